@@ -1,0 +1,96 @@
+// The player: runs the bundled demo town, or any zone or scene file, in a window, offscreen or headless.
+#include "engine/assets/assets.hpp"
+#include "engine/core/screen.hpp"
+#include "engine/hud/hud.hpp"
+#include "engine/input/input_script.hpp"
+#include "engine/scene/scene_file.hpp"
+#include "engine/scene/world.hpp"
+#include "options.hpp"
+#include "town/register.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#ifndef TOWN_CONTENT_DIR
+#define TOWN_CONTENT_DIR "content"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool load_first_scene(engine::World& world, const PlayerOptions& o) {
+  if (!o.scene_file.empty()) {
+    world.set_scene_name(fs::path(o.scene_file).stem().string());
+    const engine::SceneLoadResult r = engine::load_scene_file(world, o.scene_file);
+    if (!r.ok) world.log.line(r.error);
+    return r.ok;
+  }
+  if (!world.scenes.can_load(o.zone)) {
+    world.log.linef("no zone named \"{}\"; the zones are listed by --list-zones", o.zone);
+    return false;
+  }
+  return engine::load_zone(world, o.zone);
+}
+
+void run_frames(engine::World& world, const PlayerOptions& o) {
+  using clock = std::chrono::steady_clock;
+  auto last = clock::now();
+  for (std::int64_t n = 0; o.frames < 0 || n < o.frames; ++n) {
+    float dt = o.frame_time;
+    if (dt <= 0.0f) {
+      const auto now = clock::now();
+      dt = o.headless ? 1.0f / 60.0f : std::chrono::duration<float>(now - last).count();
+      last = now;
+    }
+    world.frame(dt);
+    if (world.quit_requested()) break;
+  }
+  world.quit();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  PlayerOptions o;
+  if (auto err = parse_options(argc, argv, o)) {
+    std::fprintf(stderr, "town: %s\n%s", err->c_str(), usage_text());
+    return 2;
+  }
+  if (o.help) {
+    std::fputs(usage_text(), stdout);
+    return 0;
+  }
+  town::register_all_types();
+  engine::World world;
+  world.random.seed(o.seed);
+  if (!o.log_file.empty() && !world.log.open_file(o.log_file)) {
+    std::fprintf(stderr, "town: cannot write the log file %s\n", o.log_file.c_str());
+    return 1;
+  }
+  const fs::path content = o.content_dir.empty() ? fs::path(TOWN_CONTENT_DIR) : fs::path(o.content_dir);
+  world.service<engine::Assets>().set_root(content);
+  world.scenes.add_folder(content / "zones");
+  if (o.list_zones) {
+    for (const std::string& z : world.scenes.names()) std::printf("%s\n", z.c_str());
+    return 0;
+  }
+  world.service<engine::Screen>() = engine::Screen{o.width, o.height, 96.0f};
+  auto& input = world.add_service<engine::ScriptedInput>();
+  world.add_service<engine::Hud>();
+  if (!o.input_script.empty()) {
+    if (auto err = input.load_file(o.input_script)) {
+      world.log.line(*err);
+      return 1;
+    }
+  }
+  if (!o.headless) world.log.line("no renderer in this build yet: running headless");
+  if (!load_first_scene(world, o)) return 1;
+  run_frames(world, o);
+  if (!o.dump_file.empty() && !engine::write_state_dump(world, o.dump_file)) {
+    world.log.linef("cannot write the state dump {}", o.dump_file);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,80 @@
+#include "options.hpp"
+
+#include <charconv>
+#include <string_view>
+
+namespace {
+
+template <class T>
+bool parse_number(std::string_view s, T& out) {
+  const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && ptr == s.data() + s.size();
+}
+
+}  // namespace
+
+const char* usage_text() {
+  return "usage: town [zone | scene.json] [options]\n"
+         "  --headless            run without any renderer\n"
+         "  --offscreen           render without a window\n"
+         "  --frames N            stop after N frames\n"
+         "  --frame-time S        advance every frame by S seconds\n"
+         "  --input FILE          replay an input script (JSON)\n"
+         "  --log FILE            also write the log to FILE\n"
+         "  --dump FILE           write the scene state as JSON at the end\n"
+         "  --screenshot FILE     write a PNG of the last frame\n"
+         "  --seed N              seed of the random numbers (default 12345)\n"
+         "  --size WxH            window size (default 1280x720)\n"
+         "  --content DIR         the content folder (default: the bundled demo town)\n"
+         "  --list-zones          print the zones and exit\n";
+}
+
+std::optional<std::string> parse_options(int argc, char** argv, PlayerOptions& out) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    const auto value = [&](std::string_view& v) {
+      if (i + 1 >= argc) return false;
+      v = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    if (a == "--headless") {
+      out.headless = true;
+    } else if (a == "--offscreen") {
+      out.offscreen = true;
+    } else if (a == "--list-zones") {
+      out.list_zones = true;
+    } else if (a == "--help" || a == "-h") {
+      out.help = true;
+    } else if (a == "--frames") {
+      if (!value(v) || !parse_number(v, out.frames) || out.frames < 0) return "--frames needs a whole number";
+    } else if (a == "--frame-time") {
+      if (!value(v) || !parse_number(v, out.frame_time) || out.frame_time <= 0.0f) {
+        return "--frame-time needs a positive number of seconds";
+      }
+    } else if (a == "--seed") {
+      if (!value(v) || !parse_number(v, out.seed)) return "--seed needs a whole number";
+    } else if (a == "--size") {
+      const std::size_t x = value(v) ? v.find('x') : std::string_view::npos;
+      if (x == std::string_view::npos || !parse_number(v.substr(0, x), out.width) ||
+          !parse_number(v.substr(x + 1), out.height) || out.width <= 0 || out.height <= 0) {
+        return "--size needs WIDTHxHEIGHT";
+      }
+    } else if (a == "--input" || a == "--log" || a == "--dump" || a == "--screenshot" || a == "--content") {
+      if (!value(v)) return std::string(a) + " needs a file or folder";
+      std::string& target = a == "--input" ? out.input_script
+                            : a == "--log" ? out.log_file
+                            : a == "--dump" ? out.dump_file
+                            : a == "--screenshot" ? out.screenshot
+                                                  : out.content_dir;
+      target = v;
+    } else if (!a.empty() && a.front() == '-') {
+      return "unknown option " + std::string(a);
+    } else if (a.size() > 5 && a.substr(a.size() - 5) == ".json") {
+      out.scene_file = a;
+    } else {
+      out.zone = a;
+    }
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The player's command line: engine options only, the system itself reads none.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+struct PlayerOptions {
+  std::string zone = "harbour";
+  std::string scene_file;
+  std::string content_dir;
+  bool headless = false;
+  bool offscreen = false;
+  std::int64_t frames = -1;  // run until quit
+  float frame_time = 0.0f;   // 0: real time in a window, 1/60 headless
+  std::string input_script;
+  std::string log_file;
+  std::string dump_file;
+  std::string screenshot;
+  std::uint32_t seed = 12345;
+  int width = 1280;
+  int height = 720;
+  bool list_zones = false;
+  bool help = false;
+};
+
+// Returns an error message for a malformed command line.
+std::optional<std::string> parse_options(int argc, char** argv, PlayerOptions& out);
+const char* usage_text();

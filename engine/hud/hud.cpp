@@ -1,0 +1,99 @@
+#include "engine/hud/hud.hpp"
+
+#include "engine/core/screen.hpp"
+#include "engine/input/input.hpp"
+#include "engine/scene/world.hpp"
+
+namespace engine {
+namespace {
+
+Vec2 to_top_left(World& world, Vec2 bottom_left) {
+  return {bottom_left.x, static_cast<float>(world.service<Screen>().height) - bottom_left.y};
+}
+
+template <class F>
+void for_each_button(World& world, F&& f) {
+  world.for_each_object([&](const GameObject& o) {
+    if (!o.active_in_hierarchy()) return;
+    for (std::size_t i = 0; i < o.component_count(); ++i) {
+      if (auto* b = dynamic_cast<HudButton*>(o.component(i)); b && b->enabled() && b->interactable) f(*b);
+    }
+  });
+}
+
+}  // namespace
+
+void HudText::describe(TypeBuilder<HudText>& t) {
+  t.field("text", &HudText::text)
+      .field("color", &HudText::color)
+      .field("rect", &HudText::rect)
+      .field("font_size", &HudText::font_size)
+      .field("alignment", &HudText::alignment);
+}
+
+void HudImage::describe(TypeBuilder<HudImage>& t) {
+  t.field("texture", &HudImage::texture).field("color", &HudImage::color).field("rect", &HudImage::rect);
+}
+
+void HudButton::describe(TypeBuilder<HudButton>& t) {
+  t.field("label", &HudButton::label)
+      .field("rect", &HudButton::rect)
+      .field("interactable", &HudButton::interactable)
+      .field("on_click", &HudButton::on_click);
+}
+
+void HudButton::click() {
+  // Actions may deactivate or destroy this button; they run from a copy.
+  const std::vector<Action> actions = on_click;
+  for (const Action& a : actions) invoke(a);
+}
+
+bool HudButton::contains(Vec2 p) const {
+  return p.x >= rect.x && p.y >= rect.y && p.x <= rect.x + rect.z && p.y <= rect.y + rect.w;
+}
+
+void Hud::begin_frame(World& world) {
+  const Input* input = world.find_service<Input>();
+  if (!input) return;
+  for (const std::string& path : input->presses()) {
+    if (!press(world, path)) world.log.linef("input script: no HUD button to press at \"{}\"", path);
+  }
+  std::vector<Vec2> clicks;
+  if (input->mouse_button_down(0)) clicks.push_back(input->mouse_position());
+  for (const Touch& t : input->touches()) {
+    if (t.phase == TouchPhase::began) clicks.push_back(t.position);
+  }
+  for (const Vec2& c : clicks) {
+    const Vec2 p = to_top_left(world, c);
+    HudButton* hit = nullptr;
+    // The last drawn button lies on top.
+    for_each_button(world, [&](HudButton& b) {
+      if (b.contains(p)) hit = &b;
+    });
+    if (hit) hit->click();
+  }
+}
+
+bool Hud::over_hud(World& world, Vec2 screen_point) const {
+  const Vec2 p = to_top_left(world, screen_point);
+  bool over = false;
+  for_each_button(world, [&](HudButton& b) { over = over || b.contains(p); });
+  return over;
+}
+
+bool Hud::press(World& world, const std::string& path) {
+  GameObject* o = world.find_path(path);
+  if (!o) return false;
+  auto* b = o->get_component<HudButton>();
+  if (!b || !b->enabled() || !b->interactable) return false;
+  b->click();
+  return true;
+}
+
+void register_hud_types() {
+  register_type<HudText>("HudText");
+  register_type<HudImage>("HudImage");
+  register_type<HudButton>("HudButton");
+}
+
+}  // namespace engine

@@ -1,0 +1,64 @@
+#pragma once
+// The retained HUD: text elements, images and buttons bound to component operations. Elements are
+// components on objects; an element is shown while its object is active and it is enabled.
+#include "engine/core/math.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/field_codecs.hpp"
+#include "engine/scene/service.hpp"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Screen rectangles are in pixels from the top-left corner: x, y, width, height.
+using ScreenRect = Vec4;
+
+enum class TextAlign { upper_left, upper_center, middle_center, lower_center };
+
+class HudText : public Component {
+ public:
+  static void describe(TypeBuilder<HudText>& t);
+
+  std::string text;
+  Vec4 color{1.0f};
+  ScreenRect rect{10.0f, 10.0f, 400.0f, 30.0f};
+  float font_size = 18.0f;
+  TextAlign alignment = TextAlign::upper_left;
+};
+
+class HudImage : public Component {
+ public:
+  static void describe(TypeBuilder<HudImage>& t);
+
+  std::string texture;  // an image asset name; empty draws a plain rectangle in `color`
+  Vec4 color{1.0f};
+  ScreenRect rect{0.0f, 0.0f, 64.0f, 64.0f};
+};
+
+class HudButton : public Component {
+ public:
+  static void describe(TypeBuilder<HudButton>& t);
+
+  std::string label;
+  ScreenRect rect{10.0f, 10.0f, 160.0f, 40.0f};
+  bool interactable = true;
+  std::vector<Action> on_click;
+
+  void click();
+  bool contains(Vec2 top_left_point) const;
+};
+
+// Routes clicks, touches and scripted presses to HUD buttons, and tells whether a point lies over the HUD.
+class Hud : public Service {
+ public:
+  void begin_frame(World& world) override;
+  // Screen point in the input's frame (origin at the bottom left).
+  bool over_hud(World& world, Vec2 screen_point) const;
+  // The button at a path, pressed as a user would; false when there is no pressable button there.
+  bool press(World& world, const std::string& path);
+};
+
+void register_hud_types();
+
+}  // namespace engine

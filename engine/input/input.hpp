@@ -1,0 +1,90 @@
+#pragma once
+// The input service: what the user did this frame, fed by the window's events or by a script.
+#include "engine/core/math.hpp"
+#include "engine/input/keys.hpp"
+#include "engine/scene/service.hpp"
+
+#include <array>
+#include <bitset>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class TouchPhase { began, moved, stationary, ended, canceled };
+
+struct Touch {
+  int finger_id = 0;
+  TouchPhase phase = TouchPhase::began;
+  Vec2 position{0.0f};       // screen pixels, origin at the bottom left
+  Vec2 delta_position{0.0f}; // motion since the last frame
+};
+
+inline constexpr int mouse_button_count = 3;
+
+class Input : public Service {
+ public:
+  // Keys by name or by code: held, pressed this frame, released this frame.
+  bool key(Key k) const { return held_[index(k)]; }
+  bool key_down(Key k) const { return held_[index(k)] && !was_held_[index(k)]; }
+  bool key_up(Key k) const { return !held_[index(k)] && was_held_[index(k)]; }
+  bool key(std::string_view name) const;
+  bool key_down(std::string_view name) const;
+  bool key_up(std::string_view name) const;
+  // True while at least one key or mouse button is held.
+  bool any_key() const;
+
+  // "Horizontal", "Vertical" from keys; "Mouse X", "Mouse Y", "Mouse ScrollWheel" per-frame motion; 0 otherwise.
+  float axis(std::string_view name) const;
+  // "Jump" is the space key.
+  bool button(std::string_view name) const;
+  bool button_down(std::string_view name) const;
+  bool button_up(std::string_view name) const;
+
+  bool mouse_button(int b) const { return valid_button(b) && mouse_held_[b]; }
+  bool mouse_button_down(int b) const { return valid_button(b) && mouse_held_[b] && !mouse_was_held_[b]; }
+  bool mouse_button_up(int b) const { return valid_button(b) && !mouse_held_[b] && mouse_was_held_[b]; }
+  Vec2 mouse_position() const { return mouse_position_; }
+  Vec2 mouse_delta() const { return mouse_delta_; }
+  float scroll_delta() const { return scroll_; }
+
+  const std::vector<Touch>& touches() const { return touches_; }
+  bool touch_supported() const { return touch_supported_; }
+  void set_touch_supported(bool on) { touch_supported_ = on; }
+  // Mouse axes are in the window's pixels scaled by this factor, as a desktop mouse reports them.
+  float mouse_sensitivity = 0.1f;
+
+  // Feeding, by the window or a script, between frames.
+  void feed_key(Key k, bool down) { pending_held_[index(k)] = down; }
+  void feed_mouse_button(int b, bool down);
+  void feed_mouse_motion(Vec2 delta) { pending_mouse_delta_ += delta; }
+  void feed_mouse_position(Vec2 p) { pending_mouse_position_ = p; }
+  void feed_scroll(float amount) { pending_scroll_ += amount; }
+  void feed_touch(int finger_id, TouchPhase phase, Vec2 position);
+  // A HUD control pressed by its object path, as a script names it.
+  void feed_press(std::string path) { pending_presses_.push_back(std::move(path)); }
+  const std::vector<std::string>& presses() const { return presses_; }
+
+  // The frame's input becomes current; a script first applies the events that are due.
+  void begin_frame(World& world) override;
+
+ private:
+  static int index(Key k) { return static_cast<int>(k); }
+  static bool valid_button(int b) { return b >= 0 && b < mouse_button_count; }
+  void roll_touches();
+
+  std::bitset<key_count> held_, was_held_, pending_held_;
+  std::array<bool, mouse_button_count> mouse_held_{}, mouse_was_held_{}, pending_mouse_{};
+  Vec2 mouse_position_{0.0f}, pending_mouse_position_{0.0f};
+  Vec2 mouse_delta_{0.0f}, pending_mouse_delta_{0.0f};
+  float scroll_ = 0.0f, pending_scroll_ = 0.0f;
+  std::vector<Touch> touches_, pending_touches_;
+  std::vector<std::string> presses_, pending_presses_;
+  bool touch_supported_ = false;
+
+ protected:
+  virtual void apply_due_events(World&) {}
+};
+
+}  // namespace engine

@@ -1,0 +1,157 @@
+#include "engine/input/input_script.hpp"
+
+#include "engine/scene/world.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+namespace {
+
+using Error = std::optional<std::string>;
+
+Error read_vec2(const Json& j, const char* key, Vec2& out) {
+  if (!j.contains(key)) return std::string("needs \"") + key + "\"";
+  if (!j[key].is_array() || j[key].size() != 2 || !j[key][0].is_number() || !j[key][1].is_number()) {
+    return std::string("\"") + key + "\" is a list of two numbers";
+  }
+  out = Vec2(j[key][0].get<float>(), j[key][1].get<float>());
+  return {};
+}
+
+Error read_phase(const Json& j, TouchPhase& out) {
+  static const std::pair<const char*, TouchPhase> phases[] = {{"began", TouchPhase::began},
+                                                              {"moved", TouchPhase::moved},
+                                                              {"stationary", TouchPhase::stationary},
+                                                              {"ended", TouchPhase::ended},
+                                                              {"canceled", TouchPhase::canceled}};
+  const std::string name = j.value("phase", std::string("began"));
+  for (const auto& [n, p] : phases) {
+    if (name == n) return out = p, Error{};
+  }
+  return "unknown touch phase \"" + name + "\"";
+}
+
+// One script entry may expand to two events: {"key": "w", "frames": 30} holds for 30 frames.
+Error parse_event(const Json& j, std::vector<InputEvent>& out) {
+  if (!j.is_object()) return "an event is a JSON object";
+  InputEvent e;
+  if (j.contains("frame")) {
+    if (!j["frame"].is_number_integer()) return "\"frame\" is an integer";
+    e.frame = j["frame"].get<std::int64_t>();
+  } else if (j.contains("time")) {
+    if (!j["time"].is_number()) return "\"time\" is a number";
+    e.time = j["time"].get<float>();
+  } else {
+    return "an event needs \"frame\" or \"time\"";
+  }
+  e.down = j.value("down", true);
+  if (j.contains("key")) {
+    if (!j["key"].is_string()) return "\"key\" is a key name";
+    const auto k = key_from_name(j["key"].get<std::string>());
+    if (!k) return "unknown key name \"" + j["key"].get<std::string>() + "\"";
+    e.kind = InputEvent::Kind::key;
+    e.key = *k;
+  } else if (j.contains("mouse_button")) {
+    if (!j["mouse_button"].is_number_integer()) return "\"mouse_button\" is 0, 1 or 2";
+    e.kind = InputEvent::Kind::mouse_button;
+    e.button = j["mouse_button"].get<int>();
+    if (e.button < 0 || e.button >= mouse_button_count) return "\"mouse_button\" is 0, 1 or 2";
+  } else if (j.contains("mouse_motion")) {
+    e.kind = InputEvent::Kind::mouse_motion;
+    if (Error err = read_vec2(j, "mouse_motion", e.vector)) return err;
+  } else if (j.contains("mouse_position")) {
+    e.kind = InputEvent::Kind::mouse_position;
+    if (Error err = read_vec2(j, "mouse_position", e.vector)) return err;
+  } else if (j.contains("scroll")) {
+    if (!j["scroll"].is_number()) return "\"scroll\" is a number";
+    e.kind = InputEvent::Kind::scroll;
+    e.amount = j["scroll"].get<float>();
+  } else if (j.contains("touch")) {
+    const Json& t = j["touch"];
+    if (!t.is_object()) return "\"touch\" is {\"id\", \"phase\", \"position\"}";
+    e.kind = InputEvent::Kind::touch;
+    e.finger = t.value("id", 0);
+    if (Error err = read_phase(t, e.phase)) return err;
+    if (Error err = read_vec2(t, "position", e.vector)) return err;
+  } else if (j.contains("press")) {
+    if (!j["press"].is_string()) return "\"press\" is the path of a HUD control";
+    e.kind = InputEvent::Kind::press;
+    e.path = j["press"].get<std::string>();
+  } else {
+    return "an event needs one of key, mouse_button, mouse_motion, mouse_position, scroll, touch, press";
+  }
+  out.push_back(e);
+  const bool holdable = e.kind == InputEvent::Kind::key || e.kind == InputEvent::Kind::mouse_button;
+  if (holdable && j.contains("frames")) {
+    if (!j["frames"].is_number_integer() || e.frame < 0) return "\"frames\" is an integer, after a \"frame\"";
+    InputEvent release = e;
+    release.down = false;
+    release.frame = e.frame + j["frames"].get<std::int64_t>();
+    out.push_back(release);
+  }
+  return {};
+}
+
+bool due(const InputEvent& e, const World& world) {
+  return e.frame >= 0 ? world.time.frame_count >= e.frame : world.time.time >= e.time;
+}
+
+}  // namespace
+
+std::optional<std::string> ScriptedInput::load_text(const std::string& text) {
+  Json doc;
+  try {
+    doc = Json::parse(text);
+  } catch (const Json::parse_error& e) {
+    return std::string("malformed input script: ") + e.what();
+  }
+  const Json* list = doc.is_object() && doc.contains("events") ? &doc["events"] : &doc;
+  if (!list->is_array()) return std::string("an input script is a list of events, or {\"events\": [...]}");
+  std::vector<InputEvent> parsed;
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    if (Error err = parse_event((*list)[i], parsed)) return "input script event " + std::to_string(i) + ": " + *err;
+  }
+  for (InputEvent& e : parsed) add(std::move(e));
+  return {};
+}
+
+std::optional<std::string> ScriptedInput::load_file(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) return "cannot open the input script " + file.string();
+  std::stringstream ss;
+  ss << in.rdbuf();
+  if (auto err = load_text(ss.str())) return file.string() + ": " + *err;
+  return {};
+}
+
+void ScriptedInput::add(InputEvent e) { events_.push_back(std::move(e)); }
+
+void ScriptedInput::apply_due_events(World& world) {
+  // Scripts are short; every remaining event is checked so that timed and framed ones may mix in any order.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < events_.size(); ++i) {
+    if (due(events_[i], world)) {
+      apply(events_[i]);
+    } else {
+      if (kept != i) events_[kept] = std::move(events_[i]);
+      ++kept;
+    }
+  }
+  events_.resize(kept);
+}
+
+void ScriptedInput::apply(const InputEvent& e) {
+  switch (e.kind) {
+    case InputEvent::Kind::key: feed_key(e.key, e.down); break;
+    case InputEvent::Kind::mouse_button: feed_mouse_button(e.button, e.down); break;
+    case InputEvent::Kind::mouse_motion: feed_mouse_motion(e.vector); break;
+    case InputEvent::Kind::mouse_position: feed_mouse_position(e.vector); break;
+    case InputEvent::Kind::scroll: feed_scroll(e.amount); break;
+    case InputEvent::Kind::touch: feed_touch(e.finger, e.phase, e.vector); break;
+    case InputEvent::Kind::press: feed_press(e.path); break;
+  }
+}
+
+}  // namespace engine

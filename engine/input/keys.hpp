@@ -1,0 +1,22 @@
+#pragma once
+// Key names as scene authors and input scripts write them; docs/INPUT.md lists them with the axes.
+#include <optional>
+#include <string_view>
+
+namespace engine {
+
+enum class Key : int {
+  a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, z,
+  alpha0, alpha1, alpha2, alpha3, alpha4, alpha5, alpha6, alpha7, alpha8, alpha9,
+  space, enter, escape, tab, backspace, left_shift, right_shift, left_ctrl, right_ctrl, left_alt, right_alt,
+  up, down, left, right, keypad_plus, keypad_minus, keypad_enter,
+  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10, f11, f12,
+  count
+};
+
+inline constexpr int key_count = static_cast<int>(Key::count);
+
+std::optional<Key> key_from_name(std::string_view name);
+std::string_view key_name(Key k);
+
+}  // namespace engine

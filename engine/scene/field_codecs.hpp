@@ -1,0 +1,229 @@
+#pragma once
+// How each kind of author field is read from a scene file, written to the state dump and cloned.
+#include "engine/scene/type_info.hpp"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+
+Json value_to_json(const Value& v);
+FieldError value_from_json(Value& out, const Json& j, const FieldReader& r);
+std::string object_path_or_null(ObjectRef r);
+FieldError read_object_path(ObjectRef& out, const Json& j, const FieldReader& r);
+FieldError read_floats(float* out, int n, const Json& j);
+Json write_floats(const float* v, int n);
+FieldError read_component_ref(ComponentHandle& out, const TypeInfo* wanted, const Json& j, const FieldReader& r);
+Json write_component_ref(ComponentHandle h);
+FieldError read_rotation(Quat& out, const Json& j);
+
+template <class T>
+struct PlainCopy {
+  static void copy(T& d, const T& s, const CloneMap&) { d = s; }
+};
+
+template <>
+struct FieldCodec<bool> : PlainCopy<bool> {
+  static FieldError read(bool& v, const Json& j, const FieldReader&) {
+    if (!j.is_boolean()) return "expected true or false";
+    v = j.get<bool>();
+    return {};
+  }
+  static Json write(bool v) { return v; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> : PlainCopy<T> {
+  static FieldError read(T& v, const Json& j, const FieldReader&) {
+    if (!j.is_number_integer()) return "expected an integer";
+    v = j.get<T>();
+    return {};
+  }
+  static Json write(T v) { return v; }
+};
+
+template <class T>
+struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> : PlainCopy<T> {
+  static FieldError read(T& v, const Json& j, const FieldReader&) {
+    if (!j.is_number_integer()) return "expected an integer";
+    v = static_cast<T>(j.get<int>());
+    return {};
+  }
+  static Json write(T v) { return static_cast<int>(v); }
+};
+
+template <>
+struct FieldCodec<float> : PlainCopy<float> {
+  static FieldError read(float& v, const Json& j, const FieldReader&) {
+    if (!j.is_number()) return "expected a number";
+    v = j.get<float>();
+    return {};
+  }
+  static Json write(float v) { return v; }
+};
+
+template <>
+struct FieldCodec<std::string> : PlainCopy<std::string> {
+  static FieldError read(std::string& v, const Json& j, const FieldReader&) {
+    if (!j.is_string()) return "expected a string";
+    v = j.get<std::string>();
+    return {};
+  }
+  static Json write(const std::string& v) { return v; }
+};
+
+template <int N>
+struct VecCodec {
+  template <class V>
+  static FieldError read(V& v, const Json& j, const FieldReader&) {
+    return read_floats(&v[0], N, j);
+  }
+  template <class V>
+  static Json write(const V& v) {
+    return write_floats(&v[0], N);
+  }
+  template <class V>
+  static void copy(V& d, const V& s, const CloneMap&) {
+    d = s;
+  }
+};
+template <>
+struct FieldCodec<Vec2> : VecCodec<2> {};
+template <>
+struct FieldCodec<Vec3> : VecCodec<3> {};
+template <>
+struct FieldCodec<Vec4> : VecCodec<4> {};
+
+// Rotations are written as Euler degrees, the form a scene author reads and types.
+template <>
+struct FieldCodec<Quat> : PlainCopy<Quat> {
+  static FieldError read(Quat& v, const Json& j, const FieldReader&) { return read_rotation(v, j); }
+  static Json write(const Quat& v) {
+    const Vec3 e = euler_angles(v);
+    return write_floats(&e[0], 3);
+  }
+};
+
+template <>
+struct FieldCodec<ObjectRef> {
+  static FieldError read(ObjectRef& v, const Json& j, const FieldReader& r) { return read_object_path(v, j, r); }
+  static Json write(ObjectRef v) {
+    const std::string p = object_path_or_null(v);
+    return p.empty() ? Json(nullptr) : Json(p);
+  }
+  static void copy(ObjectRef& d, ObjectRef s, const CloneMap& m) { d = m.map(s); }
+};
+
+template <class T>
+struct FieldCodec<ComponentRef<T>> {
+  static FieldError read(ComponentRef<T>& v, const Json& j, const FieldReader& r) {
+    return read_component_ref(v.handle, type_of_slot<T>(), j, r);
+  }
+  static Json write(const ComponentRef<T>& v) { return write_component_ref(v.handle); }
+  static void copy(ComponentRef<T>& d, const ComponentRef<T>& s, const CloneMap& m) { d.handle = m.map(s.handle); }
+};
+
+template <>
+struct FieldCodec<AudioClipRef> : PlainCopy<AudioClipRef> {
+  static FieldError read(AudioClipRef& v, const Json& j, const FieldReader&) {
+    if (j.is_null()) return v.name.clear(), FieldError{};
+    if (!j.is_string()) return "expected an audio clip name";
+    v.name = j.get<std::string>();
+    return {};
+  }
+  static Json write(const AudioClipRef& v) { return v.name.empty() ? Json(nullptr) : Json(v.name); }
+};
+
+template <>
+struct FieldCodec<Value> {
+  static FieldError read(Value& v, const Json& j, const FieldReader& r) { return value_from_json(v, j, r); }
+  static Json write(const Value& v) { return value_to_json(v); }
+  static void copy(Value& d, const Value& s, const CloneMap& m) {
+    d = s;
+    if (auto* o = std::get_if<ObjectRef>(&d)) *o = m.map(*o);
+  }
+};
+
+template <>
+struct FieldCodec<Action> {
+  static FieldError read(Action& a, const Json& j, const FieldReader& r);
+  static Json write(const Action& a);
+  static void copy(Action& d, const Action& s, const CloneMap& m) {
+    d = s;
+    d.target = m.map(s.target);
+  }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+  static FieldError read(std::vector<T>& v, const Json& j, const FieldReader& r) {
+    if (!j.is_array()) return "expected a list";
+    std::vector<T> out(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      if (FieldError e = FieldCodec<T>::read(out[i], j[i], r)) return "item " + std::to_string(i) + ": " + *e;
+    }
+    v = std::move(out);
+    return {};
+  }
+  static Json write(const std::vector<T>& v) {
+    Json out = Json::array();
+    for (const T& x : v) out.push_back(FieldCodec<T>::write(x));
+    return out;
+  }
+  static void copy(std::vector<T>& d, const std::vector<T>& s, const CloneMap& m) {
+    d.resize(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) FieldCodec<T>::copy(d[i], s[i], m);
+  }
+};
+
+// A plain data record inside a component: `static void describe(RecordFields<S>&)` lists its fields.
+template <class S>
+class RecordFields {
+ public:
+  struct Entry {
+    std::string name;
+    std::function<FieldError(S&, const Json&, const FieldReader&)> read;
+    std::function<Json(const S&)> write;
+    std::function<void(S&, const S&, const CloneMap&)> copy;
+  };
+  template <class F>
+  RecordFields& field(const std::string& name, F S::*m) {
+    entries.push_back({name, [m](S& s, const Json& j, const FieldReader& r) { return FieldCodec<F>::read(s.*m, j, r); },
+                       [m](const S& s) { return FieldCodec<F>::write(s.*m); },
+                       [m](S& d, const S& s, const CloneMap& c) { FieldCodec<F>::copy(d.*m, s.*m, c); }});
+    return *this;
+  }
+  std::vector<Entry> entries;
+};
+
+template <class S>
+const RecordFields<S>& record_fields() {
+  static const RecordFields<S> fields = [] {
+    RecordFields<S> f;
+    S::describe(f);
+    return f;
+  }();
+  return fields;
+}
+
+template <class S>
+struct FieldCodec<S, std::void_t<decltype(S::describe(std::declval<RecordFields<S>&>()))>> {
+  static FieldError read(S& v, const Json& j, const FieldReader& r) {
+    if (!j.is_object()) return "expected an object";
+    for (const auto& e : record_fields<S>().entries) {
+      if (!j.contains(e.name)) continue;
+      if (FieldError err = e.read(v, j.at(e.name), r)) return e.name + ": " + *err;
+    }
+    return {};
+  }
+  static Json write(const S& v) {
+    Json out = Json::object();
+    for (const auto& e : record_fields<S>().entries) out[e.name] = e.write(v);
+    return out;
+  }
+  static void copy(S& d, const S& s, const CloneMap& m) {
+    for (const auto& e : record_fields<S>().entries) e.copy(d, s, m);
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,108 @@
+#pragma once
+// A scene object: name, tag, layer, active flag, transform hierarchy and components.
+#include "engine/core/math.hpp"
+#include "engine/scene/value.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct TypeInfo;
+
+class GameObject {
+ public:
+  GameObject(World& world, std::uint32_t index, std::string name);
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+
+  std::string name;
+  std::string tag = "Untagged";
+
+  World& world() const { return *world_; }
+  ObjectRef ref() const { return {world_, index_}; }
+  std::uint32_t index() const { return index_; }
+
+  int layer() const { return layer_; }
+  void set_layer(int layer);
+  bool active_self() const { return active_self_; }
+  bool active_in_hierarchy() const { return active_in_hierarchy_; }
+  void set_active(bool on);
+  bool persistent() const { return persistent_; }
+  // Keeps a top-level object across scene loads.
+  void make_persistent();
+  bool is_template() const { return template_; }
+
+  // Transform: local values relative to the parent; world values through the parent chain.
+  Vec3 local_position() const { return local_position_; }
+  Quat local_rotation() const { return local_rotation_; }
+  Vec3 local_scale() const { return local_scale_; }
+  void set_local_position(Vec3 p);
+  void set_local_rotation(const Quat& q);
+  void set_local_scale(Vec3 s);
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossy_scale() const;
+  void set_position(Vec3 p);
+  void set_rotation(const Quat& q);
+  void set_position_and_rotation(Vec3 p, const Quat& q);
+  Vec3 euler_angles() const;
+  Vec3 forward() const;
+  Vec3 right() const;
+  Vec3 up() const;
+  Mat4 local_to_world() const;
+  Mat4 world_to_local() const;
+  Vec3 transform_point(Vec3 p) const;
+  Vec3 transform_direction(Vec3 d) const;
+  Vec3 inverse_transform_point(Vec3 p) const;
+  Vec3 inverse_transform_direction(Vec3 d) const;
+  void translate(Vec3 world_delta);
+  void rotate(Vec3 euler_degrees_local);
+  // Incremented whenever this object or one of its ancestors moves.
+  std::uint32_t transform_version() const { return transform_version_; }
+
+  GameObject* parent() const { return parent_.get(); }
+  void set_parent(GameObject* parent, bool keep_world = true);
+  std::size_t child_count() const { return children_.size(); }
+  GameObject* child(std::size_t i) const { return children_[i].get(); }
+  GameObject* find_child(std::string_view name) const;
+  std::string path() const;
+  bool is_descendant_of(const GameObject& other) const;
+
+  // Components in the order they were added.
+  std::size_t component_count() const { return components_.size(); }
+  Component* component(std::size_t i) const { return components_[i]; }
+  template <class T>
+  T* get_component() const;
+  template <class T>
+  T* get_component_in_children(bool include_inactive = false) const;
+  template <class T>
+  T* get_component_in_parent() const;
+  Component* get_component(const TypeInfo& type) const;
+  template <class T>
+  T& add_component();
+
+ private:
+  friend class World;
+  void moved();
+  void refresh_active(bool parent_active);
+
+  World* world_;
+  std::uint32_t index_;
+  int layer_ = 0;
+  bool active_self_ = true;
+  bool active_in_hierarchy_ = false;
+  bool persistent_ = false;
+  bool template_ = false;
+  bool moved_listed_ = false;
+  std::uint32_t transform_version_ = 0;
+  Vec3 local_position_{0.0f};
+  Quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  Vec3 local_scale_{1.0f};
+  ObjectRef parent_;
+  std::vector<ObjectRef> children_;
+  std::vector<Component*> components_;
+};
+
+}  // namespace engine

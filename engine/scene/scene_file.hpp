@@ -1,0 +1,28 @@
+#pragma once
+// Scene files: JSON descriptions of objects, their hierarchy and their components' fields.
+#include "engine/scene/type_info.hpp"
+
+#include <filesystem>
+#include <string>
+
+namespace engine {
+
+class World;
+
+struct SceneLoadResult {
+  bool ok = false;
+  std::string error;  // set when nothing was loaded
+  int warnings = 0;   // fields, types or references that were skipped, each logged
+};
+
+// Adds the scene's objects to the world; a file that is not valid JSON adds nothing.
+SceneLoadResult load_scene_file(World& world, const std::filesystem::path& file);
+SceneLoadResult load_scene_text(World& world, const std::string& text, const std::string& source_name);
+// Replaces the current scene by the registered zone `name`, keeping persistent objects.
+bool load_zone(World& world, const std::string& name);
+
+// Every object with its path, flags, transforms and component fields, in creation order.
+Json dump_state(const World& world);
+bool write_state_dump(const World& world, const std::filesystem::path& file);
+
+}  // namespace engine

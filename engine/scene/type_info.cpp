@@ -1,0 +1,79 @@
+#include "engine/scene/type_info.hpp"
+
+#include "engine/scene/world.hpp"
+
+namespace engine {
+
+ObjectRef CloneMap::map(ObjectRef r) const {
+  auto it = objects.find(r.index);
+  return it == objects.end() ? r : ObjectRef{r.world, it->second};
+}
+
+ComponentHandle CloneMap::map(ComponentHandle h) const {
+  auto it = components.find(h.index);
+  return it == components.end() ? h : ComponentHandle{h.world, it->second};
+}
+
+void invoke(const Action& action) {
+  GameObject* target = action.target.get();
+  if (!target) return;
+  const NameId op = intern(action.operation);
+  World& world = target->world();
+  bool answered = false;
+  for (std::size_t i = 0; i < target->component_count(); ++i) {
+    Component* c = target->component(i);
+    if (!action.component.empty() && c->type().name != action.component) continue;
+    if (c->type().handler(op)) answered = world.call(*c, op, action.argument) || answered;
+  }
+  if (!answered) world.log.linef("no operation \"{}\" answers on \"{}\"", action.operation, target->path());
+}
+
+const TaskFn* TypeInfo::task(NameId id) const {
+  auto it = tasks.find(id);
+  return it == tasks.end() ? nullptr : &it->second;
+}
+
+const FieldInfo* TypeInfo::field(std::string_view field_name) const {
+  for (const FieldInfo& f : fields) {
+    if (f.name == field_name) return &f;
+  }
+  return nullptr;
+}
+
+void TypeInfo::add_handler(std::string_view message, HandlerFn fn) {
+  const NameId id = intern(message);
+  if (handler_slot.size() <= id) handler_slot.resize(id + 1, 0);
+  if (handler_slot[id] != 0) {
+    handlers[handler_slot[id] - 1] = std::move(fn);
+    return;
+  }
+  handlers.push_back(std::move(fn));
+  handler_slot[id] = static_cast<std::uint16_t>(handlers.size());
+}
+
+TypeRegistry& TypeRegistry::instance() {
+  static TypeRegistry registry;
+  return registry;
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name) const {
+  auto it = types_.find(std::string(name));
+  return it == types_.end() ? nullptr : it->second.get();
+}
+
+TypeInfo& TypeRegistry::add(const std::string& name) {
+  auto& slot = types_[name];
+  if (!slot) {
+    slot = std::make_unique<TypeInfo>();
+    slot->name = name;
+  }
+  return *slot;
+}
+
+std::vector<const TypeInfo*> TypeRegistry::all() const {
+  std::vector<const TypeInfo*> out;
+  for (const auto& [name, info] : types_) out.push_back(info.get());
+  return out;
+}
+
+}  // namespace engine

@@ -1,0 +1,53 @@
+#pragma once
+// References that read as none once their target is gone, and the one argument a message carries.
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace engine {
+
+class World;
+class GameObject;
+class Component;
+
+// Objects and components are never moved to another slot, so a slot index names one target for
+// the whole run; a destroyed target leaves its slot empty and every reference to it reads as none.
+struct ObjectRef {
+  World* world = nullptr;
+  std::uint32_t index = 0;
+
+  GameObject* get() const;
+  GameObject* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const ObjectRef& o) const { return world == o.world && index == o.index; }
+};
+
+struct ComponentHandle {
+  World* world = nullptr;
+  std::uint32_t index = 0;
+
+  Component* get() const;
+  bool operator==(const ComponentHandle& o) const { return world == o.world && index == o.index; }
+};
+
+template <class T>
+struct ComponentRef {
+  ComponentHandle handle;
+
+  T* get() const { return static_cast<T*>(handle.get()); }
+  T* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const ComponentRef& o) const { return handle == o.handle; }
+};
+
+// An audio clip named by the scene; the audio service resolves the name.
+struct AudioClipRef {
+  std::string name;
+  bool operator==(const AudioClipRef&) const = default;
+};
+
+using Value = std::variant<std::monostate, bool, int, float, std::string, ObjectRef, AudioClipRef>;
+
+std::string describe_value(const Value& v);
+
+}  // namespace engine

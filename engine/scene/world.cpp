@@ -1,0 +1,434 @@
+#include "engine/scene/world.hpp"
+
+#include "engine/scene/scene_file.hpp"
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+constexpr std::uint32_t hook_bits[6] = {hook_update, hook_late_update, hook_physics_step,
+                                        hook_gui,    hook_quit,        hook_draw_guides};
+
+int hook_slot(std::uint32_t hook) {
+  for (int i = 0; i < 6; ++i) {
+    if (hook_bits[i] == hook) return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+World::World() : tasks_(*this) {
+  // Index 0 stays empty so that a default reference reads as none.
+  objects_.emplace_back();
+  components_.emplace_back();
+}
+
+World::~World() { services_.clear(); }
+
+GameObject& World::create_object(std::string name, GameObject* parent) {
+  const auto index = static_cast<std::uint32_t>(objects_.size());
+  objects_.push_back(std::make_unique<GameObject>(*this, index, std::move(name)));
+  GameObject& o = *objects_.back();
+  if (parent) {
+    o.parent_ = parent->ref();
+    parent->children_.push_back(o.ref());
+  }
+  o.refresh_active(parent ? parent->active_in_hierarchy_ : true);
+  return o;
+}
+
+void World::mark_template(GameObject& object) {
+  object.template_ = true;
+  object.refresh_active(object.parent() ? object.parent()->active_in_hierarchy_ : true);
+}
+
+Component& World::add_component(GameObject& object, const TypeInfo& type) {
+  const auto index = static_cast<std::uint32_t>(components_.size());
+  components_.push_back(type.create());
+  Component& c = *components_.back();
+  c.world_ = this;
+  c.object_ = &object;
+  c.type_ = &type;
+  c.index_ = index;
+  object.components_.push_back(&c);
+  for (int i = 0; i < 6; ++i) {
+    if (type.hooks & hook_bits[i]) hook_lists_[i].push_back(index);
+  }
+  pending_start_.push_back(index);
+  if (object.active_in_hierarchy()) {
+    run_created(c);
+    if (c.enabled_ && components_[index]) run_enabled(c);
+  }
+  return c;
+}
+
+void World::run_created(Component& c) {
+  if (c.created_) return;
+  c.created_ = true;
+  c.on_created();
+}
+
+void World::run_enabled(Component& c) {
+  if (c.live_enabled_) return;
+  c.live_enabled_ = true;
+  c.on_enabled();
+}
+
+void World::run_disabled(Component& c) {
+  if (!c.live_enabled_) return;
+  c.live_enabled_ = false;
+  c.on_disabled();
+}
+
+void World::activation_changed(GameObject& object, bool now_active) {
+  const ObjectRef ref = object.ref();
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component& c = *object.components_[i];
+    if (now_active) {
+      run_created(c);
+      if (c.enabled_) run_enabled(c);
+    } else {
+      tasks_.stop_all(c);
+      run_disabled(c);
+    }
+    if (!ref.get()) return;
+  }
+}
+
+void World::destroy(GameObject& object) {
+  if (std::find(destroy_queue_.begin(), destroy_queue_.end(), object.ref()) == destroy_queue_.end()) {
+    destroy_queue_.push_back(object.ref());
+  }
+}
+
+void World::destroy_immediate(GameObject& object) { destroy_now(object); }
+
+void World::destroy(Component& component) { destroy_component_queue_.push_back(component.handle()); }
+
+void World::destroy_immediate(Component& component) { destroy_component_now(component); }
+
+void World::destroy_now(GameObject& object) {
+  const ObjectRef ref = object.ref();
+  while (!object.children_.empty()) {
+    GameObject* child = object.children_.back().get();
+    if (child) {
+      destroy_now(*child);
+    } else {
+      object.children_.pop_back();
+    }
+  }
+  while (!object.components_.empty()) destroy_component_now(*object.components_.back());
+  if (!ref.get()) return;
+  if (GameObject* p = object.parent()) {
+    auto& siblings = p->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), ref), siblings.end());
+  }
+  objects_[ref.index].reset();
+}
+
+void World::destroy_component_now(Component& c) {
+  const std::uint32_t index = c.index_;
+  if (!components_[index]) return;
+  tasks_.stop_all(c);
+  run_disabled(c);
+  if (c.created_) c.on_destroyed();
+  auto& list = c.object_->components_;
+  list.erase(std::remove(list.begin(), list.end(), &c), list.end());
+  components_[index].reset();
+  hook_lists_dirty_ = true;
+}
+
+GameObject* World::find(std::string_view name) const {
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const auto& o : objects_) {
+      if (!o || !o->active_in_hierarchy_ || o->name != name) continue;
+      const GameObject* root = o.get();
+      while (root->parent()) root = root->parent();
+      if (root->persistent_ == (pass == 0)) return o.get();
+    }
+  }
+  return nullptr;
+}
+
+GameObject* World::find_path(std::string_view path, bool include_inactive) const {
+  if (path.empty()) return nullptr;
+  if (path.front() == '/') path.remove_prefix(1);
+  const std::size_t slash = path.find('/');
+  const std::string_view head = path.substr(0, slash);
+  GameObject* current = nullptr;
+  for (const auto& o : objects_) {
+    if (o && !o->parent() && o->name == head && (include_inactive || o->active_in_hierarchy_)) {
+      current = o.get();
+      if (!o->template_ || include_inactive) break;
+    }
+  }
+  std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  while (current && !rest.empty()) {
+    const std::size_t next = rest.find('/');
+    const std::string_view part = rest.substr(0, next);
+    GameObject* found = nullptr;
+    for (const ObjectRef& c : current->children_) {
+      GameObject* child = c.get();
+      if (child && child->name == part && (include_inactive || child->active_in_hierarchy_)) {
+        found = child;
+        break;
+      }
+    }
+    current = found;
+    rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
+  }
+  return current;
+}
+
+std::vector<GameObject*> World::roots() const {
+  std::vector<GameObject*> out;
+  for (const auto& o : objects_) {
+    if (o && !o->parent()) out.push_back(o.get());
+  }
+  return out;
+}
+
+std::size_t World::object_count() const {
+  return static_cast<std::size_t>(std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return o != nullptr; }));
+}
+
+GameObject& World::clone(const GameObject& original, GameObject* parent) {
+  CloneMap map;
+  std::vector<std::pair<const Component*, Component*>> pairs;
+  GameObject& copy = clone_tree(original, parent, map, pairs);
+  for (auto& [from, to] : pairs) {
+    for (const FieldInfo& f : from->type().fields) f.copy(*to, *from, map);
+  }
+  copy.set_active(original.active_self_);
+  return copy;
+}
+
+GameObject& World::clone_tree(const GameObject& original, GameObject* parent, CloneMap& map,
+                              std::vector<std::pair<const Component*, Component*>>& pairs) {
+  GameObject& copy = create_object(original.name, nullptr);
+  copy.set_active(false);
+  copy.tag = original.tag;
+  copy.layer_ = original.layer_;
+  copy.local_position_ = original.local_position_;
+  copy.local_rotation_ = original.local_rotation_;
+  copy.local_scale_ = original.local_scale_;
+  if (parent) {
+    copy.parent_ = parent->ref();
+    parent->children_.push_back(copy.ref());
+  } else if (original.parent()) {
+    // A copy without a given parent keeps the original's world placement at the top level.
+    copy.local_position_ = original.position();
+    copy.local_rotation_ = original.rotation();
+    copy.local_scale_ = original.lossy_scale();
+  }
+  map.objects[original.index_] = copy.index_;
+  // Components are added while the copy is inactive so that their hooks see copied fields.
+  for (const Component* c : original.components_) {
+    Component& added = add_component(copy, c->type());
+    added.enabled_ = c->enabled_;
+    map.components[c->index_] = added.index_;
+    pairs.emplace_back(c, &added);
+  }
+  for (const ObjectRef& child_ref : original.children_) {
+    if (const GameObject* child = child_ref.get()) {
+      GameObject& child_copy = clone_tree(*child, &copy, map, pairs);
+      child_copy.set_active(child->active_self_);
+    }
+  }
+  return copy;
+}
+
+void World::note_moved(GameObject& object) {
+  if (!track_moves_ || object.moved_listed_) return;
+  object.moved_listed_ = true;
+  moved_.push_back(object.index_);
+}
+
+bool World::call(Component& component, NameId operation, const Value& argument) {
+  const HandlerFn* fn = component.type().handler(operation);
+  if (!fn) return false;
+  if ((*fn)(component, argument)) return true;
+  log.linef("message \"{}\" to {} on \"{}\": argument {} does not fit", name_of(operation), component.type().name,
+            component.game_object().path(), describe_value(argument));
+  return false;
+}
+
+int World::deliver(GameObject& target, NameId message, const Value& argument) {
+  const ObjectRef ref = target.ref();
+  int answered = 0;
+  for (std::size_t i = 0; i < target.components_.size(); ++i) {
+    Component* c = target.components_[i];
+    const HandlerFn* fn = c->type().handler(message);
+    if (!fn) {
+      if (c->type().other_messages && c->type().other_messages(*c, message, argument)) ++answered;
+      if (!ref.get()) break;
+      continue;
+    }
+    if ((*fn)(*c, argument)) {
+      ++answered;
+    } else {
+      log.linef("message \"{}\" to {} on \"{}\": argument {} does not fit", name_of(message), c->type().name,
+                target.path(), describe_value(argument));
+    }
+    // A handler may destroy its own object at once.
+    if (!ref.get()) break;
+  }
+  return answered;
+}
+
+int World::deliver_tree(GameObject& target, NameId message, const Value& argument) {
+  if (!target.active_in_hierarchy_) return 0;
+  const ObjectRef ref = target.ref();
+  int answered = deliver(target, message, argument);
+  for (std::size_t i = 0; ref.get() && i < target.children_.size(); ++i) {
+    if (GameObject* child = target.children_[i].get()) answered += deliver_tree(*child, message, argument);
+  }
+  return answered;
+}
+
+void World::log_no_receiver(const GameObject& target, NameId message) {
+  log.linef("message \"{}\" has no receiver on \"{}\"", name_of(message), target.path());
+}
+
+int World::send(GameObject& target, NameId message, const Value& argument, Require require) {
+  const ObjectRef ref = target.ref();
+  const int answered = target.active_in_hierarchy_ ? deliver(target, message, argument) : 0;
+  if (answered == 0 && require == Require::yes && ref.get()) log_no_receiver(target, message);
+  return answered;
+}
+
+int World::send(GameObject& target, std::string_view message, const Value& argument, Require require) {
+  return send(target, intern(message), argument, require);
+}
+
+int World::broadcast(GameObject& target, NameId message, const Value& argument, Require require) {
+  const ObjectRef ref = target.ref();
+  const int answered = deliver_tree(target, message, argument);
+  if (answered == 0 && require == Require::yes && ref.get()) log_no_receiver(target, message);
+  return answered;
+}
+
+int World::broadcast(GameObject& target, std::string_view message, const Value& argument, Require require) {
+  return broadcast(target, intern(message), argument, require);
+}
+
+void World::run_starts() {
+  // Components added by a start hook get their own start in the same pass.
+  for (std::size_t i = 0; i < pending_start_.size(); ++i) {
+    Component* c = component_at(pending_start_[i]);
+    if (!c || c->started_ || !c->is_active_and_enabled()) continue;
+    c->started_ = true;
+    c->on_start();
+  }
+  std::erase_if(pending_start_, [this](std::uint32_t index) {
+    const Component* c = component_at(index);
+    return !c || c->started_;
+  });
+}
+
+void World::run_hook(std::uint32_t hook) {
+  const auto& list = hook_lists_[hook_slot(hook)];
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Component* c = component_at(list[i]);
+    if (!c || !c->started_ || !c->is_active_and_enabled()) continue;
+    switch (hook) {
+      case hook_update: c->on_update(); break;
+      case hook_late_update: c->on_late_update(); break;
+      case hook_physics_step: c->on_physics_step(); break;
+      case hook_gui: c->on_gui(); break;
+      case hook_quit: c->on_quit(); break;
+      case hook_draw_guides: c->on_draw_guides(); break;
+      default: break;
+    }
+  }
+}
+
+void World::frame(float delta_seconds) {
+  float dt = time.capture_framerate > 0 ? 1.0f / static_cast<float>(time.capture_framerate)
+                                        : std::min(delta_seconds, time.maximum_delta_time);
+  dt = std::max(dt, 0.0f) * time.time_scale;
+  time.delta_time = dt;
+  time.time += dt;
+  time.real_time += delta_seconds;
+  ++time.frame_count;
+
+  for (auto& [type, s] : services_) s->begin_frame(*this);
+  run_starts();
+
+  // The step clock catches up with scene time, a bounded number of steps per frame.
+  const int max_steps = std::max(1, static_cast<int>(time.maximum_delta_time / time.fixed_delta_time) + 1);
+  int steps = 0;
+  while (time.fixed_time + time.fixed_delta_time <= time.time + 1e-6f && steps < max_steps) {
+    time.fixed_time += time.fixed_delta_time;
+    time.in_physics_step = true;
+    run_hook(hook_physics_step);
+    for (auto& [type, s] : services_) s->physics_step(*this);
+    time.in_physics_step = false;
+    ++steps;
+  }
+  if (steps == max_steps) time.fixed_time = std::max(time.fixed_time, time.time - time.fixed_delta_time);
+
+  run_hook(hook_update);
+  tasks_.resume_due();
+  for (auto& [type, s] : services_) s->animate(*this);
+  run_hook(hook_late_update);
+  for (auto& [type, s] : services_) s->render(*this);
+  for (auto& [type, s] : services_) s->gui_begin(*this);
+  run_hook(hook_gui);
+  for (auto& [type, s] : services_) s->gui_end(*this);
+  end_of_frame();
+  for (auto& [type, s] : services_) s->end_frame(*this);
+}
+
+void World::end_of_frame() {
+  for (const ComponentHandle& h : destroy_component_queue_) {
+    if (Component* c = h.get()) destroy_component_now(*c);
+  }
+  destroy_component_queue_.clear();
+  for (std::size_t i = 0; i < destroy_queue_.size(); ++i) {
+    if (GameObject* o = destroy_queue_[i].get()) destroy_now(*o);
+  }
+  destroy_queue_.clear();
+  tasks_.collect();
+  if (!pending_scene_.empty()) {
+    const std::string next = std::exchange(pending_scene_, {});
+    load_zone(*this, next);
+  }
+  compact_hook_lists();
+}
+
+void World::compact_hook_lists() {
+  if (!hook_lists_dirty_) return;
+  hook_lists_dirty_ = false;
+  for (auto& list : hook_lists_) {
+    std::erase_if(list, [this](std::uint32_t index) { return component_at(index) == nullptr; });
+  }
+}
+
+bool World::load_scene(const std::string& name) {
+  if (!scenes.can_load(name)) return false;
+  pending_scene_ = name;
+  return true;
+}
+
+void World::unload_scene() {
+  for (auto& [type, s] : services_) s->scene_unloading(*this);
+  for (GameObject* root : roots()) {
+    if (!root->persistent_) destroy_now(*root);
+  }
+  destroy_queue_.clear();
+  destroy_component_queue_.clear();
+  tasks_.collect();
+}
+
+void World::request_quit() { quit_requested_ = true; }
+
+void World::quit() {
+  if (quit_done_) return;
+  quit_done_ = true;
+  run_hook(hook_quit);
+}
+
+}  // namespace engine

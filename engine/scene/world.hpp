@@ -1,0 +1,236 @@
+#pragma once
+// The world holds the loaded objects and components, the clocks, the log, the random source and
+// the services, and runs one frame at a time in a fixed order of stages.
+#include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/time.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/object.hpp"
+#include "engine/scene/scene_registry.hpp"
+#include "engine/scene/service.hpp"
+#include "engine/scene/tasks.hpp"
+#include "engine/scene/type_info.hpp"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+enum class Require { no, yes };
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  Time time;
+  Random random;
+  Log log;
+  SceneRegistry scenes;
+
+  // Services and process-wide singletons, one instance per type, created on first use.
+  template <class T>
+  T& service();
+  template <class T>
+  T* find_service() const;
+  template <class T, class... A>
+  T& add_service(A&&... args);
+
+  // Objects.
+  GameObject& create_object(std::string name, GameObject* parent = nullptr);
+  GameObject* object_at(std::uint32_t index) const { return index < objects_.size() ? objects_[index].get() : nullptr; }
+  // Copies an object, its descendants and their components; references inside the copy follow it.
+  GameObject& clone(const GameObject& original, GameObject* parent = nullptr);
+  void destroy(GameObject& object);  // at the end of the frame
+  void destroy_immediate(GameObject& object);
+  void destroy(Component& component);
+  void destroy_immediate(Component& component);
+  // Active objects only; persistent objects are searched first.
+  GameObject* find(std::string_view name) const;
+  // "/a/b/c": a top-level object and its descendants by name.
+  GameObject* find_path(std::string_view path, bool include_inactive = false) const;
+  // Every loaded object in creation order: inactive ones and templates included.
+  template <class F>
+  void for_each_object(F&& f) const;
+  std::vector<GameObject*> roots() const;
+  std::size_t object_count() const;
+  void mark_template(GameObject& object);
+
+  // Components.
+  Component& add_component(GameObject& object, const TypeInfo& type);
+  Component* component_at(std::uint32_t index) const {
+    return index < components_.size() ? components_[index].get() : nullptr;
+  }
+  template <class T>
+  T* find_component() const;  // the first active and enabled one in component order
+
+  // Messages: only active objects receive; "required" logs when nobody answers.
+  int send(GameObject& target, NameId message, const Value& argument = {}, Require require = Require::no);
+  int send(GameObject& target, std::string_view message, const Value& argument = {}, Require require = Require::no);
+  int broadcast(GameObject& target, NameId message, const Value& argument = {}, Require require = Require::no);
+  int broadcast(GameObject& target, std::string_view message, const Value& argument = {},
+                Require require = Require::no);
+  // Calls a handler of one component, whether its object is active or not.
+  bool call(Component& component, NameId operation, const Value& argument = {});
+
+  TaskScheduler& tasks() { return tasks_; }
+
+  // Frames.
+  void frame(float delta_seconds);
+  void request_quit();
+  bool quit_requested() const { return quit_requested_; }
+  // Runs the quit hooks once.
+  void quit();
+
+  // Scenes: a load replaces every object that is not persistent, at the end of the frame.
+  bool load_scene(const std::string& name);
+  const std::string& scene_name() const { return scene_name_; }
+  void set_scene_name(std::string name) { scene_name_ = std::move(name); }
+  void unload_scene();
+
+  // Objects whose transform changed since the last call, for services that mirror transforms.
+  void track_moves(bool on) { track_moves_ = on; }
+  template <class F>
+  void drain_moved(F&& f);
+
+ private:
+  friend class GameObject;
+  friend class Component;
+
+  void destroy_now(GameObject& object);
+  void destroy_component_now(Component& component);
+  void activation_changed(GameObject& object, bool now_active);
+  void run_created(Component& c);
+  void run_enabled(Component& c);
+  void run_disabled(Component& c);
+  void run_starts();
+  void run_hook(std::uint32_t hook);
+  int deliver(GameObject& target, NameId message, const Value& argument);
+  int deliver_tree(GameObject& target, NameId message, const Value& argument);
+  void log_no_receiver(const GameObject& target, NameId message);
+  void end_of_frame();
+  void compact_hook_lists();
+  GameObject& clone_tree(const GameObject& original, GameObject* parent, CloneMap& map,
+                         std::vector<std::pair<const Component*, Component*>>& pairs);
+  void note_moved(GameObject& object);
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<std::unique_ptr<Component>> components_;
+  std::vector<std::uint32_t> hook_lists_[6];
+  std::vector<std::uint32_t> pending_start_;
+  std::vector<ObjectRef> destroy_queue_;
+  std::vector<ComponentHandle> destroy_component_queue_;
+  std::vector<std::uint32_t> moved_;
+  bool track_moves_ = false;
+  bool hook_lists_dirty_ = false;
+  bool quit_requested_ = false;
+  bool quit_done_ = false;
+  std::string pending_scene_;
+  std::string scene_name_;
+  TaskScheduler tasks_;
+  std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> singletons_;
+};
+
+// Services added by type; plain types asked for through service<T>() become singletons of the world.
+template <class T>
+T& World::service() {
+  if (T* s = find_service<T>()) return *s;
+  if constexpr (std::is_base_of_v<Service, T>) {
+    return add_service<T>();
+  } else {
+    auto& slot = singletons_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+}
+
+template <class T>
+T* World::find_service() const {
+  if constexpr (std::is_base_of_v<Service, T>) {
+    // A service is found by any of its bases, so that a scripted input answers as the input service.
+    for (const auto& [type, s] : services_) {
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    }
+    return nullptr;
+  } else {
+    auto it = singletons_.find(std::type_index(typeid(T)));
+    return it == singletons_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+}
+
+template <class T, class... A>
+T& World::add_service(A&&... args) {
+  auto s = std::make_unique<T>(std::forward<A>(args)...);
+  T& ref = *s;
+  services_.emplace_back(std::type_index(typeid(T)), std::move(s));
+  return ref;
+}
+
+template <class F>
+void World::for_each_object(F&& f) const {
+  for (const auto& o : objects_) {
+    if (o) f(*o);
+  }
+}
+
+template <class T>
+T* World::find_component() const {
+  for (const auto& c : components_) {
+    if (!c || !c->is_active_and_enabled()) continue;
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  }
+  return nullptr;
+}
+
+template <class F>
+void World::drain_moved(F&& f) {
+  for (std::uint32_t i : moved_) {
+    if (GameObject* o = object_at(i)) {
+      o->moved_listed_ = false;
+      f(*o);
+    }
+  }
+  moved_.clear();
+}
+
+template <class T>
+T* GameObject::get_component() const {
+  for (Component* c : components_) {
+    if (auto* t = dynamic_cast<T*>(c)) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+T* GameObject::get_component_in_children(bool include_inactive) const {
+  if (!include_inactive && !active_in_hierarchy_) return nullptr;
+  if (T* t = get_component<T>()) return t;
+  for (const ObjectRef& child : children_) {
+    if (GameObject* o = child.get()) {
+      if (T* t = o->get_component_in_children<T>(include_inactive)) return t;
+    }
+  }
+  return nullptr;
+}
+
+template <class T>
+T* GameObject::get_component_in_parent() const {
+  for (const GameObject* o = this; o; o = o->parent()) {
+    if (T* t = o->get_component<T>()) return t;
+  }
+  return nullptr;
+}
+
+template <class T>
+T& GameObject::add_component() {
+  return static_cast<T&>(world_->add_component(*this, type_of<T>()));
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+// A component that writes down every hook and message it sees, for tests of the engine's order.
+#include "engine/scene/world.hpp"
+
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct Journal {
+  std::vector<std::string> lines;
+};
+
+class Recorder : public engine::Component {
+ public:
+  static void describe(engine::TypeBuilder<Recorder>& t) {
+    t.field("label", &Recorder::label)
+        .field("other", &Recorder::other)
+        .field("speed", &Recorder::speed)
+        .handler("ping", &Recorder::ping)
+        .handler("set_speed", &Recorder::set_speed)
+        .handler("poke", &Recorder::poke)
+        .task("count_up", &Recorder::count_up)
+        .task("wait_frames", &Recorder::wait_frames);
+  }
+
+  std::string label = "r";
+  engine::ObjectRef other;
+  float speed = 1.0f;
+  int counter = 0;
+
+  void note(const std::string& s) { world().service<Journal>().lines.push_back(label + ":" + s); }
+  void on_created() override { note("created"); }
+  void on_enabled() override { note("enabled"); }
+  void on_disabled() override { note("disabled"); }
+  void on_start() override { note("start"); }
+  void on_update() override { note("update"); }
+  void on_late_update() override { note("late"); }
+  void on_physics_step() override { note("step"); }
+  void on_destroyed() override { note("destroyed"); }
+  void ping() { note("ping"); }
+  void set_speed(float s) { speed = s; }
+  void poke(bool b) { note(b ? "poke true" : "poke false"); }
+
+  engine::Task count_up(float period) {
+    for (;;) {
+      ++counter;
+      co_await engine::wait_seconds(period);
+    }
+  }
+  engine::Task wait_frames() {
+    for (;;) {
+      ++counter;
+      co_await engine::next_frame();
+    }
+  }
+};
+
+inline void register_recorder() { engine::register_type<Recorder>("Recorder"); }
+
+}  // namespace testing_support

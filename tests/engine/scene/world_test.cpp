@@ -1,0 +1,177 @@
+#include "recorder.hpp"
+#include "tests/support/world_fixture.hpp"
+
+#include <algorithm>
+#include <fstream>
+
+using namespace testing_support;
+using engine::Require;
+
+namespace {
+
+class SceneModel : public WorldTest {
+ protected:
+  SceneModel() { register_recorder(); }
+  std::vector<std::string>& journal() { return world->service<Journal>().lines; }
+  Recorder& rec(const std::string& path) { return comp<Recorder>(path); }
+};
+
+TEST_F(SceneModel, HooksRunInFrameOrderWithPhysicsStepsCatchingUp) {
+  load(R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "label": "a"}]}]})");
+  EXPECT_EQ(journal(), (std::vector<std::string>{"a:created", "a:enabled"}));
+  journal().clear();
+  world->frame(0.05f);  // 0.05 s of scene time holds two whole 0.02 s steps
+  EXPECT_EQ(journal(), (std::vector<std::string>{"a:start", "a:step", "a:step", "a:update", "a:late"}));
+  journal().clear();
+  world->frame(0.01f);  // the step clock is now at 0.06
+  EXPECT_EQ(journal(), (std::vector<std::string>{"a:step", "a:update", "a:late"}));
+}
+
+TEST_F(SceneModel, DeactivationDisablesTheSubtreeAndStopsItsTasks) {
+  load(R"({"objects": [{"name": "p", "components": [{"type": "Recorder", "label": "p"}],
+           "children": [{"name": "c", "components": [{"type": "Recorder", "label": "c"}]}]}]})");
+  frames(1);
+  Recorder& c = rec("/p/c");
+  ASSERT_TRUE(c.start_task("count_up", 0.1f));
+  EXPECT_EQ(c.counter, 1);
+  journal().clear();
+  at("/p").set_active(false);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"p:disabled", "c:disabled"}));
+  EXPECT_FALSE(at("/p/c").active_in_hierarchy());
+  EXPECT_TRUE(at("/p/c").active_self());
+  EXPECT_EQ(world->tasks().count(), 0u);
+  journal().clear();
+  frames(3);
+  EXPECT_TRUE(journal().empty());
+  at("/p").set_active(true);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"p:enabled", "c:enabled"}));
+}
+
+TEST_F(SceneModel, MessagesReachActiveObjectsAndRequiredOnesReportSilence) {
+  load(R"({"objects": [{"name": "root", "components": [{"type": "Recorder", "label": "root"}],
+           "children": [{"name": "on", "components": [{"type": "Recorder", "label": "on"}]},
+                        {"name": "off", "active": false, "components": [{"type": "Recorder", "label": "off"}]},
+                        {"name": "plain"}]}]})");
+  journal().clear();
+  EXPECT_EQ(world->broadcast(at("/root"), "ping"), 2);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"root:ping", "on:ping"}));
+  EXPECT_EQ(world->send(at("/root/off"), "ping", {}, Require::yes), 0);
+  EXPECT_EQ(world->send(at("/root/plain"), "ping", {}, Require::yes), 0);
+  EXPECT_EQ(world->log.count("message \"ping\" has no receiver on \"/root/plain\""), 1u);
+  EXPECT_EQ(world->log.count("has no receiver"), 2u);
+  EXPECT_EQ(world->send(at("/root/plain"), "ping"), 0);
+  EXPECT_EQ(world->log.count("has no receiver"), 2u);
+}
+
+TEST_F(SceneModel, ArgumentsConvertOnlyWhereNothingIsLost) {
+  load(R"({"objects": [{"name": "a", "components": [{"type": "Recorder"}]}]})");
+  world->send(at("/a"), "set_speed", 3);
+  EXPECT_FLOAT_EQ(rec("/a").speed, 3.0f);
+  world->send(at("/a"), "set_speed", 2.5f);
+  EXPECT_FLOAT_EQ(rec("/a").speed, 2.5f);
+  EXPECT_EQ(world->send(at("/a"), "set_speed", std::string("fast")), 0);
+  EXPECT_TRUE(world->log.contains("argument \"fast\" does not fit"));
+  EXPECT_FLOAT_EQ(rec("/a").speed, 2.5f);
+  world->send(at("/a"), "ping", true);  // a handler without a parameter ignores the argument
+  EXPECT_EQ(journal().back(), "r:ping");
+}
+
+TEST_F(SceneModel, ReferencesReadAsNoneOnceDestroyed) {
+  load(R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "label": "a"}]},
+                       {"name": "b", "components": [{"type": "Recorder", "label": "b", "other": "/a"}]}]})");
+  const engine::ObjectRef a = at("/a").ref();
+  EXPECT_EQ(rec("/b").other, a);
+  world->destroy(at("/a"));
+  EXPECT_TRUE(a);  // destruction waits for the end of the frame
+  frames(1);
+  EXPECT_FALSE(a);
+  EXPECT_FALSE(rec("/b").other);
+  EXPECT_NE(std::find(journal().begin(), journal().end(), "a:destroyed"), journal().end());
+  world->destroy_immediate(at("/b"));
+  EXPECT_EQ(world->find("b"), nullptr);
+}
+
+TEST_F(SceneModel, FindingPrefersPersistentObjectsAndSkipsInactiveOnes) {
+  load(R"({"objects": [{"name": "scene", "children": [{"name": "x", "tag": "in scene"}]},
+                       {"name": "x", "tag": "kept", "persistent": true},
+                       {"name": "hidden", "active": false, "children": [{"name": "y"}]},
+                       {"name": "tpl", "template": true}]})");
+  EXPECT_EQ(world->find("x")->tag, "kept");
+  EXPECT_EQ(world->find("y"), nullptr);
+  EXPECT_EQ(world->find_path("/hidden/y"), nullptr);
+  EXPECT_NE(world->find_path("/hidden/y", true), nullptr);
+  EXPECT_EQ(world->find_path("/scene/x")->tag, "in scene");
+  std::vector<std::string> order;
+  world->for_each_object([&](const engine::GameObject& o) { order.push_back(o.name); });
+  EXPECT_EQ(order, (std::vector<std::string>{"scene", "x", "x", "hidden", "y", "tpl"}));
+  EXPECT_FALSE(at("/tpl").active_in_hierarchy());
+}
+
+TEST_F(SceneModel, ClonesCopyFieldsAndFollowInnerReferences) {
+  load(R"({"objects": [{"name": "outside"},
+           {"name": "tpl", "template": true, "position": [1, 2, 3],
+            "components": [{"type": "Recorder", "label": "t", "other": "/tpl/child", "speed": 4}],
+            "children": [{"name": "child", "components": [{"type": "Recorder", "label": "tc", "other": "/outside"}]}]}]})");
+  journal().clear();
+  engine::GameObject& copy = world->clone(at("/tpl"));
+  EXPECT_TRUE(copy.active_in_hierarchy());
+  EXPECT_FALSE(copy.is_template());
+  EXPECT_EQ(copy.position(), engine::Vec3(1, 2, 3));
+  auto* r = copy.get_component<Recorder>();
+  EXPECT_FLOAT_EQ(r->speed, 4.0f);
+  EXPECT_EQ(r->other.get(), copy.find_child("child"));
+  EXPECT_EQ(copy.find_child("child")->get_component<Recorder>()->other.get(), &at("/outside"));
+  // Hooks of the copy see its copied fields.
+  EXPECT_EQ(journal().front(), "t:created");
+}
+
+TEST_F(SceneModel, TasksWaitInSceneSecondsFramesOrRequestsAndStopByName) {
+  load(R"({"objects": [{"name": "a", "components": [{"type": "Recorder"}]}]})");
+  Recorder& r = rec("/a");
+  r.start_task("count_up", 0.1f);
+  EXPECT_EQ(r.counter, 1);  // runs up to its first wait at once
+  frames(4);  // 0.08 s
+  EXPECT_EQ(r.counter, 1);
+  frames(2);  // past 0.1 s whatever the float sum of the steps
+  EXPECT_EQ(r.counter, 2);
+  r.stop_task("count_up");
+  frames(20);
+  EXPECT_EQ(r.counter, 2);
+  EXPECT_FALSE(r.start_task("no_such_task"));
+  EXPECT_TRUE(world->log.contains("task \"no_such_task\" is not a task of Recorder"));
+
+  struct Flag : engine::Pending {
+    bool set = false;
+    bool done() const override { return set; }
+  } flag;
+  int resumed = 0;
+  r.start_task([](Flag& f, int& n) -> engine::Task {
+    co_await engine::wait_for(f);
+    ++n;
+  }(flag, resumed));
+  frames(3);
+  EXPECT_EQ(resumed, 0);
+  flag.set = true;
+  frames(1);
+  EXPECT_EQ(resumed, 1);
+}
+
+TEST_F(SceneModel, ZoneLoadsReplaceTheSceneButKeepPersistentObjects) {
+  const std::string dir = ::testing::TempDir();
+  const std::string a = dir + "/zone_a.json", b = dir + "/zone_b.json";
+  std::ofstream(a) << R"({"objects": [{"name": "keep", "persistent": true}, {"name": "only_a"}]})";
+  std::ofstream(b) << R"({"objects": [{"name": "only_b"}]})";
+  world->scenes.add("zone_a", a);
+  world->scenes.add("zone_b", b);
+  ASSERT_TRUE(engine::load_zone(*world, "zone_a"));
+  EXPECT_FALSE(world->load_scene("nowhere"));
+  ASSERT_TRUE(world->load_scene("zone_b"));
+  EXPECT_NE(world->find("only_a"), nullptr);  // the load happens at the end of the frame
+  frames(1);
+  EXPECT_EQ(world->find("only_a"), nullptr);
+  EXPECT_NE(world->find("only_b"), nullptr);
+  EXPECT_NE(world->find("keep"), nullptr);
+  EXPECT_EQ(world->scene_name(), "zone_b");
+}
+
+}  // namespace

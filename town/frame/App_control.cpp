@@ -1,0 +1,53 @@
+#include "town/frame/App_control.hpp"
+
+#include "town/frame/GlobalMessenger.hpp"
+
+namespace town {
+
+void App_control::describe(engine::TypeBuilder<App_control>& t) {
+  t.field("GOS_for_left_joy", &App_control::GOS_for_left_joy)
+      .field("GOS_for_right_joy", &App_control::GOS_for_right_joy)
+      .field("triggers_mode", &App_control::triggers_mode)
+      .field("freeze_count", &App_control::freeze_count)
+      .handler("swap_triggers_state", &App_control::swap_triggers_state)
+      .handler("freeze_player", &App_control::freeze_player)
+      .handler("TogglePlayerStuckMode", &App_control::TogglePlayerStuckMode)
+      .handler("set_joy_on_left", &App_control::set_joy_on_left)
+      .handler("quit_app", &App_control::quit_app);
+}
+
+void App_control::on_update() {
+  if (global_messenger_started) return;
+  GlobalMessenger::AllowGlobalMessengerToStart(world());
+  global_messenger_started = true;
+}
+
+void App_control::swap_triggers_state() {
+  triggers_mode = (triggers_mode + 1) % 3;
+  const bool shown = triggers_mode == all;
+  engine::World& w = world();
+  GlobalMessenger::BroadcastMsg(w, "set_triggers_state", shown);
+  GlobalMessenger::BroadcastMsg(w, "set_icons_state", shown);
+  GlobalMessenger::BroadcastMsg(w, "show_fading_text", triggers_modes_str[static_cast<std::size_t>(triggers_mode)]);
+}
+
+void App_control::freeze_player(bool s) {
+  freeze_count += s ? 1 : -1;
+  GlobalMessenger::BroadcastMsg(world(), "set_player_stuck_mode", freeze_count != 0);
+}
+
+void App_control::TogglePlayerStuckMode() { freeze_player(freeze_count == 0); }
+
+void App_control::set_joy_on_left(bool p) {
+  const auto set_all = [](const std::vector<engine::ObjectRef>& list, bool on) {
+    for (const engine::ObjectRef& r : list) {
+      if (engine::GameObject* o = r.get()) o->set_active(on);
+    }
+  };
+  set_all(p ? GOS_for_right_joy : GOS_for_left_joy, false);
+  set_all(p ? GOS_for_left_joy : GOS_for_right_joy, true);
+}
+
+void App_control::quit_app() { world().request_quit(); }
+
+}  // namespace town

@@ -1,0 +1,49 @@
+#include "town/frame/global_settings_script.hpp"
+
+#include "engine/input/input.hpp"
+#include "engine/render/render_model.hpp"
+#include "town/frame/GlobalMessenger.hpp"
+
+namespace town {
+
+void global_settings_script::describe(engine::TypeBuilder<global_settings_script>& t) {
+  t.field("GoToDisableAtFirstMove", &global_settings_script::GoToDisableAtFirstMove)
+      .field("gestion_distance", &global_settings_script::gestion_distance)
+      .field("time_of_day", &global_settings_script::time_of_day);
+}
+
+void global_settings_script::on_start() {
+  GlobalMessenger::reset_global_messenger_on_zoning(world());
+  if (engine::GameObject* hint = GoToDisableAtFirstMove.get()) hint->set_active(false);
+  world().service<engine::RenderSettings>().fog = true;
+  ++world().service<engine::RenderSettings>().version;
+}
+
+void global_settings_script::on_update() {
+  const engine::Input* input = world().find_service<engine::Input>();
+  if (!input || !input->any_key()) return;
+  if (engine::GameObject* hint = GoToDisableAtFirstMove.get()) {
+    hint->set_active(false);
+    world().destroy_immediate(*hint);
+  }
+  GoToDisableAtFirstMove = {};
+  constexpr float one_minute = 1.0f / 60.0f;
+  if (input->key(engine::Key::keypad_plus) || input->key(engine::Key::p)) {
+    time_of_day += one_minute;
+    if (time_of_day >= 24.0f) time_of_day -= 24.0f;
+  }
+  if (input->key(engine::Key::keypad_minus) || input->key(engine::Key::m)) {
+    time_of_day -= one_minute;
+    if (time_of_day < 0.0f) time_of_day += 24.0f;
+  }
+}
+
+void Platforms::describe(engine::TypeBuilder<Platforms>& t) { t.field("Mobile", &Platforms::Mobile); }
+
+void Platforms::on_start() {
+  for (const engine::ObjectRef& r : Mobile) {
+    if (engine::GameObject* o = r.get()) o->set_active(true);
+  }
+}
+
+}  // namespace town
