@@ -12,6 +12,11 @@ namespace engine {
 struct TypeInfo;
 
 class GameObject {
+  // Message delivery reads these for every object it visits, so they share the first cache line.
+  std::vector<Component*> components_;
+  std::vector<ObjectRef> children_;
+  bool active_in_hierarchy_ = false;
+
  public:
   GameObject(World& world, std::uint32_t index, std::string name);
   GameObject(const GameObject&) = delete;
@@ -92,7 +97,6 @@ class GameObject {
   std::uint32_t index_;
   int layer_ = 0;
   bool active_self_ = true;
-  bool active_in_hierarchy_ = false;
   bool persistent_ = false;
   bool template_ = false;
   bool moved_listed_ = false;
@@ -101,8 +105,6 @@ class GameObject {
   Quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 local_scale_{1.0f};
   ObjectRef parent_;
-  std::vector<ObjectRef> children_;
-  std::vector<Component*> components_;
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -57,7 +58,86 @@ struct FieldInfo {
   std::function<void(Component&, const Component&, const CloneMap&)> copy;
 };
 
-using HandlerFn = std::function<bool(Component&, const Value&)>;
+namespace detail {
+
+template <class A>
+using ArgOf = std::remove_cvref_t<A>;
+
+// Converts a message argument for a handler parameter; false when it cannot be given.
+template <class A>
+bool convert(const Value& v, A& out) {
+  using T = ArgOf<A>;
+  if constexpr (std::is_same_v<T, float>) {
+    if (auto* f = std::get_if<float>(&v)) return out = *f, true;
+    if (auto* i = std::get_if<int>(&v)) return out = static_cast<float>(*i), true;
+    return false;
+  } else if constexpr (std::is_same_v<T, std::string_view>) {
+    if (auto* s = std::get_if<std::string>(&v)) return out = *s, true;
+    return false;
+  } else if constexpr (std::is_same_v<T, Value>) {
+    return out = v, true;
+  } else {
+    if (auto* x = std::get_if<T>(&v)) return out = *x, true;
+    return false;
+  }
+}
+
+template <class C>
+struct MemberTraits;
+template <class T, class R>
+struct MemberTraits<R (T::*)()> {
+  static constexpr int arity = 0;
+  using Arg = void;
+};
+template <class T, class R, class A>
+struct MemberTraits<R (T::*)(A)> {
+  static constexpr int arity = 1;
+  using Arg = ArgOf<A>;
+};
+
+template <class T, class F>
+bool call_member(F fn, Component& c, const Value& v) {
+  using Tr = MemberTraits<F>;
+  if constexpr (Tr::arity == 0) {
+    (static_cast<T&>(c).*fn)();
+    return true;
+  } else if constexpr (std::is_same_v<typename Tr::Arg, std::string>) {
+    const auto* s = std::get_if<std::string>(&v);
+    if (!s) return false;
+    (static_cast<T&>(c).*fn)(*s);
+    return true;
+  } else {
+    typename Tr::Arg arg{};
+    if (!convert(v, arg)) return false;
+    (static_cast<T&>(c).*fn)(arg);
+    return true;
+  }
+}
+
+}  // namespace detail
+
+// A handler is a member function called through a plain function pointer: delivery pays one
+// indirect call, no allocation and no type-erased wrapper.
+class HandlerFn {
+ public:
+  template <class T, class F>
+  static HandlerFn of(F fn) {
+    static_assert(sizeof(F) <= sizeof(storage_));
+    HandlerFn h;
+    std::memcpy(h.storage_, &fn, sizeof(F));
+    h.thunk_ = [](const unsigned char* storage, Component& c, const Value& v) {
+      F f;
+      std::memcpy(&f, storage, sizeof(F));
+      return detail::call_member<T>(f, c, v);
+    };
+    return h;
+  }
+  bool operator()(Component& c, const Value& v) const { return thunk_(storage_, c, v); }
+
+ private:
+  bool (*thunk_)(const unsigned char*, Component&, const Value&) = nullptr;
+  alignas(std::max_align_t) unsigned char storage_[16];
+};
 using TaskFn = std::function<Task(Component&, const Value&)>;
 
 enum Hook : std::uint32_t {
@@ -111,68 +191,7 @@ const TypeInfo& type_of() {
   return *type_of_slot<T>();
 }
 
-namespace detail {
 
-template <class A>
-using ArgOf = std::remove_cvref_t<A>;
-
-// Converts a message argument for a handler parameter; false when it cannot be given.
-template <class A>
-bool convert(const Value& v, A& out) {
-  using T = ArgOf<A>;
-  if constexpr (std::is_same_v<T, float>) {
-    if (auto* f = std::get_if<float>(&v)) return out = *f, true;
-    if (auto* i = std::get_if<int>(&v)) return out = static_cast<float>(*i), true;
-    return false;
-  } else if constexpr (std::is_same_v<T, std::string_view>) {
-    if (auto* s = std::get_if<std::string>(&v)) return out = *s, true;
-    return false;
-  } else if constexpr (std::is_same_v<T, Value>) {
-    return out = v, true;
-  } else {
-    if (auto* x = std::get_if<T>(&v)) return out = *x, true;
-    return false;
-  }
-}
-
-template <class C>
-struct MemberTraits;
-template <class T, class R>
-struct MemberTraits<R (T::*)()> {
-  static constexpr int arity = 0;
-  using Arg = void;
-};
-template <class T, class R, class A>
-struct MemberTraits<R (T::*)(A)> {
-  static constexpr int arity = 1;
-  using Arg = ArgOf<A>;
-};
-
-template <class T, class F>
-auto adapt(F fn) {
-  return [fn](Component& c, const Value& v) -> bool {
-    using Tr = MemberTraits<F>;
-    if constexpr (Tr::arity == 0) {
-      (static_cast<T&>(c).*fn)();
-      return true;
-    } else {
-      typename Tr::Arg arg{};
-      if constexpr (std::is_same_v<typename Tr::Arg, std::string>) {
-        if (auto* s = std::get_if<std::string>(&v)) {
-          (static_cast<T&>(c).*fn)(*s);
-          return true;
-        }
-        return false;
-      } else {
-        if (!convert(v, arg)) return false;
-        (static_cast<T&>(c).*fn)(arg);
-        return true;
-      }
-    }
-  };
-}
-
-}  // namespace detail
 
 template <class T>
 class TypeBuilder {
@@ -196,7 +215,7 @@ class TypeBuilder {
   // A handler answers a message, an operation bound in the scene, or both: they share one table.
   template <class F>
   TypeBuilder& handler(std::string_view name, F fn) {
-    info_.add_handler(name, detail::adapt<T>(fn));
+    info_.add_handler(name, HandlerFn::of<T>(fn));
     return *this;
   }
 

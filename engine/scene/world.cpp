@@ -250,40 +250,42 @@ bool World::call(Component& component, NameId operation, const Value& argument) 
   const HandlerFn* fn = component.type().handler(operation);
   if (!fn) return false;
   if ((*fn)(component, argument)) return true;
-  log.linef("message \"{}\" to {} on \"{}\": argument {} does not fit", name_of(operation), component.type().name,
-            component.game_object().path(), describe_value(argument));
+  log_misfit(component, operation, argument);
   return false;
 }
 
+void World::log_misfit(const Component& c, NameId message, const Value& argument) {
+  log.linef("message \"{}\" to {} on \"{}\": argument {} does not fit", name_of(message), c.type().name,
+            c.game_object().path(), describe_value(argument));
+}
+
 int World::deliver(GameObject& target, NameId message, const Value& argument) {
-  const ObjectRef ref = target.ref();
+  const std::uint32_t self = target.index_;
   int answered = 0;
   for (std::size_t i = 0; i < target.components_.size(); ++i) {
     Component* c = target.components_[i];
-    const HandlerFn* fn = c->type().handler(message);
-    if (!fn) {
-      if (c->type().other_messages && c->type().other_messages(*c, message, argument)) ++answered;
-      if (!ref.get()) break;
-      continue;
-    }
-    if ((*fn)(*c, argument)) {
+    const TypeInfo& type = *c->type_;
+    if (const HandlerFn* fn = type.handler(message)) {
+      if ((*fn)(*c, argument)) {
+        ++answered;
+      } else {
+        log_misfit(*c, message, argument);
+      }
+    } else if (type.other_messages && type.other_messages(*c, message, argument)) {
       ++answered;
-    } else {
-      log.linef("message \"{}\" to {} on \"{}\": argument {} does not fit", name_of(message), c->type().name,
-                target.path(), describe_value(argument));
     }
     // A handler may destroy its own object at once.
-    if (!ref.get()) break;
+    if (!objects_[self]) break;
   }
   return answered;
 }
 
 int World::deliver_tree(GameObject& target, NameId message, const Value& argument) {
   if (!target.active_in_hierarchy_) return 0;
-  const ObjectRef ref = target.ref();
+  const std::uint32_t self = target.index_;
   int answered = deliver(target, message, argument);
-  for (std::size_t i = 0; ref.get() && i < target.children_.size(); ++i) {
-    if (GameObject* child = target.children_[i].get()) answered += deliver_tree(*child, message, argument);
+  for (std::size_t i = 0; objects_[self] && i < target.children_.size(); ++i) {
+    if (GameObject* child = object_at(target.children_[i].index)) answered += deliver_tree(*child, message, argument);
   }
   return answered;
 }
@@ -304,9 +306,9 @@ int World::send(GameObject& target, std::string_view message, const Value& argum
 }
 
 int World::broadcast(GameObject& target, NameId message, const Value& argument, Require require) {
-  const ObjectRef ref = target.ref();
+  const std::uint32_t self = target.index_;
   const int answered = deliver_tree(target, message, argument);
-  if (answered == 0 && require == Require::yes && ref.get()) log_no_receiver(target, message);
+  if (answered == 0 && require == Require::yes && objects_[self]) log_no_receiver(target, message);
   return answered;
 }
 

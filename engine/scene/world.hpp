@@ -113,7 +113,8 @@ class World {
   void run_hook(std::uint32_t hook);
   int deliver(GameObject& target, NameId message, const Value& argument);
   int deliver_tree(GameObject& target, NameId message, const Value& argument);
-  void log_no_receiver(const GameObject& target, NameId message);
+  [[gnu::cold]] void log_no_receiver(const GameObject& target, NameId message);
+  [[gnu::cold]] void log_misfit(const Component& c, NameId message, const Value& argument);
   void end_of_frame();
   void compact_hook_lists();
   GameObject& clone_tree(const GameObject& original, GameObject* parent, CloneMap& map,
