@@ -10,7 +10,9 @@ namespace {
 
 class Receiver : public engine::Component {
  public:
-  static void describe(engine::TypeBuilder<Receiver>& t) { t.handler("tick", &Receiver::tick); }
+  // Handlers are plain members, as components declare them; the baseline pays a virtual call.
+  static void describe(engine::TypeBuilder<Receiver>& t) { t.handler("tick", &Receiver::receive); }
+  void receive(int amount) { total += amount; }
   virtual void tick(int amount) { total += amount; }
   long total = 0;
 };

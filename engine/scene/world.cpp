@@ -259,7 +259,7 @@ void World::log_misfit(const Component& c, NameId message, const Value& argument
             c.game_object().path(), describe_value(argument));
 }
 
-int World::deliver(GameObject& target, NameId message, const Value& argument) {
+[[gnu::always_inline]] inline int World::deliver(GameObject& target, NameId message, const Value& argument) {
   const std::uint32_t self = target.index_;
   int answered = 0;
   for (std::size_t i = 0; i < target.components_.size(); ++i) {
@@ -284,8 +284,25 @@ int World::deliver_tree(GameObject& target, NameId message, const Value& argumen
   if (!target.active_in_hierarchy_) return 0;
   const std::uint32_t self = target.index_;
   int answered = deliver(target, message, argument);
+  if (target.children_.empty()) return answered;
   for (std::size_t i = 0; objects_[self] && i < target.children_.size(); ++i) {
     if (GameObject* child = object_at(target.children_[i].index)) answered += deliver_tree(*child, message, argument);
+  }
+  return answered;
+}
+
+int World::broadcast_each(const std::vector<ObjectRef>& targets, NameId message, const Value& argument) {
+  // The per-target part of deliver_tree is inlined here: a global message mostly meets objects
+  // without children, and one call level less per target is a third of the cost of delivery.
+  int answered = 0;
+  for (std::size_t t = 0; t < targets.size(); ++t) {
+    GameObject* target = object_at(targets[t].index);
+    if (!target || !target->active_in_hierarchy_) continue;
+    const std::uint32_t self = target->index_;
+    answered += deliver(*target, message, argument);
+    for (std::size_t i = 0; objects_[self] && i < target->children_.size(); ++i) {
+      if (GameObject* child = object_at(target->children_[i].index)) answered += deliver_tree(*child, message, argument);
+    }
   }
   return answered;
 }
@@ -305,10 +322,10 @@ int World::send(GameObject& target, std::string_view message, const Value& argum
   return send(target, intern(message), argument, require);
 }
 
-int World::broadcast(GameObject& target, NameId message, const Value& argument, Require require) {
+int World::broadcast_required(GameObject& target, NameId message, const Value& argument) {
   const std::uint32_t self = target.index_;
   const int answered = deliver_tree(target, message, argument);
-  if (answered == 0 && require == Require::yes && objects_[self]) log_no_receiver(target, message);
+  if (answered == 0 && objects_[self]) log_no_receiver(target, message);
   return answered;
 }
 

@@ -73,9 +73,14 @@ class World {
   // Messages: only active objects receive; "required" logs when nobody answers.
   int send(GameObject& target, NameId message, const Value& argument = {}, Require require = Require::no);
   int send(GameObject& target, std::string_view message, const Value& argument = {}, Require require = Require::no);
-  int broadcast(GameObject& target, NameId message, const Value& argument = {}, Require require = Require::no);
+  int broadcast(GameObject& target, NameId message, const Value& argument = {}, Require require = Require::no) {
+    return require == Require::yes ? broadcast_required(target, message, argument)
+                                   : deliver_tree(target, message, argument);
+  }
   int broadcast(GameObject& target, std::string_view message, const Value& argument = {},
                 Require require = Require::no);
+  // Broadcasts to each listed object that still exists, in order, without requiring a receiver.
+  int broadcast_each(const std::vector<ObjectRef>& targets, NameId message, const Value& argument = {});
   // Calls a handler of one component, whether its object is active or not.
   bool call(Component& component, NameId operation, const Value& argument = {});
 
@@ -113,6 +118,7 @@ class World {
   void run_hook(std::uint32_t hook);
   int deliver(GameObject& target, NameId message, const Value& argument);
   int deliver_tree(GameObject& target, NameId message, const Value& argument);
+  int broadcast_required(GameObject& target, NameId message, const Value& argument);
   [[gnu::cold]] void log_no_receiver(const GameObject& target, NameId message);
   [[gnu::cold]] void log_misfit(const Component& c, NameId message, const Value& argument);
   void end_of_frame();

@@ -4,10 +4,7 @@ namespace town {
 namespace {
 
 void deliver_to_all(engine::World& world, GlobalMessengerState& s, engine::NameId msg, const engine::Value& param) {
-  // Indexing, not iterators: nothing may change the list during delivery, but a nested send walks it too.
-  for (std::size_t i = 0; i < s.topmost_GOs.size(); ++i) {
-    if (engine::GameObject* o = world.object_at(s.topmost_GOs[i].index)) world.broadcast(*o, msg, param);
-  }
+  world.broadcast_each(s.topmost_GOs, msg, param);
 }
 
 }  // namespace
