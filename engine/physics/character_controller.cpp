@@ -1,0 +1,269 @@
+#include "engine/physics/character_controller.hpp"
+
+#include "engine/physics/body.hpp"
+#include "engine/physics/capsule.hpp"
+#include "engine/scene/world.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr int max_slides = 4;
+constexpr int max_recover_passes = 4;
+constexpr float tiny = 1.0e-5f;
+
+// Solid bodies on layers that meet the controller's own, itself excluded.
+bool blocks(const btCollisionObject* self, int layer, const PhysicsWorld& physics, const btCollisionObject* o) {
+  const Body* b = body_from(o);
+  return o != self && b && b->owner && !b->trigger && physics.layers_collide(layer, b->owner->game_object().layer());
+}
+
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+  const btCollisionObject* self;
+  int layer;
+  const PhysicsWorld& physics;
+  btVector3 direction;
+  SweepCallback(const btCollisionObject* s, int l, const PhysicsWorld& p, const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to), self(s), layer(l), physics(p), direction(to - from) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return blocks(self, layer, physics, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool in_world) override {
+    const btVector3 n = in_world ? r.m_hitNormalLocal
+                                 : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    // A surface that the move leaves behind does not stop it.
+    if (n.dot(direction) >= 0.0f) return m_closestHitFraction;
+    return ClosestConvexResultCallback::addSingleResult(r, in_world);
+  }
+};
+
+struct RecoverCallback : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* self;
+  int layer;
+  const PhysicsWorld& physics;
+  btVector3 push{0.0f, 0.0f, 0.0f};
+  btScalar deepest = 0.0f;
+  RecoverCallback(const btCollisionObject* s, int l, const PhysicsWorld& p) : self(s), layer(l), physics(p) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return blocks(self, layer, physics, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper* a, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    const btScalar depth = -p.getDistance();
+    if (depth <= deepest) return 0.0f;
+    deepest = depth;
+    // The normal points from the second object to the first.
+    push = p.m_normalWorldOnB * (a->getCollisionObject() == self ? depth : -depth);
+    return 0.0f;
+  }
+};
+
+struct GroundRay : btCollisionWorld::ClosestRayResultCallback {
+  const btCollisionObject* self;
+  int layer;
+  const PhysicsWorld& physics;
+  GroundRay(const btCollisionObject* s, int l, const PhysicsWorld& p, const btVector3& from, const btVector3& to)
+      : ClosestRayResultCallback(from, to), self(s), layer(l), physics(p) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return blocks(self, layer, physics, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+};
+
+}  // namespace
+
+// One move: the legs up (step and jump), sideways, then down (gravity and the step back).
+struct CharacterController::Mover {
+  CharacterController& cc;
+  PhysicsWorld& physics;
+  btCollisionObject* self;
+  const btConvexShape* shape;
+  int layer;
+  float half_straight;  // half the length of the straight part
+  float walkable_cos;
+  CollisionFlags flags = CollisionFlags::none;
+  bool steep_landing = false;
+
+  btCollisionWorld& bullet() const { return physics.bullet_world(); }
+
+  void place(Vec3 p) const { self->setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(p))); }
+
+  Vec3 recover(Vec3 p) const {
+    for (int i = 0; i < max_recover_passes; ++i) {
+      place(p);
+      RecoverCallback cb(self, layer, physics);
+      bullet().contactTest(self, cb);
+      if (cb.deepest <= tiny) break;
+      p += to_vec(cb.push) * (1.0f + tiny);
+    }
+    return p;
+  }
+
+  // The face under a contact, sought just beyond the contact so that an edge reads as the face
+  // it bounds rather than as a slope.
+  float ground_cos(Vec3 center, Vec3 point) const {
+    Vec3 out(point.x - center.x, 0.0f, point.z - center.z);
+    const float l = glm::length(out);
+    out = l > tiny ? out / l * 0.01f : Vec3(0.0f);
+    const Vec3 from = point + out + Vec3(0.0f, 0.05f, 0.0f);
+    const Vec3 to = from - Vec3(0.0f, 0.1f, 0.0f);
+    GroundRay cb(self, layer, physics, to_bt(from), to_bt(to));
+    bullet().rayTest(to_bt(from), to_bt(to), cb);
+    return cb.hasHit() ? cb.m_hitNormalWorld.normalized().y() : 1.0f;
+  }
+
+  void note(Vec3 center, const btCollisionWorld::ClosestConvexResultCallback& cb, Vec3 dir, float length) {
+    const Vec3 point = to_vec(cb.m_hitPointWorld);
+    if (point.y < center.y - half_straight) {
+      flags = flags | CollisionFlags::below;
+    } else if (point.y > center.y + half_straight) {
+      flags = flags | CollisionFlags::above;
+    } else {
+      flags = flags | CollisionFlags::sides;
+    }
+    if (cc.hit_count_ >= max_hits) return;
+    const Body* b = body_from(cb.m_hitCollisionObject);
+    cc.hits_[static_cast<std::size_t>(cc.hit_count_++)] = {point, glm::normalize(to_vec(cb.m_hitNormalWorld)), dir,
+                                                           length, b->owner->handle(), b->owner->game_object().ref()};
+  }
+
+  // Whether a contact met sideways can be walked on: its slope is gentle and, unless it is the
+  // face itself, it is no higher than a step (the rounded meeting with an edge looks gentle).
+  bool walkable_sideways(Vec3 center, Vec3 point, Vec3 n, float foot) const {
+    if (n.y < walkable_cos) return false;
+    return std::abs(ground_cos(center, point) - n.y) < 0.02f || point.y <= foot + cc.step_offset;
+  }
+
+  // Sweeps along `motion`, sliding along what it meets, and stops `skin_width` short of surfaces:
+  // each sweep looks that much further so that a surface within the skin counts as touched.
+  Vec3 leg(Vec3 p, Vec3 motion, Leg kind, float foot) {
+    Vec3 remaining = motion;
+    for (int i = 0; i < max_slides; ++i) {
+      const float len = glm::length(remaining);
+      if (len < tiny) break;
+      const Vec3 dir = remaining / len;
+      const float reach = len + cc.skin_width;
+      const btVector3 from = to_bt(p);
+      const btVector3 to = to_bt(p + dir * reach);
+      SweepCallback cb(self, layer, physics, from, to);
+      bullet().convexSweepTest(shape, btTransform(btQuaternion::getIdentity(), from),
+                               btTransform(btQuaternion::getIdentity(), to), cb);
+      if (!cb.hasHit()) return p + remaining;
+      Vec3 n = glm::normalize(to_vec(cb.m_hitNormalWorld));
+      const Vec3 point = to_vec(cb.m_hitPointWorld);
+      const float travel = reach * cb.m_closestHitFraction;
+      const float approach = std::max(-glm::dot(dir, n), 0.1f);
+      const float safe = std::clamp(travel - cc.skin_width / approach, 0.0f, len);
+      const Vec3 contact_center = p + dir * travel;
+      note(contact_center, cb, dir, safe);
+      p += dir * safe;
+      if (kind == Leg::up) break;
+      if (kind == Leg::down) {
+        // Ground is a gentle face within a step of where the move began; an edge higher than
+        // that is something to slide off, not to stand on.
+        steep_landing = ground_cos(contact_center, point) < walkable_cos || point.y > foot + cc.step_offset + tiny;
+        if (!steep_landing) break;
+      }
+      if (kind == Leg::side && !walkable_sideways(contact_center, point, n, foot)) {
+        // Too steep to walk up: it stops the move like a wall.
+        n.y = 0.0f;
+        if (glm::length(n) < tiny) break;
+        n = glm::normalize(n);
+      }
+      Vec3 rest = dir * (len - safe);
+      rest -= glm::dot(rest, n) * n;
+      if (glm::dot(rest, motion) <= 0.0f) break;
+      remaining = rest;
+    }
+    return p;
+  }
+
+  Vec3 run(Vec3 start, Vec3 d, float lift) {
+    flags = CollisionFlags::none;
+    steep_landing = false;
+    const float rise = std::max(d.y, 0.0f);
+    const float below_center = half_straight + std::abs(cc.radius);
+    Vec3 p = leg(start, Vec3(0.0f, lift + rise, 0.0f), Leg::up, start.y - below_center);
+    const float lifted = std::max(0.0f, p.y - start.y - rise);
+    // The foot as the move's own rise (a jump) leaves it, before the step lift.
+    const float foot = p.y - lifted - below_center;
+    p = leg(p, Vec3(d.x, 0.0f, d.z), Leg::side, foot);
+    return leg(p, Vec3(0.0f, -(lifted + std::max(-d.y, 0.0f)), 0.0f), Leg::down, foot);
+  }
+};
+
+void CharacterController::describe(TypeBuilder<CharacterController>& t) {
+  t.field("radius", &CharacterController::radius)
+      .field("height", &CharacterController::height)
+      .field("center", &CharacterController::center)
+      .field("slope_limit", &CharacterController::slope_limit)
+      .field("step_offset", &CharacterController::step_offset)
+      .field("skin_width", &CharacterController::skin_width)
+      .field("min_move_distance", &CharacterController::min_move_distance);
+}
+
+bool CharacterController::build_shape(BodyShape& out, Vec3, bool first_build) {
+  out.shape = make_capsule(std::abs(radius), std::abs(height), 1, first_build ? &world().log : nullptr,
+                           game_object().path());
+  return true;
+}
+
+void CharacterController::body_pose(Vec3& position, Quat& rotation) const {
+  const GameObject& o = game_object();
+  position = o.position() + o.rotation() * center;
+  rotation = quat_identity();
+}
+
+CollisionFlags CharacterController::move(Vec3 displacement) {
+  PhysicsWorld& physics = world().service<PhysicsWorld>();
+  physics.sync();
+  Body* body = physics.body_of(*this);
+  if (!body || !body->object || !(glm::length(displacement) >= min_move_distance) ||
+      !std::isfinite(glm::length(displacement))) {
+    velocity_ = Vec3(0.0f);
+    return flags_ = CollisionFlags::none;
+  }
+  GameObject& o = game_object();
+  const float r = std::abs(radius);
+  Mover m{*this, physics, body->object.get(), static_cast<const btConvexShape*>(body->shape.shape.get()),
+          o.layer(), std::max(0.0f, std::abs(height) * 0.5f - r), std::cos(glm::radians(slope_limit))};
+  Vec3 start;
+  Quat unused;
+  body_pose(start, unused);
+  hit_count_ = 0;
+  const Vec3 from = m.recover(start);
+  const bool walking = displacement.x != 0.0f || displacement.z != 0.0f;
+  Vec3 end = m.run(from, displacement, walking ? step_offset : 0.0f);
+  if (walking && m.steep_landing && end.y > from.y) {
+    // The step carried it onto a slope it may not climb: walk again without it.
+    hit_count_ = 0;
+    end = m.run(from, displacement, 0.0f);
+  }
+  flags_ = m.flags;
+  grounded_ = has(flags_, CollisionFlags::below);
+  const float dt = world().time.effective_delta();
+  velocity_ = dt > 0.0f ? (end - start) / dt : Vec3(0.0f);
+  o.set_position(o.position() + (end - start));
+  physics.sync_body(*this);
+  const CollisionFlags result = flags_;
+  // A contact handler may destroy this controller: nothing of it is read after the reports.
+  report_hits();
+  return result;
+}
+
+void CharacterController::report_hits() {
+  const ComponentHandle me = handle();
+  GameObject& o = game_object();
+  const ObjectRef owner = o.ref();
+  const int count = hit_count_;
+  for (int h = 0; h < count; ++h) {
+    for (std::size_t i = 0; i < o.component_count(); ++i) {
+      Component* c = o.component(i);
+      if (c->is_active_and_enabled()) c->on_controller_contact(hits_[static_cast<std::size_t>(h)]);
+      if (!owner.get() || !me.get()) return;
+    }
+  }
+}
+
+}  // namespace engine

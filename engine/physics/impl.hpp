@@ -1,0 +1,64 @@
+#pragma once
+// The Bullet side of the physics service, shared by its sources.
+#include "engine/physics/body.hpp"
+#include "engine/scene/names.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+struct TriggerEvent {
+  NameId message;
+  ObjectRef trigger;
+  ObjectRef body;
+};
+
+struct PhysicsWorld::Impl {
+  btDefaultCollisionConfiguration configuration;
+  btCollisionDispatcher dispatcher{&configuration};
+  btDbvtBroadphase broadphase;
+  btGhostPairCallback ghost_pairs;
+  btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+  btSphereShape cast_sphere{1.0f};
+
+  std::vector<std::unique_ptr<Body>> bodies;
+  std::vector<int> free_slots;
+  std::vector<int> pending;
+  std::vector<int> triggers;
+  std::vector<TriggerEvent> events;
+  std::vector<TriggerContact> scratch;
+  std::uint32_t next_serial = 1;
+
+  NameId entered = intern("on_body_entered");
+  NameId stays = intern("on_body_stays");
+  NameId left = intern("on_body_left");
+
+  Impl() { broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghost_pairs); }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
+  // Bullet's world must let go of the objects before they are freed.
+  ~Impl() {
+    for (auto& b : bodies) {
+      if (b && b->object) world.removeCollisionObject(b->object.get());
+    }
+  }
+
+  Body& allocate() {
+    int slot;
+    if (!free_slots.empty()) {
+      slot = free_slots.back();
+      free_slots.pop_back();
+    } else {
+      slot = static_cast<int>(bodies.size());
+      bodies.push_back(std::make_unique<Body>());
+    }
+    Body& b = *bodies[static_cast<std::size_t>(slot)];
+    b.slot = slot;
+    b.serial = next_serial++;
+    return b;
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,315 @@
+#include "engine/physics/physics.hpp"
+
+#include "engine/physics/body.hpp"
+#include "engine/physics/colliders.hpp"
+#include "engine/physics/character_controller.hpp"
+#include "engine/physics/impl.hpp"
+#include "engine/scene/world.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+// Rays far beyond the town lose precision in the broadphase tree for nothing.
+constexpr float max_query_distance = 1.0e5f;
+
+struct LayerFilter {
+  std::uint32_t mask;
+  bool triggers;
+  bool pass(const btBroadphaseProxy* proxy) const {
+    const Body* b = body_from(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    if (!b || !b->owner || (b->trigger && !triggers)) return false;
+    return (mask >> b->owner->game_object().layer()) & 1u;
+  }
+};
+
+btVector3 world_normal(const btCollisionObject* o, const btVector3& n, bool in_world) {
+  return in_world ? n : o->getWorldTransform().getBasis() * n;
+}
+
+// A hit at fraction 0 comes from a shape the cast starts inside, which casts ignore.
+struct ClosestRay : btCollisionWorld::RayResultCallback {
+  LayerFilter filter;
+  btVector3 normal;
+  explicit ClosestRay(LayerFilter f) : filter(f) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.pass(proxy); }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool in_world) override {
+    if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    normal = world_normal(r.m_collisionObject, r.m_hitNormalLocal, in_world);
+    return r.m_hitFraction;
+  }
+};
+
+struct AllRays : btCollisionWorld::RayResultCallback {
+  LayerFilter filter;
+  Vec3 origin;
+  Vec3 step;  // the whole ray
+  std::vector<RaycastHit>& hits;
+  AllRays(LayerFilter f, Vec3 o, Vec3 s, std::vector<RaycastHit>& h) : filter(f), origin(o), step(s), hits(h) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.pass(proxy); }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool in_world) override {
+    if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;
+    m_collisionObject = r.m_collisionObject;
+    const Body* b = body_from(r.m_collisionObject);
+    hits.push_back({origin + step * r.m_hitFraction,
+                    to_vec(world_normal(r.m_collisionObject, r.m_hitNormalLocal, in_world)),
+                    glm::length(step) * r.m_hitFraction, b->owner->handle(), b->owner->game_object().ref()});
+    return m_closestHitFraction;
+  }
+};
+
+struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
+  LayerFilter filter;
+  ClosestSweep(LayerFilter f, const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to), filter(f) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.pass(proxy); }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool in_world) override {
+    if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;
+    return ClosestConvexResultCallback::addSingleResult(r, in_world);
+  }
+};
+
+void fill_hit(RaycastHit* hit, const btCollisionObject* o, Vec3 point, Vec3 normal, float distance) {
+  if (!hit) return;
+  const Body* b = body_from(o);
+  *hit = {point, glm::normalize(normal), distance, b->owner->handle(), b->owner->game_object().ref()};
+}
+
+// A usable cast: unit direction and a finite positive length.
+bool cast_setup(Vec3 direction, float& max_distance, Vec3& unit) {
+  const float length = glm::length(direction);
+  if (!(length > 1.0e-6f) || !std::isfinite(length) || !(max_distance > 0.0f)) return false;
+  unit = direction / length;
+  max_distance = std::min(max_distance, max_query_distance);
+  return true;
+}
+
+}  // namespace
+
+void BodyComponent::on_enabled() { world().service<PhysicsWorld>().attach(*this); }
+
+void BodyComponent::on_disabled() {
+  if (auto* p = world().find_service<PhysicsWorld>()) p->detach(*this);
+}
+
+void BodyComponent::refresh() {
+  if (auto* p = world().find_service<PhysicsWorld>()) p->refresh(*this);
+}
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) { layer_masks_.fill(all_layers); }
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::bind(World& world) {
+  if (world_ == &world) return;
+  world_ = &world;
+  world.track_moves(true);
+}
+
+btCollisionWorld& PhysicsWorld::bullet_world() { return impl_->world; }
+
+Body* PhysicsWorld::body_of(const BodyComponent& c) const {
+  return c.body_slot_ < 0 ? nullptr : impl_->bodies[static_cast<std::size_t>(c.body_slot_)].get();
+}
+
+void PhysicsWorld::set_layer_collision(int a, int b, bool collide) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return;
+  if (collide) {
+    layer_masks_[a] |= 1u << b;
+    layer_masks_[b] |= 1u << a;
+  } else {
+    layer_masks_[a] &= ~(1u << b);
+    layer_masks_[b] &= ~(1u << a);
+  }
+  changed_ = true;
+}
+
+bool PhysicsWorld::layers_collide(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return (layer_masks_[a] >> b) & 1u;
+}
+
+void PhysicsWorld::attach(BodyComponent& c) {
+  bind(c.world());
+  if (c.body_slot_ >= 0) return;
+  Body& b = impl_->allocate();
+  b.owner = &c;
+  b.version = c.game_object().transform_version();
+  c.body_slot_ = b.slot;
+  impl_->pending.push_back(b.slot);
+}
+
+void PhysicsWorld::detach(BodyComponent& c) {
+  Body* b = body_of(c);
+  if (!b) return;
+  release(*b);
+  std::erase(impl_->pending, b->slot);
+  b->owner = nullptr;
+  b->serial = 0;
+  impl_->free_slots.push_back(b->slot);
+  c.body_slot_ = -1;
+}
+
+void PhysicsWorld::refresh(BodyComponent& c) {
+  Body* b = body_of(c);
+  if (!b || !b->built) return;
+  release(*b);
+  impl_->pending.push_back(b->slot);
+}
+
+void PhysicsWorld::release(Body& b) {
+  if (b.object) {
+    impl_->world.removeCollisionObject(b.object.get());
+    b.object.reset();
+    changed_ = true;
+  }
+  if (b.trigger) {
+    std::erase(impl_->triggers, b.slot);
+    const ObjectRef self = b.owner->game_object().ref();
+    for (const TriggerContact& c : b.inside) impl_->events.push_back({impl_->left, self, c.object});
+    b.inside.clear();
+  }
+  b.shape = BodyShape{};
+  b.built = b.trigger = b.kinematic = false;
+}
+
+void PhysicsWorld::build(Body& b) {
+  BodyComponent& owner = *b.owner;
+  GameObject& o = owner.game_object();
+  b.built = true;
+  b.trigger = owner.body_is_trigger();
+  // Moved after it got its collider: it is a moving body rather than scenery.
+  b.kinematic = owner.body_is_controller() || b.version != o.transform_version();
+  b.scale = o.lossy_scale();
+  b.version = o.transform_version();
+  if (!owner.build_shape(b.shape, b.scale, true)) {
+    b.trigger = false;  // inert: no shape, nothing in Bullet's world
+    return;
+  }
+  b.object = b.trigger ? std::make_unique<btGhostObject>() : std::make_unique<btCollisionObject>();
+  b.object->setCollisionShape(b.shape.shape.get());
+  b.object->setUserPointer(&b);
+  place(b);
+  int group = btBroadphaseProxy::StaticFilter;
+  int mask = btBroadphaseProxy::AllFilter;
+  if (b.trigger) {
+    b.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    group = btBroadphaseProxy::SensorTrigger;
+    mask = btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::SensorTrigger;
+    impl_->triggers.push_back(b.slot);
+  } else if (owner.body_is_controller()) {
+    group = btBroadphaseProxy::CharacterFilter;
+    mask = btBroadphaseProxy::SensorTrigger | btBroadphaseProxy::DefaultFilter;
+  }
+  impl_->world.addCollisionObject(b.object.get(), group, mask);
+  changed_ = true;
+}
+
+void PhysicsWorld::place(Body& b) {
+  Vec3 p;
+  Quat q;
+  b.owner->body_pose(p, q);
+  b.object->setWorldTransform(btTransform(to_bt(q), to_bt(p)));
+  if (b.object->getBroadphaseHandle()) impl_->world.updateSingleAabb(b.object.get());
+}
+
+void PhysicsWorld::sync_body(BodyComponent& c) {
+  Body* b = body_of(c);
+  if (!b || !b->object) return;
+  b->version = c.game_object().transform_version();
+  place(*b);
+  changed_ = true;
+}
+
+void PhysicsWorld::apply_moved(GameObject& o) {
+  for (std::size_t i = 0; i < o.component_count(); ++i) {
+    auto* c = dynamic_cast<BodyComponent*>(o.component(i));
+    Body* b = c ? body_of(*c) : nullptr;
+    if (!b || !b->object || b->version == o.transform_version()) continue;
+    b->version = o.transform_version();
+    b->kinematic = true;
+    const Vec3 scale = o.lossy_scale();
+    if (!nearly_equal(scale, b->scale)) {
+      b->scale = scale;
+      if (c->build_shape(b->shape, scale, false)) b->object->setCollisionShape(b->shape.shape.get());
+    }
+    place(*b);
+    changed_ = true;
+  }
+}
+
+void PhysicsWorld::sync() {
+  if (!world_) return;
+  world_->drain_moved([this](GameObject& o) { apply_moved(o); });
+  // Building may log and logging never re-enters here, so the list is stable while walked.
+  for (int slot : impl_->pending) {
+    Body& b = *impl_->bodies[static_cast<std::size_t>(slot)];
+    if (b.owner && !b.built) build(b);
+  }
+  impl_->pending.clear();
+}
+
+void PhysicsWorld::physics_step(World& world) {
+  bind(world);
+  sync();
+  update_triggers();
+  deliver_events();
+}
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float max_distance, std::uint32_t mask, RaycastHit* hit) {
+  Vec3 unit;
+  if (!cast_setup(direction, max_distance, unit)) return false;
+  sync();
+  const Vec3 end = origin + unit * max_distance;
+  ClosestRay cb({mask, queries_hit_triggers});
+  impl_->world.rayTest(to_bt(origin), to_bt(end), cb);
+  if (!cb.hasHit()) return false;
+  const float t = cb.m_closestHitFraction;
+  fill_hit(hit, cb.m_collisionObject, origin + (end - origin) * t, to_vec(cb.normal), max_distance * t);
+  return true;
+}
+
+int PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, float max_distance, std::uint32_t mask,
+                              std::vector<RaycastHit>& hits) {
+  hits.clear();
+  Vec3 unit;
+  if (!cast_setup(direction, max_distance, unit)) return 0;
+  sync();
+  const Vec3 step = unit * max_distance;
+  AllRays cb({mask, queries_hit_triggers}, origin, step, hits);
+  impl_->world.rayTest(to_bt(origin), to_bt(origin + step), cb);
+  std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  return static_cast<int>(hits.size());
+}
+
+bool PhysicsWorld::spherecast(Vec3 origin, float radius, Vec3 direction, float max_distance, std::uint32_t mask,
+                              RaycastHit* hit) {
+  Vec3 unit;
+  if (!cast_setup(direction, max_distance, unit) || !(radius > 0.0f)) return false;
+  sync();
+  btSphereShape& sphere = impl_->cast_sphere;
+  sphere.setUnscaledRadius(radius);
+  const btVector3 from = to_bt(origin);
+  const btVector3 to = to_bt(origin + unit * max_distance);
+  ClosestSweep cb({mask, queries_hit_triggers}, from, to);
+  impl_->world.convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                               btTransform(btQuaternion::getIdentity(), to), cb);
+  if (!cb.hasHit()) return false;
+  fill_hit(hit, cb.m_hitCollisionObject, to_vec(cb.m_hitPointWorld), to_vec(cb.m_hitNormalWorld),
+           max_distance * cb.m_closestHitFraction);
+  return true;
+}
+
+void register_physics_types() {
+  register_type<BoxCollider>("BoxCollider");
+  register_type<SphereCollider>("SphereCollider");
+  register_type<CapsuleCollider>("CapsuleCollider");
+  register_type<MeshCollider>("MeshCollider");
+  register_type<CharacterController>("CharacterController");
+}
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+#pragma once
+// Collision world of the scene: colliders, ray and sphere casts, trigger volumes and layers. It
+// mirrors only what moved since the last step, so a static scene costs nothing per step.
+#include "engine/core/math.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/service.hpp"
+#include "engine/scene/value.hpp"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class btCollisionWorld;
+
+namespace engine {
+
+struct Body;
+struct BodyShape;
+
+inline constexpr std::uint32_t all_layers = 0xffffffffu;
+
+struct RaycastHit {
+  Vec3 point{0.0f};
+  Vec3 normal{0.0f};
+  float distance = 0.0f;
+  ComponentHandle collider;
+  ObjectRef object;
+};
+
+// The part of a collider or controller that the physics service mirrors.
+class BodyComponent : public Component {
+ public:
+  // Builds the shape for the object's lossy scale; false leaves the body inert.
+  virtual bool build_shape(BodyShape& out, Vec3 scale, bool first_build) = 0;
+  virtual bool body_is_trigger() const = 0;
+  virtual bool body_is_controller() const { return false; }
+  // World placement of the shape.
+  virtual void body_pose(Vec3& position, Quat& rotation) const = 0;
+
+  void on_enabled() override;
+  void on_disabled() override;
+  // Applies changed fields to the shape.
+  void refresh();
+
+ private:
+  friend class PhysicsWorld;
+  int body_slot_ = -1;
+};
+
+class PhysicsWorld : public Service {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  void physics_step(World& world) override;
+
+  // Casts report the closest hit within max_distance among colliders on layers of `mask`. A cast
+  // ignores the colliders it starts inside. `direction` need not be unit length; zero is no hit.
+  bool raycast(Vec3 origin, Vec3 direction, float max_distance, std::uint32_t mask = all_layers,
+               RaycastHit* hit = nullptr);
+  // Every hit along the ray, nearest first; `hits` is reused so that steady use allocates nothing.
+  int raycast_all(Vec3 origin, Vec3 direction, float max_distance, std::uint32_t mask, std::vector<RaycastHit>& hits);
+  bool spherecast(Vec3 origin, float radius, Vec3 direction, float max_distance, std::uint32_t mask = all_layers,
+                  RaycastHit* hit = nullptr);
+
+  // Whether casts meet trigger volumes.
+  bool queries_hit_triggers = true;
+
+  // Which layers meet for triggers and character controllers; all pairs do at first.
+  void set_layer_collision(int a, int b, bool collide);
+  bool layers_collide(int a, int b) const;
+
+  // Applies moved objects and new or changed colliders now; steps and casts call it themselves.
+  void sync();
+
+  // The engine's own parts: colliders and controllers join and leave through these.
+  void attach(BodyComponent& component);
+  void detach(BodyComponent& component);
+  void refresh(BodyComponent& component);
+  void sync_body(BodyComponent& component);
+  Body* body_of(const BodyComponent& component) const;
+  btCollisionWorld& bullet_world();
+
+ private:
+  struct Impl;
+
+  void bind(World& world);
+  void build(Body& body);
+  void place(Body& body);
+  void release(Body& body);
+  void apply_moved(GameObject& object);
+  void update_triggers();
+  void update_trigger(Body& trigger);
+  bool touching(const Body& trigger, const Body& other);
+  void deliver_events();
+
+  World* world_ = nullptr;
+  std::unique_ptr<Impl> impl_;
+  std::array<std::uint32_t, 32> layer_masks_;
+  bool changed_ = false;
+};
+
+// Registers the collider and controller component types.
+void register_physics_types();
+
+}  // namespace engine

@@ -1,0 +1,161 @@
+#include "physics_fixture.hpp"
+
+namespace physics_test {
+namespace {
+
+class PhysicsQueries : public PhysicsTest {
+ protected:
+  void SetUp() override {
+    PhysicsTest::SetUp();
+    box("zone", {0, 0, 2}, {1, 1, 1}, 0, true);
+    box("wall", {0, 0, 5}, {4, 4, 1});
+    box("far", {0, 0, 20}, {4, 4, 1}, 3);
+  }
+};
+
+struct RayCase {
+  const char* label;
+  Vec3 origin;
+  Vec3 direction;
+  float max_distance;
+  std::uint32_t mask;
+  bool hit_triggers;
+  const char* expect;  // nullptr: no hit
+  float distance;
+};
+
+TEST_F(PhysicsQueries, RaycastCases) {
+  const RayCase cases[] = {
+      {"trigger first", {0, 0, 0}, {0, 0, 1}, 100, all_layers, true, "zone", 1.5f},
+      {"triggers ignored", {0, 0, 0}, {0, 0, 1}, 100, all_layers, false, "wall", 4.5f},
+      {"unit length not needed", {0, 0, 0}, {0, 0, 7}, 100, all_layers, false, "wall", 4.5f},
+      {"mask skips layer 0", {0, 0, 0}, {0, 0, 1}, 100, ~1u, true, "far", 19.5f},
+      {"beyond max distance", {0, 0, 0}, {0, 0, 1}, 4, all_layers, false, nullptr, 0},
+      {"empty mask", {0, 0, 0}, {0, 0, 1}, 100, 0, true, nullptr, 0},
+      {"zero direction", {0, 0, 0}, {0, 0, 0}, 100, all_layers, true, nullptr, 0},
+      {"starts inside", {0, 0, 5}, {0, 0, 1}, 100, 1u, true, nullptr, 0},
+      {"side miss", {3, 0, 0}, {0, 0, 1}, 100, all_layers, true, nullptr, 0},
+  };
+  for (const RayCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    physics.queries_hit_triggers = c.hit_triggers;
+    RaycastHit hit;
+    const bool got = physics.raycast(c.origin, c.direction, c.max_distance, c.mask, &hit);
+    ASSERT_EQ(got, c.expect != nullptr);
+    if (!got) continue;
+    EXPECT_EQ(hit.object->name, c.expect);
+    EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    EXPECT_NEAR(hit.point.z, c.origin.z + c.distance, 1e-3f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
+    EXPECT_EQ(hit.collider.get(), hit.object->get_component<BoxCollider>());
+  }
+}
+
+TEST_F(PhysicsQueries, RaycastAllIsNearestFirst) {
+  std::vector<RaycastHit> hits;
+  ASSERT_EQ(physics.raycast_all({0, 0, -1}, {0, 0, 1}, 100, all_layers, hits), 3);
+  EXPECT_EQ(hits[0].object->name, "zone");
+  EXPECT_EQ(hits[1].object->name, "wall");
+  EXPECT_EQ(hits[2].object->name, "far");
+  physics.queries_hit_triggers = false;
+  EXPECT_EQ(physics.raycast_all({0, 0, -1}, {0, 0, 1}, 10, all_layers, hits), 1);
+}
+
+TEST_F(PhysicsQueries, SpherecastCases) {
+  physics.queries_hit_triggers = false;
+  RaycastHit hit;
+  // The ray would pass beside the wall; the sphere grazes its edge.
+  ASSERT_TRUE(physics.spherecast({2.3f, 0, 0}, 0.5f, {0, 0, 1}, 100, all_layers, &hit));
+  EXPECT_EQ(hit.object->name, "wall");
+  EXPECT_NEAR(hit.distance, 4.1f, 0.05f);
+  EXPECT_FALSE(physics.raycast({2.3f, 0, 0}, {0, 0, 1}, 15, all_layers));
+  EXPECT_FALSE(physics.spherecast({2.3f, 0, 0}, 0.5f, {0, 0, 1}, 4, all_layers));
+  EXPECT_FALSE(physics.spherecast({2.3f, 0, 0}, 0.5f, {0, 0, 1}, 15, 1u << 3));
+  EXPECT_FALSE(physics.spherecast({0, 0, 0}, 0.5f, {0, 0, 0}, 15, all_layers));
+  physics.queries_hit_triggers = true;
+  ASSERT_TRUE(physics.spherecast({0, 0, 0}, 0.25f, {0, 0, 1}, 100, all_layers, &hit));
+  EXPECT_EQ(hit.object->name, "zone");
+  EXPECT_NEAR(hit.distance, 1.25f, 0.02f);
+}
+
+TEST_F(PhysicsQueries, CollidersFollowMovesAndDisable) {
+  GameObject& wall = *world.find("wall");
+  wall.set_position({0, 0, 8});
+  RaycastHit hit;
+  physics.queries_hit_triggers = false;
+  ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, 100, all_layers, &hit));
+  EXPECT_NEAR(hit.distance, 7.5f, 1e-3f);
+  // Rotated a quarter turn about y, the 4 x 4 x 1 wall is 4 deep along z; scaled, 8.
+  wall.set_rotation(euler(0, 90, 0));
+  wall.set_local_scale({2, 1, 1});
+  ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, 100, all_layers, &hit));
+  EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
+  wall.get_component<BoxCollider>()->set_enabled(false);
+  ASSERT_TRUE(physics.raycast({0, 0, 0}, {0, 0, 1}, 100, all_layers, &hit));
+  EXPECT_EQ(hit.object->name, "far");
+}
+
+TEST_F(PhysicsQueries, MeshColliderFollowsScale) {
+  Mesh quad;
+  quad.vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+  quad.triangles = {0, 1, 2, 0, 2, 3};
+  world.service<Assets>().add_mesh("quad", quad);
+  GameObject& ground = object("ground", {0, -2, 0});
+  ground.add_component<MeshCollider>().mesh = "quad";
+  RaycastHit hit;
+  ASSERT_TRUE(physics.raycast({0.5f, 0, 0}, {0, -1, 0}, 10, all_layers, &hit));
+  EXPECT_NEAR(hit.distance, 2.0f, 1e-3f);
+  EXPECT_NEAR(hit.normal.y, 1.0f, 1e-3f);
+  EXPECT_FALSE(physics.raycast({1.5f, 0, 0}, {0, -1, 0}, 10, all_layers));
+  ground.set_local_scale({2, 1, 2});
+  EXPECT_TRUE(physics.raycast({1.5f, 0, 0}, {0, -1, 0}, 10, all_layers));
+}
+
+TEST_F(PhysicsQueries, BadMeshesStayInertWithOneLine) {
+  world.service<Assets>().add_mesh("empty", Mesh{});
+  object("hollow", {0, -2, 0}).add_component<MeshCollider>().mesh = "empty";
+  object("ghost", {0, -2, 0}).add_component<MeshCollider>().mesh = "nowhere";
+  EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, -1, 0}, 10, all_layers));
+  step(2);
+  EXPECT_EQ(world.log.count("MeshCollider on \"/hollow\": mesh \"empty\" has no triangles"), 1u);
+  EXPECT_EQ(world.log.count("MeshCollider on \"/ghost\": no mesh named \"nowhere\""), 1u);
+}
+
+TEST_F(PhysicsQueries, OversizedCapsuleIsASphere) {
+  auto& cap = object("pill", {0, 10, 0}).add_component<CapsuleCollider>();
+  cap.radius = 1.0f;
+  cap.height = 1.0f;
+  RaycastHit hit;
+  ASSERT_TRUE(physics.raycast({0, 15, 0}, {0, -1, 0}, 10, all_layers, &hit));
+  EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
+  ASSERT_TRUE(physics.raycast({5, 10, 0}, {-1, 0, 0}, 10, all_layers, &hit));
+  EXPECT_NEAR(hit.distance, 4.0f, 1e-3f);
+  EXPECT_EQ(world.log.count("radius 1 exceeds half the height 1"), 1u);
+}
+
+TEST_F(PhysicsQueries, CapsuleDirectionAndLayerMatrix) {
+  auto& cap = object("log", {0, 10, 0}).add_component<CapsuleCollider>();
+  cap.radius = 0.5f;
+  cap.height = 4.0f;
+  cap.direction = 0;
+  RaycastHit hit;
+  ASSERT_TRUE(physics.raycast({5, 10, 0}, {-1, 0, 0}, 10, all_layers, &hit));
+  EXPECT_NEAR(hit.distance, 3.0f, 1e-3f);
+  physics.set_layer_collision(2, 5, false);
+  EXPECT_FALSE(physics.layers_collide(5, 2));
+  EXPECT_TRUE(physics.layers_collide(2, 2));
+}
+
+TEST_F(PhysicsQueries, SceneFileColliders) {
+  const std::string scene = R"({"objects": [
+    {"name": "crate", "layer": 4, "position": [0, 0, 30],
+     "components": [{"type": "BoxCollider", "size": [2, 2, 2], "center": [0, 0, -1]}]}
+  ]})";
+  ASSERT_TRUE(engine::load_scene_text(world, scene, "test").ok);
+  RaycastHit hit;
+  ASSERT_TRUE(physics.raycast({0, 0, 25}, {0, 0, 1}, 100, 1u << 4, &hit));
+  EXPECT_NEAR(hit.distance, 3.0f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace physics_test

@@ -1,0 +1,116 @@
+#include "physics_fixture.hpp"
+
+namespace physics_test {
+namespace {
+
+class PhysicsTriggers : public PhysicsTest {
+ protected:
+  void SetUp() override {
+    PhysicsTest::SetUp();
+    box("zone", {0, 0, 0}, {2, 2, 2}, 1, true).game_object().add_component<Probe>();
+    visitor = &box("visitor", {5, 0, 0}, {0.5f, 0.5f, 0.5f}, 2).game_object();
+    visitor->add_component<Probe>();
+    step();
+  }
+  std::vector<std::string> take() { return std::exchange(journal, {}); }
+
+  GameObject* visitor = nullptr;
+};
+
+using Lines = std::vector<std::string>;
+
+TEST_F(PhysicsTriggers, EnterStayLeaveOnBothSides) {
+  EXPECT_TRUE(take().empty());
+  visitor->set_position({0.5f, 0, 0});
+  step();
+  EXPECT_EQ(take(), (Lines{"zone:entered:visitor", "visitor:entered:zone"}));
+  step(2);
+  EXPECT_EQ(take(), (Lines{"zone:stays:visitor", "visitor:stays:zone", "zone:stays:visitor", "visitor:stays:zone"}));
+  visitor->set_position({1.1f, 0, 0});  // still overlapping the edge
+  step();
+  EXPECT_EQ(take(), (Lines{"zone:stays:visitor", "visitor:stays:zone"}));
+  visitor->set_position({1.3f, 0, 0});  // 5 cm clear
+  step();
+  EXPECT_EQ(take(), (Lines{"zone:left:visitor", "visitor:left:zone"}));
+  step();
+  EXPECT_TRUE(take().empty());
+}
+
+struct Departure {
+  const char* label;
+  void (*act)(World&, GameObject&);
+  Lines expect;
+};
+
+TEST_F(PhysicsTriggers, RemovalInsideCountsAsLeaving) {
+  const Departure cases[] = {
+      {"collider disabled", [](World&, GameObject& v) { v.get_component<BoxCollider>()->set_enabled(false); },
+       {"zone:left:visitor", "visitor:left:zone"}},
+      {"object deactivated", [](World&, GameObject& v) { v.set_active(false); }, {"zone:left:visitor"}},
+      {"object destroyed", [](World& w, GameObject& v) { w.destroy_immediate(v); }, {"zone:left:none"}},
+      {"destroyed at frame end", [](World& w, GameObject& v) { w.destroy(v); },
+       {"zone:stays:visitor", "visitor:stays:zone", "zone:left:none"}},
+  };
+  for (const Departure& c : cases) {
+    SCOPED_TRACE(c.label);
+    visitor = &box("visitor", {5, 0, 0}, {0.5f, 0.5f, 0.5f}, 2).game_object();
+    visitor->add_component<Probe>();
+    visitor->set_position({0, 0, 0});
+    step();
+    ASSERT_EQ(take(), (Lines{"zone:entered:visitor", "visitor:entered:zone"}));
+    c.act(world, *visitor);
+    step(2);
+    EXPECT_EQ(take(), c.expect);
+  }
+}
+
+TEST_F(PhysicsTriggers, DisabledTriggerReleasesItsBodies) {
+  visitor->set_position({0, 0, 0});
+  step();
+  take();
+  world.find("zone")->get_component<BoxCollider>()->set_enabled(false);
+  step();
+  EXPECT_EQ(take(), (Lines{"zone:left:visitor", "visitor:left:zone"}));
+}
+
+TEST_F(PhysicsTriggers, LayerMatrixAndStaticPairs) {
+  physics.set_layer_collision(1, 2, false);
+  visitor->set_position({0, 0, 0});
+  step();
+  EXPECT_TRUE(take().empty());
+  physics.set_layer_collision(1, 2, true);
+  step();
+  EXPECT_EQ(take(), (Lines{"zone:entered:visitor", "visitor:entered:zone"}));
+  // A collider that has never moved, placed in a trigger that has never moved, is scenery.
+  box("floor", {0, -1, 0}, {10, 1, 10}).game_object().add_component<Probe>();
+  step();
+  EXPECT_EQ(take(), (Lines{"zone:stays:visitor", "visitor:stays:zone"}));
+}
+
+TEST_F(PhysicsTriggers, ControllerIsABody) {
+  auto& cc = object("walker", {-4, 0, 0}, 3).add_component<CharacterController>();
+  cc.game_object().add_component<Probe>();
+  for (int i = 0; i < 20 && journal.empty(); ++i) {
+    cc.move({0.25f, 0, 0});
+    step();
+  }
+  EXPECT_EQ(take(), (Lines{"zone:entered:walker", "walker:entered:zone"}));
+}
+
+TEST_F(PhysicsTriggers, MeshTrigger) {
+  Mesh quad;
+  quad.vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
+  quad.triangles = {0, 1, 2, 0, 2, 3};
+  world.service<Assets>().add_mesh("pad", quad);
+  GameObject& pad = object("pad", {10, 0, 0}, 1);
+  auto& mc = pad.add_component<MeshCollider>();
+  mc.mesh = "pad";
+  mc.is_trigger = true;
+  pad.add_component<Probe>();
+  visitor->set_position({10, 0.1f, 0});
+  step();
+  EXPECT_EQ(take(), (Lines{"pad:entered:visitor", "visitor:entered:pad"}));
+}
+
+}  // namespace
+}  // namespace physics_test
