@@ -1,0 +1,74 @@
+#pragma once
+// A headless world with scripted input, the HUD and physics, for scenes that hold an observer.
+#include "engine/hud/hud.hpp"
+#include "engine/input/input_script.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/scene/scene_file.hpp"
+#include "engine/scene/world.hpp"
+#include "town/frame/zoning.hpp"
+#include "town/observer/register.hpp"
+#include "town/register.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace town::testing {
+
+// Records every "say_we_are_inside" it hears, in order.
+class inside_listener : public engine::Component {
+ public:
+  static void describe(engine::TypeBuilder<inside_listener>& t) {
+    t.handler("say_we_are_inside", &inside_listener::say_we_are_inside);
+  }
+  void say_we_are_inside(bool inside) { told.push_back(inside); }
+  std::vector<bool> told;
+};
+
+inline void register_listener_type() { engine::register_type<inside_listener>("inside_listener"); }
+
+inline void register_observer_test_types() {
+  register_all_types();
+  register_observer_types();
+  register_zoning_types();
+  register_listener_type();
+}
+
+struct ObserverWorld {
+  engine::World world;
+  engine::ScriptedInput& input;
+  engine::PhysicsWorld& physics;
+
+  ObserverWorld()
+      : input((register_observer_test_types(), world.add_service<engine::ScriptedInput>())),
+        physics((world.add_service<engine::Hud>(), world.add_service<engine::PhysicsWorld>())) {
+    world.log.set_stderr(false);
+    world.log.set_capture(true);
+  }
+
+  void load(const std::string& scene_text) {
+    const engine::SceneLoadResult r = engine::load_scene_text(world, scene_text, "test scene");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.warnings, 0) << (world.log.captured().empty() ? "" : world.log.captured().back());
+  }
+
+  void run(int frames) {
+    for (int i = 0; i < frames; ++i) world.frame(0.02f);
+  }
+
+  engine::GameObject& object(const std::string& path) {
+    engine::GameObject* o = world.find_path(path, true);
+    EXPECT_NE(o, nullptr) << path;
+    return *o;
+  }
+
+  template <class T>
+  T& component(const std::string& path) {
+    T* c = object(path).get_component<T>();
+    EXPECT_NE(c, nullptr) << path;
+    return *c;
+  }
+};
+
+}  // namespace town::testing

@@ -1,0 +1,43 @@
+#pragma once
+// Zoning between scenes: a trigger named "scene:spot" loads the scene and, once it starts, places
+// the observer at the spot; the spot's name rides across the load on one persistent object.
+#include "engine/scene/world.hpp"
+
+#include <string>
+#include <vector>
+
+namespace town {
+
+inline constexpr int zoning_trigger_layer = 27;
+
+class AppGlobals : public engine::Component {
+ public:
+  static void describe(engine::TypeBuilder<AppGlobals>& t);
+
+  std::string target_zoning_dest;
+
+  void on_start() override;
+};
+
+class zoning_engine : public engine::Component {
+ public:
+  static void describe(engine::TypeBuilder<zoning_engine>& t);
+
+  std::string spawn_placer_name;
+
+  void on_start() override;
+  void on_body_entered(engine::ObjectRef other);
+
+  engine::ObjectRef persistent_global_GO;
+};
+
+class zoners : public engine::Component {
+ public:
+  static void describe(engine::TypeBuilder<zoners>& t);
+
+  std::vector<engine::ObjectRef> zoners_list;
+};
+
+void register_zoning_types();
+
+}  // namespace town

@@ -1,0 +1,15 @@
+#include "town/observer/register.hpp"
+
+#include "town/observer/inside_detection.hpp"
+#include "town/observer/script_for_cntrlr.hpp"
+
+namespace town {
+
+void register_observer_types() {
+  engine::register_type<script_for_cntrlr>("script_for_cntrlr");
+  engine::register_type<tofwifoo>("tofwifoo");
+  engine::register_type<baisse_la_tete>("baisse_la_tete");
+  engine::register_type<torch_handler>("torch_handler");
+}
+
+}  // namespace town

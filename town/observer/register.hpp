@@ -1,0 +1,7 @@
+#pragma once
+
+namespace town {
+
+void register_observer_types();
+
+}  // namespace town
