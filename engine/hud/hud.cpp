@@ -39,14 +39,22 @@ void HudButton::describe(TypeBuilder<HudButton>& t) {
   t.field("label", &HudButton::label)
       .field("rect", &HudButton::rect)
       .field("interactable", &HudButton::interactable)
-      .field("on_click", &HudButton::on_click);
+      .field("on_click", &HudButton::on_click)
+      .field("on_pointer_down", &HudButton::on_pointer_down)
+      .field("on_pointer_up", &HudButton::on_pointer_up);
 }
 
-void HudButton::click() {
-  // Actions may deactivate or destroy this button; they run from a copy.
-  const std::vector<Action> actions = on_click;
+namespace {
+
+void run_actions(const std::vector<Action>& list) {
+  // Actions may deactivate or destroy the button; they run from a copy.
+  const std::vector<Action> actions = list;
   for (const Action& a : actions) invoke(a);
 }
+
+}  // namespace
+
+void HudButton::click() { run_actions(on_click); }
 
 bool HudButton::contains(Vec2 p) const {
   return p.x >= rect.x && p.y >= rect.y && p.x <= rect.x + rect.z && p.y <= rect.y + rect.w;
@@ -58,19 +66,35 @@ void Hud::begin_frame(World& world) {
   for (const std::string& path : input->presses()) {
     if (!press(world, path)) world.log.linef("input script: no HUD button to press at \"{}\"", path);
   }
-  std::vector<Vec2> clicks;
-  if (input->mouse_button_down(0)) clicks.push_back(input->mouse_position());
+  if (input->mouse_button_down(0)) pointer_down(world, -1, input->mouse_position());
+  if (input->mouse_button_up(0)) pointer_up(-1);
   for (const Touch& t : input->touches()) {
-    if (t.phase == TouchPhase::began) clicks.push_back(t.position);
+    if (t.phase == TouchPhase::began) pointer_down(world, t.finger_id, t.position);
+    if (t.phase == TouchPhase::ended || t.phase == TouchPhase::canceled) pointer_up(t.finger_id);
   }
-  for (const Vec2& c : clicks) {
-    const Vec2 p = to_top_left(world, c);
-    HudButton* hit = nullptr;
-    // The last drawn button lies on top.
-    for_each_button(world, [&](HudButton& b) {
-      if (b.contains(p)) hit = &b;
-    });
-    if (hit) hit->click();
+}
+
+void Hud::pointer_down(World& world, int pointer, Vec2 position) {
+  const Vec2 p = to_top_left(world, position);
+  HudButton* hit = nullptr;
+  // The last drawn button lies on top.
+  for_each_button(world, [&](HudButton& b) {
+    if (b.contains(p)) hit = &b;
+  });
+  if (!hit) return;
+  held_.push_back({pointer, hit->handle()});
+  const ComponentHandle h = hit->handle();
+  run_actions(hit->on_pointer_down);
+  if (auto* b = static_cast<HudButton*>(h.get())) b->click();
+}
+
+void Hud::pointer_up(int pointer) {
+  for (std::size_t i = 0; i < held_.size(); ++i) {
+    if (held_[i].pointer != pointer) continue;
+    const ComponentHandle h = held_[i].button;
+    held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (auto* b = static_cast<HudButton*>(h.get())) run_actions(b->on_pointer_up);
+    return;
   }
 }
 

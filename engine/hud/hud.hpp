@@ -44,6 +44,10 @@ class HudButton : public Component {
   ScreenRect rect{10.0f, 10.0f, 160.0f, 40.0f};
   bool interactable = true;
   std::vector<Action> on_click;
+  // Held controls such as a touch joystick: run when a pointer goes down on the button, and when
+  // that pointer is released, wherever it then is.
+  std::vector<Action> on_pointer_down;
+  std::vector<Action> on_pointer_up;
 
   void click();
   bool contains(Vec2 top_left_point) const;
@@ -57,6 +61,16 @@ class Hud : public Service {
   bool over_hud(World& world, Vec2 screen_point) const;
   // The button at a path, pressed as a user would; false when there is no pressable button there.
   bool press(World& world, const std::string& path);
+
+ private:
+  void pointer_down(World& world, int pointer, Vec2 position);
+  void pointer_up(int pointer);
+
+  struct Held {
+    int pointer;  // -1 the mouse, else a finger id
+    ComponentHandle button;
+  };
+  std::vector<Held> held_;
 };
 
 void register_hud_types();

@@ -1,0 +1,88 @@
+#include "data_files.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace content_gen {
+namespace {
+
+using Json = nlohmann::json;
+
+void save(const std::filesystem::path& file, const Json& j) {
+  std::ofstream f(file);
+  f << j.dump(2) << '\n';
+  if (!f) std::fprintf(stderr, "cannot write %s\n", file.c_str());
+}
+
+// Keys of (time, value) with tangents of the neighbouring slopes, so the curve runs smoothly through them.
+Json curve(const std::vector<std::pair<float, float>>& points) {
+  Json keys = Json::array();
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const auto& prev = points[i == 0 ? i : i - 1];
+    const auto& next = points[i + 1 == points.size() ? i : i + 1];
+    const float dt = next.first - prev.first;
+    const float slope = dt > 0 ? (next.second - prev.second) / dt : 0.0f;
+    keys.push_back({points[i].first, points[i].second, slope, slope});
+  }
+  return {{"keys", keys}};
+}
+
+Json texture(const std::string& name, float scale) {
+  return {{"name", "textures/" + name + ".png"}, {"scale", {scale, scale}}, {"offset", {0, 0}}};
+}
+
+Json lit(const std::string& tex, float scale) {
+  return {{"shader", "standard"}, {"colors", {{"_Color", {1, 1, 1, 1}}}}, {"textures", {{"_MainTex", texture(tex, scale)}}}};
+}
+
+}  // namespace
+
+void write_curves(const std::filesystem::path& out) {
+  const std::filesystem::path dir = out / "curves";
+  std::filesystem::create_directories(dir);
+  // The sky and the fog are the ambient light scaled up: the ambient light is a share of the sunlight.
+  save(dir / "fog_by_hour.json", curve({{0, 1.6f}, {6, 1.8f}, {12, 2.3f}, {18, 1.8f}, {24, 1.6f}}));
+  // Skybox tint alphas, each over the hours of its own period; lower alphas sink the sky into the fog.
+  save(dir / "fade_night_morning.json", curve({{0, 1.0f}, {4, 1.0f}, {5.83f, 0.4f}}));
+  save(dir / "fade_morning_day.json", curve({{0, 0.4f}, {2, 1.0f}, {6.17f, 1.0f}}));
+  save(dir / "fade_day_evening.json", curve({{0, 1.0f}, {5, 1.0f}}));
+  save(dir / "fade_evening_night.json", curve({{0, 1.0f}, {2, 0.7f}, {7, 1.0f}}));
+  save(dir / "ocean_reflection_by_ambient.json", curve({{0, 0.1f}, {0.3f, 0.35f}, {1, 0.6f}}));
+}
+
+void write_materials(const std::filesystem::path& out) {
+  const std::filesystem::path dir = out / "materials";
+  std::filesystem::create_directories(dir);
+  const struct {
+    const char* name;
+    const char* texture;
+    float scale;
+  } lit_materials[] = {{"grass", "grass", 20},  {"sand", "sand", 10},   {"cobbles", "cobbles", 4},
+                       {"stone", "stone", 3},   {"plaster", "plaster", 2}, {"tiles", "tiles", 3},
+                       {"planks", "planks", 3}, {"timber", "timber", 1}};
+  for (const auto& m : lit_materials) save(dir / (std::string(m.name) + ".json"), lit(m.texture, m.scale));
+
+  save(dir / "sea.json", {{"shader", "my_shaders/ocean_spec_fresnel"},
+                          {"colors", {{"_Color", {0.08f, 0.22f, 0.3f, 1}}}},
+                          {"floats", {{"_Refl_mix_factor", 0.4f}}},
+                          {"textures", {{"_BumpMap", texture("ocean_bump", 1.2f)}}}});
+  for (const char* sky : {"sky_night", "sky_morning", "sky_day", "sky_evening"}) {
+    save(dir / (std::string(sky) + ".json"), {{"shader", "skybox"},
+                                              {"colors", {{"_Tint", {1, 1, 1, 1}}, {"_FogTint", {0.5f, 0.5f, 0.5f, 1}}}},
+                                              {"textures", {{"_MainTex", texture(sky, 1)}}}});
+  }
+  for (const char* glare : {"glare_near", "glare_far"}) {
+    save(dir / (std::string(glare) + ".json"), {{"shader", "flare"},
+                                                {"colors", {{"_Color", {1, 0.95f, 0.85f, 0.8f}}}},
+                                                {"textures", {{"_MainTex", texture(glare, 1)}}}});
+  }
+  save(dir / "embers.json", {{"shader", "unlit"},
+                             {"colors", {{"_Color", {1, 1, 1, 1}}}},
+                             {"textures", {{"_MainTex", texture("embers", 1)}}}});
+}
+
+}  // namespace content_gen

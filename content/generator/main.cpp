@@ -1,0 +1,24 @@
+// Writes the procedural assets of the demo town (meshes, textures, curves, materials) into a
+// content folder: the one given on the command line, else the source tree's.
+#include "data_files.hpp"
+#include "meshes.hpp"
+#include "textures.hpp"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+int main(int argc, char** argv) {
+  const std::filesystem::path out = argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::path(TOWN_CONTENT_SOURCE_DIR);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(out, ec)) {
+    std::fprintf(stderr, "town_content_gen: \"%s\" is not a folder\n", out.c_str());
+    return 1;
+  }
+  content_gen::write_meshes(out);
+  content_gen::write_textures(out);
+  content_gen::write_curves(out);
+  content_gen::write_materials(out);
+  std::printf("town_content_gen: wrote the demo town's assets into %s\n", out.c_str());
+  return 0;
+}

@@ -1,0 +1,150 @@
+#include "textures.hpp"
+
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace content_gen {
+namespace {
+
+struct Rgba {
+  float r, g, b, a = 1.0f;
+};
+
+Rgba mix(Rgba x, Rgba y, float t) {
+  return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
+}
+Rgba scale(Rgba c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+// Integer hashing keeps the output the same on every machine, unlike the library's distributions.
+float hash(int x, int y, int seed) {
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+                    static_cast<std::uint32_t>(seed) * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>((h ^ (h >> 16)) & 0xffffff) / 16777215.0f;
+}
+
+// Value noise that tiles over `period` cells.
+float noise(float x, float y, int period, int seed) {
+  const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+  const float fx = x - x0, fy = y - y0;
+  const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+  const auto at = [&](int i, int j) { return hash(((i % period) + period) % period, ((j % period) + period) % period, seed); };
+  const float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
+  const float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+  return a + (b - a) * sy;
+}
+
+float fbm(float u, float v, int base, int seed) {
+  float sum = 0, amp = 0.5f;
+  for (int o = 0, p = base; o < 4; ++o, p *= 2, amp *= 0.5f) sum += amp * noise(u * p, v * p, p, seed + o);
+  return sum / 0.9375f;
+}
+
+using Shader = std::function<Rgba(float u, float v)>;
+
+bool write(const std::filesystem::path& file, int w, int h, const Shader& f) {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Rgba c = f((x + 0.5f) / w, 1.0f - (y + 0.5f) / h);  // first row is the top
+      const float ch[4] = {c.r, c.g, c.b, c.a};
+      for (int k = 0; k < 4; ++k) {
+        px[(static_cast<std::size_t>(y) * w + x) * 4 + k] =
+            static_cast<std::uint8_t>(std::nearbyint(std::clamp(ch[k], 0.0f, 1.0f) * 255.0f));
+      }
+    }
+  }
+  return stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4) != 0;
+}
+
+Rgba speckled(Rgba dark, Rgba light, float u, float v, int base, int seed) { return mix(dark, light, fbm(u, v, base, seed)); }
+
+// Rows of blocks with mortar between them: cobbles, quay stones, roof tiles.
+Rgba blocks(float u, float v, int rows, int cols, Rgba stone, Rgba mortar, float gap, int seed) {
+  const float y = v * rows;
+  const int row = static_cast<int>(y);
+  const float x = u * cols + (row % 2) * 0.5f;
+  const int col = static_cast<int>(std::floor(x));
+  const float fx = x - col, fy = y - row;
+  const float edge = std::min(std::min(fx, 1 - fx), std::min(fy, 1 - fy));
+  const float shade = 0.8f + 0.4f * hash(col % cols, row, seed);
+  const Rgba body = scale(speckled(scale(stone, 0.85f), stone, u, v, 8, seed), shade);
+  return edge < gap ? mortar : body;
+}
+
+Rgba sky(float v, Rgba horizon, Rgba zenith, Rgba below) {
+  const float lat = (v - 0.5f) * 2.0f;  // -1 nadir, 0 horizon, 1 zenith
+  return lat < 0 ? mix(horizon, below, std::min(-lat * 4, 1.0f)) : mix(horizon, zenith, std::pow(lat, 0.6f));
+}
+
+Rgba glare(float u, float v, float core, float halo) {
+  const float d = std::hypot(u - 0.5f, v - 0.5f) * 2.0f;
+  const float a = std::exp(-d * d / (core * core)) + 0.35f * std::exp(-std::pow((d - halo) / 0.08f, 2.0f));
+  return {1.0f, 0.92f, 0.75f, std::clamp(a, 0.0f, 1.0f) * (d < 1 ? 1.0f : 0.0f)};
+}
+
+// A tiling normal map of crossing swells.
+Rgba waves(float u, float v) {
+  const float tau = 6.2831853f;
+  const float dx = 0.35f * std::cos(tau * (3 * u + v)) * 3 + 0.2f * std::cos(tau * (5 * u - 2 * v)) * 5 +
+                   0.1f * (fbm(u, v, 8, 41) - 0.5f) * 8;
+  const float dy = 0.35f * std::cos(tau * (3 * u + v)) + 0.2f * std::cos(tau * (5 * u - 2 * v)) * -2 +
+                   0.1f * (fbm(u, v, 8, 42) - 0.5f) * 8;
+  const float s = 0.08f;
+  const float nx = -dx * s, ny = -dy * s, l = std::sqrt(nx * nx + ny * ny + 1);
+  return {nx / l * 0.5f + 0.5f, ny / l * 0.5f + 0.5f, 1 / l * 0.5f + 0.5f};
+}
+
+}  // namespace
+
+void write_textures(const std::filesystem::path& out) {
+  const std::filesystem::path dir = out / "textures";
+  std::filesystem::create_directories(dir);
+  const Rgba mortar{0.35f, 0.33f, 0.3f};
+  const struct {
+    const char* name;
+    int w, h;
+    Shader f;
+  } textures[] = {
+      {"grass", 128, 128, [](float u, float v) { return speckled({0.18f, 0.32f, 0.1f}, {0.38f, 0.55f, 0.2f}, u, v, 4, 1); }},
+      {"sand", 128, 128, [](float u, float v) { return speckled({0.7f, 0.62f, 0.45f}, {0.9f, 0.84f, 0.66f}, u, v, 8, 2); }},
+      {"plaster", 128, 128, [](float u, float v) { return speckled({0.78f, 0.74f, 0.66f}, {0.94f, 0.91f, 0.84f}, u, v, 4, 3); }},
+      {"cobbles", 128, 128, [=](float u, float v) { return blocks(u, v, 8, 8, {0.55f, 0.53f, 0.5f}, mortar, 0.08f, 4); }},
+      {"stone", 128, 128, [=](float u, float v) { return blocks(u, v, 6, 3, {0.62f, 0.6f, 0.55f}, mortar, 0.04f, 5); }},
+      {"tiles", 128, 128, [](float u, float v) {
+         return blocks(u, v, 8, 6, {0.62f, 0.27f, 0.16f}, {0.3f, 0.12f, 0.08f}, 0.05f, 6); }},
+      {"planks", 128, 128, [](float u, float v) {
+         const float plank = std::floor(u * 6);
+         const Rgba wood = speckled({0.36f, 0.24f, 0.13f}, {0.55f, 0.38f, 0.22f}, u * 0.2f + plank * 0.13f, v * 2, 8, 7);
+         return std::fmod(u * 6, 1.0f) < 0.05f ? Rgba{0.15f, 0.1f, 0.06f} : wood; }},
+      {"timber", 64, 64, [](float u, float v) { return speckled({0.2f, 0.13f, 0.08f}, {0.33f, 0.22f, 0.13f}, u * 0.25f, v, 8, 8); }},
+      {"embers", 64, 64, [](float u, float v) {
+         const float n = fbm(u, v, 4, 9);
+         return mix(Rgba{0.5f, 0.08f, 0.0f}, Rgba{1.0f, 0.75f, 0.2f}, n * n * 1.6f); }},
+      {"ocean_bump", 128, 128, waves},
+      {"glare_near", 64, 64, [](float u, float v) { return glare(u, v, 0.35f, 0.7f); }},
+      {"glare_far", 64, 64, [](float u, float v) { return glare(u, v, 0.15f, 0.45f); }},
+      {"sky_day", 256, 128, [](float, float v) {
+         return sky(v, {0.75f, 0.85f, 0.95f}, {0.25f, 0.5f, 0.9f}, {0.55f, 0.6f, 0.65f}); }},
+      {"sky_morning", 256, 128, [](float, float v) {
+         return sky(v, {0.98f, 0.72f, 0.5f}, {0.4f, 0.55f, 0.85f}, {0.5f, 0.45f, 0.45f}); }},
+      {"sky_evening", 256, 128, [](float, float v) {
+         return sky(v, {0.95f, 0.5f, 0.3f}, {0.25f, 0.25f, 0.55f}, {0.35f, 0.25f, 0.3f}); }},
+      {"sky_night", 256, 128, [](float u, float v) {
+         const Rgba base = sky(v, {0.08f, 0.1f, 0.18f}, {0.01f, 0.02f, 0.06f}, {0.03f, 0.03f, 0.05f});
+         const float star = hash(static_cast<int>(u * 256), static_cast<int>(v * 128), 10);
+         return v > 0.52f && star > 0.992f ? Rgba{0.9f, 0.9f, 1.0f} : base; }},
+  };
+  for (const auto& t : textures) {
+    if (!write(dir / (std::string(t.name) + ".png"), t.w, t.h, t.f)) std::fprintf(stderr, "cannot write %s.png\n", t.name);
+  }
+}
+
+}  // namespace content_gen

@@ -1,0 +1,124 @@
+#include "town/paths/camera_path.hpp"
+
+#include "engine/capture/capture.hpp"
+
+#include <algorithm>
+
+namespace engine {
+
+// The per-handle editor flags are a list of booleans; the standard packed vector hands out proxies,
+// so it gets a codec of its own.
+template <>
+struct FieldCodec<std::vector<bool>> {
+  static FieldError read(std::vector<bool>& v, const Json& j, const FieldReader&) {
+    if (!j.is_array()) return "expected a list";
+    std::vector<bool> out;
+    for (const Json& x : j) {
+      if (!x.is_boolean()) return "expected a list of true or false";
+      out.push_back(x.get<bool>());
+    }
+    v = std::move(out);
+    return {};
+  }
+  static Json write(const std::vector<bool>& v) {
+    Json out = Json::array();
+    for (bool b : v) out.push_back(b);
+    return out;
+  }
+  static void copy(std::vector<bool>& d, const std::vector<bool>& s, const CloneMap&) { d = s; }
+};
+
+}  // namespace engine
+
+namespace town {
+
+void path_event::describe(engine::RecordFields<path_event>& f) {
+  f.field("ConcernedGO", &path_event::ConcernedGO)
+      .field("EventToLaunch", &path_event::EventToLaunch)
+      .field("EventParam", &path_event::EventParam)
+      .field("EventHandled", &path_event::EventHandled)
+      .field("EventSplinePos", &path_event::EventSplinePos);
+}
+
+void camera_path::describe(engine::TypeBuilder<camera_path>& t) {
+  t.field("simulation_mode", &camera_path::simulation_mode)
+      .field("cam", &camera_path::cam)
+      .field("target_frame_rate", &camera_path::target_frame_rate)
+      .field("camera_speed", &camera_path::camera_speed)
+      .field("cam_pos_on_spline", &camera_path::cam_pos_on_spline)
+      .field("path", &camera_path::path)
+      .field("path_handles_show_flags", &camera_path::path_handles_show_flags)
+      .field("path_handles_cam_speed", &camera_path::path_handles_cam_speed)
+      .field("lookat", &camera_path::lookat)
+      .field("lookat_handles_show_flags", &camera_path::lookat_handles_show_flags)
+      .field("events_on_path", &camera_path::events_on_path)
+      .field("folder", &camera_path::folder);
+}
+
+void camera_path::on_start() {
+  if (simulation_mode) return;
+  engine::World& w = world();
+  if (target_frame_rate < 1) {
+    w.log.linef("camera_path: target_frame_rate {} is below 1; no frames are captured", target_frame_rate);
+    return;
+  }
+  w.time.capture_framerate = target_frame_rate;
+  engine::Capture& capture = w.service<engine::Capture>();
+  realFolder = folder;
+  for (int counter = 1; capture.folder_exists(realFolder); ++counter) realFolder = folder + std::to_string(counter);
+  capturing_ = capture.create_folder(w, realFolder);
+}
+
+bool camera_path::data_complete() {
+  const int speeds_needed = path.GetHandlesCount() - 2;
+  const bool ok = path.usable() && lookat.usable() && static_cast<int>(path_handles_cam_speed.size()) >= speeds_needed;
+  if (!ok && !reported_incomplete_) {
+    reported_incomplete_ = true;
+    world().log.linef("camera_path on \"{}\": both splines need four handles and a built table, and "
+                      "path_handles_cam_speed one entry per handle but the last; the camera stays put",
+                      game_object().path());
+  }
+  return ok;
+}
+
+void camera_path::on_update() {
+  engine::GameObject* c = cam.get();
+  if (!c || !data_complete()) return;
+  const float t = path.find_pos_in_spline(cam_pos_on_spline);
+  handle_events_on_spline(t);
+  c = cam.get();  // a receiver may have destroyed the camera object
+  if (!c) return;
+  const engine::Vec3 p = path.Interp(t);
+  c->set_position_and_rotation(p, engine::look_rotation(lookat.Interp(t) - p, engine::vec_up));
+  // A capture runs on the fixed clock from its first frame, whose length was set before the clock was.
+  const bool fixed = !simulation_mode && target_frame_rate >= 1;
+  const float dt = fixed ? 1.0f / static_cast<float>(target_frame_rate) : world().time.delta_time;
+  step_speed(path.handle(t), dt);
+  cam_pos_on_spline += fixed ? camera_speed / static_cast<float>(target_frame_rate) : camera_speed * dt;
+  if (capturing_) capture_frame();
+}
+
+void camera_path::step_speed(int h, float dt) {
+  const engine::Vec2 s = path_handles_cam_speed[static_cast<std::size_t>(h)];
+  target_speed = s.x;
+  camera_speed += (target_speed - camera_speed) * std::clamp(dt * s.y, 0.0f, 1.0f);
+}
+
+void camera_path::capture_frame() {
+  engine::World& w = world();
+  w.service<engine::Capture>().request_screenshot(fmt::format("{}/{:04} shot.png", realFolder, w.time.frame_count));
+}
+
+void camera_path::handle_events_on_spline(float normalized_pos) {
+  engine::World& w = world();
+  for (path_event& e : events_on_path) {
+    if (e.EventHandled || normalized_pos < e.EventSplinePos) continue;
+    e.EventHandled = true;
+    if (engine::GameObject* target = e.ConcernedGO.get()) {
+      w.send(*target, e.EventToLaunch, e.EventParam, engine::Require::yes);
+    }
+    w.log.linef("Send msg: {} / {}", e.EventToLaunch, e.EventParam);
+  }
+}
+
+}  // namespace town

@@ -1,0 +1,56 @@
+#pragma once
+// Flies a camera along a position spline while it looks at a second spline, fires messages at
+// chosen places of the flight and, in capture mode, saves every frame as a numbered PNG file.
+#include "engine/scene/world.hpp"
+#include "town/paths/CRSpline.hpp"
+
+#include <string>
+#include <vector>
+
+namespace town {
+
+struct path_event {
+  static void describe(engine::RecordFields<path_event>& f);
+
+  engine::ObjectRef ConcernedGO;
+  std::string EventToLaunch;
+  int EventParam = 0;
+  bool EventHandled = false;
+  float EventSplinePos = 0.0f;
+};
+
+class camera_path : public engine::Component {
+ public:
+  static void describe(engine::TypeBuilder<camera_path>& t);
+
+  bool simulation_mode = true;
+  engine::ObjectRef cam;
+  int target_frame_rate = 25;
+  float camera_speed = 1.0f;
+  float cam_pos_on_spline = 0.0f;
+  CRSpline path;
+  std::vector<bool> path_handles_show_flags;
+  std::vector<engine::Vec2> path_handles_cam_speed;
+  CRSpline lookat;
+  std::vector<bool> lookat_handles_show_flags;
+  std::vector<path_event> events_on_path;
+  std::string folder = "ScreenshotFolder";
+
+  void on_start() override;
+  void on_update() override;
+
+  void handle_events_on_spline(float normalized_pos);
+  const std::string& screenshot_folder() const { return realFolder; }
+
+ private:
+  bool data_complete();
+  void step_speed(int h, float dt);
+  void capture_frame();
+
+  float target_speed = 1.0f;
+  std::string realFolder;
+  bool capturing_ = false;
+  bool reported_incomplete_ = false;
+};
+
+}  // namespace town
