@@ -154,13 +154,17 @@ struct FieldCodec<Action> {
   }
 };
 
+// Items go through a temporary so that packed lists (std::vector<bool>) read and copy like any other.
 template <class T>
 struct FieldCodec<std::vector<T>> {
   static FieldError read(std::vector<T>& v, const Json& j, const FieldReader& r) {
     if (!j.is_array()) return "expected a list";
-    std::vector<T> out(j.size());
+    std::vector<T> out;
+    out.reserve(j.size());
     for (std::size_t i = 0; i < j.size(); ++i) {
-      if (FieldError e = FieldCodec<T>::read(out[i], j[i], r)) return "item " + std::to_string(i) + ": " + *e;
+      T item{};
+      if (FieldError e = FieldCodec<T>::read(item, j[i], r)) return "item " + std::to_string(i) + ": " + *e;
+      out.push_back(std::move(item));
     }
     v = std::move(out);
     return {};
@@ -171,8 +175,14 @@ struct FieldCodec<std::vector<T>> {
     return out;
   }
   static void copy(std::vector<T>& d, const std::vector<T>& s, const CloneMap& m) {
-    d.resize(s.size());
-    for (std::size_t i = 0; i < s.size(); ++i) FieldCodec<T>::copy(d[i], s[i], m);
+    std::vector<T> out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+      T item{};
+      FieldCodec<T>::copy(item, s[i], m);
+      out.push_back(std::move(item));
+    }
+    d = std::move(out);
   }
 };
 

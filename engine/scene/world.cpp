@@ -402,14 +402,17 @@ void World::frame(float delta_seconds) {
 }
 
 void World::end_of_frame() {
-  for (const ComponentHandle& h : destroy_component_queue_) {
-    if (Component* c = h.get()) destroy_component_now(*c);
+  // Destruction hooks may ask for more destruction; it joins the queues and is done in this pass too.
+  while (!destroy_component_queue_.empty() || !destroy_queue_.empty()) {
+    for (std::size_t i = 0; i < destroy_component_queue_.size(); ++i) {
+      if (Component* c = destroy_component_queue_[i].get()) destroy_component_now(*c);
+    }
+    destroy_component_queue_.clear();
+    const std::vector<ObjectRef> objects = std::exchange(destroy_queue_, {});
+    for (const ObjectRef& r : objects) {
+      if (GameObject* o = r.get()) destroy_now(*o);
+    }
   }
-  destroy_component_queue_.clear();
-  for (std::size_t i = 0; i < destroy_queue_.size(); ++i) {
-    if (GameObject* o = destroy_queue_[i].get()) destroy_now(*o);
-  }
-  destroy_queue_.clear();
   tasks_.collect();
   if (!pending_scene_.empty()) {
     const std::string next = std::exchange(pending_scene_, {});

@@ -4,32 +4,6 @@
 
 #include <algorithm>
 
-namespace engine {
-
-// The per-handle editor flags are a list of booleans; the standard packed vector hands out proxies,
-// so it gets a codec of its own.
-template <>
-struct FieldCodec<std::vector<bool>> {
-  static FieldError read(std::vector<bool>& v, const Json& j, const FieldReader&) {
-    if (!j.is_array()) return "expected a list";
-    std::vector<bool> out;
-    for (const Json& x : j) {
-      if (!x.is_boolean()) return "expected a list of true or false";
-      out.push_back(x.get<bool>());
-    }
-    v = std::move(out);
-    return {};
-  }
-  static Json write(const std::vector<bool>& v) {
-    Json out = Json::array();
-    for (bool b : v) out.push_back(b);
-    return out;
-  }
-  static void copy(std::vector<bool>& d, const std::vector<bool>& s, const CloneMap&) { d = s; }
-};
-
-}  // namespace engine
-
 namespace town {
 
 void path_event::describe(engine::RecordFields<path_event>& f) {

@@ -17,6 +17,7 @@ class Recorder : public engine::Component {
     t.field("label", &Recorder::label)
         .field("other", &Recorder::other)
         .field("speed", &Recorder::speed)
+        .field("takes_other_along", &Recorder::takes_other_along)
         .handler("ping", &Recorder::ping)
         .handler("set_speed", &Recorder::set_speed)
         .handler("poke", &Recorder::poke)
@@ -27,6 +28,7 @@ class Recorder : public engine::Component {
   std::string label = "r";
   engine::ObjectRef other;
   float speed = 1.0f;
+  bool takes_other_along = false;  // destroying this one destroys `other` at the end of the frame too
   int counter = 0;
 
   void note(const std::string& s) { world().service<Journal>().lines.push_back(label + ":" + s); }
@@ -37,7 +39,10 @@ class Recorder : public engine::Component {
   void on_update() override { note("update"); }
   void on_late_update() override { note("late"); }
   void on_physics_step() override { note("step"); }
-  void on_destroyed() override { note("destroyed"); }
+  void on_destroyed() override {
+    note("destroyed");
+    if (engine::GameObject* o = other.get(); o && takes_other_along) world().destroy(*o);
+  }
   void ping() { note("ping"); }
   void set_speed(float s) { speed = s; }
   void poke(bool b) { note(b ? "poke true" : "poke false"); }

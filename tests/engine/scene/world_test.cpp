@@ -91,6 +91,15 @@ TEST_F(SceneModel, ReferencesReadAsNoneOnceDestroyed) {
   EXPECT_EQ(world->find("b"), nullptr);
 }
 
+TEST_F(SceneModel, DestructionAskedForWhileDestroyingHappensInTheSameFrame) {
+  load(R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "other": "/b", "takes_other_along": true}]},
+                       {"name": "b", "components": [{"type": "Recorder", "other": "/c", "takes_other_along": true}]},
+                       {"name": "c"}]})");
+  world->destroy(at("/a"));
+  frames(1);
+  EXPECT_EQ(world->object_count(), 0u);
+}
+
 TEST_F(SceneModel, FindingPrefersPersistentObjectsAndSkipsInactiveOnes) {
   load(R"({"objects": [{"name": "scene", "children": [{"name": "x", "tag": "in scene"}]},
                        {"name": "x", "tag": "kept", "persistent": true},
