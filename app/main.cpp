@@ -3,8 +3,10 @@
 #include "engine/core/screen.hpp"
 #include "engine/hud/hud.hpp"
 #include "engine/input/input_script.hpp"
+#include "engine/physics/physics.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/window/window.hpp"
 #include "options.hpp"
 #include "town/register.hpp"
 
@@ -34,14 +36,14 @@ bool load_first_scene(engine::World& world, const PlayerOptions& o) {
   return engine::load_zone(world, o.zone);
 }
 
-void run_frames(engine::World& world, const PlayerOptions& o) {
+void run_frames(engine::World& world, const PlayerOptions& o, bool windowed) {
   using clock = std::chrono::steady_clock;
   auto last = clock::now();
   for (std::int64_t n = 0; o.frames < 0 || n < o.frames; ++n) {
     float dt = o.frame_time;
     if (dt <= 0.0f) {
       const auto now = clock::now();
-      dt = o.headless ? 1.0f / 60.0f : std::chrono::duration<float>(now - last).count();
+      dt = windowed ? std::chrono::duration<float>(now - last).count() : 1.0f / 60.0f;
       last = now;
     }
     world.frame(dt);
@@ -85,9 +87,18 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!o.headless) world.log.line("no renderer in this build yet: running headless");
+  world.add_service<engine::PhysicsWorld>();
+  const bool windowed = !o.headless && engine::open_window(world, {o.width, o.height, o.offscreen, "town"});
+  if (!o.headless && !windowed) world.log.line("no picture: running headless");
   if (!load_first_scene(world, o)) return 1;
-  run_frames(world, o);
+  run_frames(world, o, windowed);
+  if (!o.screenshot.empty()) {
+    if (!windowed) {
+      world.log.linef("no picture to write to {}: the player ran headless", o.screenshot);
+    } else if (!engine::save_frame_png(world, o.screenshot)) {
+      return 1;
+    }
+  }
   if (!o.dump_file.empty() && !engine::write_state_dump(world, o.dump_file)) {
     world.log.linef("cannot write the state dump {}", o.dump_file);
     return 1;

@@ -2,12 +2,16 @@
 
 #include "engine/anim/animator.hpp"
 #include "engine/hud/hud.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/render/render_model.hpp"
 
 namespace engine {
 
 void register_engine_types() {
   register_hud_types();
   register_anim_types();
+  register_physics_types();
+  register_render_types();
 }
 
 }  // namespace engine

@@ -7,6 +7,10 @@
 #include "town/frame/btn.hpp"
 #include "town/frame/global_settings_script.hpp"
 #include "town/frame/version.hpp"
+#include "town/frame/zoning.hpp"
+#include "town/environment/register.hpp"
+#include "town/observer/register.hpp"
+#include "town/paths/register.hpp"
 
 namespace town {
 
@@ -19,6 +23,10 @@ void register_all_types() {
   engine::register_type<Platforms>("Platforms");
   engine::register_type<VERSION>("VERSION");
   engine::register_type<AppDescTextSetter>("AppDescTextSetter");
+  register_zoning_types();
+  register_observer_types();
+  register_environment_types();
+  register_paths_types();
   register_diagnostics_types();
 }
 

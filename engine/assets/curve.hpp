@@ -1,0 +1,45 @@
+#pragma once
+// Keyed curves: a function of one float that a scene author keys with values and tangents.
+#include "engine/scene/field_codecs.hpp"
+
+#include <vector>
+
+namespace engine {
+
+struct CurveKey {
+  float time = 0.0f;
+  float value = 0.0f;
+  float in_tangent = 0.0f;
+  float out_tangent = 0.0f;
+};
+
+// Cubic Hermite between keys, held at the first and last values outside them. A key whose
+// tangent is infinite steps: the segment keeps the left key's value.
+class Curve {
+ public:
+  Curve() = default;
+  explicit Curve(std::vector<CurveKey> keys);
+
+  float evaluate(float t) const;
+  const std::vector<CurveKey>& keys() const { return keys_; }
+  void add_key(CurveKey k);
+  bool empty() const { return keys_.empty(); }
+  bool operator==(const Curve& o) const;
+
+  // {"keys": [{"time": t, "value": v, "in": a, "out": b}, ...]}; a key may also be [t, v, in, out].
+  static FieldError from_json(Curve& out, const Json& j);
+  Json to_json() const;
+
+ private:
+  void sort();
+  std::vector<CurveKey> keys_;
+};
+
+// A curve field reads inline JSON or the name of a curve asset ("day_fog" for content/curves/day_fog.json).
+template <>
+struct FieldCodec<Curve> : PlainCopy<Curve> {
+  static FieldError read(Curve& v, const Json& j, const FieldReader& r);
+  static Json write(const Curve& v) { return v.to_json(); }
+};
+
+}  // namespace engine

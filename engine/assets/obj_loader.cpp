@@ -1,0 +1,76 @@
+#include "engine/assets/obj_loader.hpp"
+
+#include <tiny_obj_loader.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <tuple>
+
+namespace engine {
+namespace {
+
+bool convert(Mesh& out, const tinyobj::ObjReader& reader, std::string& error) {
+  if (!reader.Valid()) {
+    error = reader.Error().empty() ? "not an OBJ file" : reader.Error();
+    return false;
+  }
+  const tinyobj::attrib_t& a = reader.GetAttrib();
+  Mesh m;
+  // OBJ indexes positions, normals and uvs separately; each distinct triple becomes one vertex.
+  std::map<std::tuple<int, int, int>, std::uint32_t> welded;
+  for (const tinyobj::shape_t& shape : reader.GetShapes()) {
+    for (const tinyobj::index_t& i : shape.mesh.indices) {
+      const auto key = std::make_tuple(i.vertex_index, i.normal_index, i.texcoord_index);
+      auto [it, inserted] = welded.emplace(key, static_cast<std::uint32_t>(m.vertices.size()));
+      if (inserted) {
+        const std::size_t v = static_cast<std::size_t>(i.vertex_index) * 3;
+        m.vertices.emplace_back(a.vertices[v], a.vertices[v + 1], -a.vertices[v + 2]);
+        if (i.normal_index >= 0) {
+          const std::size_t n = static_cast<std::size_t>(i.normal_index) * 3;
+          m.normals.emplace_back(a.normals[n], a.normals[n + 1], -a.normals[n + 2]);
+        }
+        if (i.texcoord_index >= 0) {
+          const std::size_t t = static_cast<std::size_t>(i.texcoord_index) * 2;
+          m.uv.emplace_back(a.texcoords[t], a.texcoords[t + 1]);
+        }
+      }
+      m.triangles.push_back(it->second);
+    }
+  }
+  for (std::size_t t = 0; t + 2 < m.triangles.size(); t += 3) std::swap(m.triangles[t + 1], m.triangles[t + 2]);
+  if (m.normals.size() != m.vertices.size()) m.recalculate_normals();
+  if (m.uv.size() != m.vertices.size()) m.uv.clear();
+  m.recalculate_bounds();
+  out = std::move(m);
+  return true;
+}
+
+tinyobj::ObjReaderConfig config() {
+  tinyobj::ObjReaderConfig c;
+  c.triangulate = true;
+  c.vertex_color = false;
+  return c;
+}
+
+}  // namespace
+
+bool load_obj(Mesh& out, const std::filesystem::path& file, std::string& error) {
+  std::ifstream in(file);
+  if (!in) {
+    error = "cannot open " + file.string();
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return parse_obj(out, text.str(), error);
+}
+
+bool parse_obj(Mesh& out, const std::string& text, std::string& error) {
+  tinyobj::ObjReader reader;
+  // Materials of the file are ignored: the scene gives each renderer its material.
+  reader.ParseFromString(text, std::string(), config());
+  return convert(out, reader, error);
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+// Files and capture: folder tests and creation, and screenshots written once the frame is complete.
+// The clock side of capture is `world.time.capture_framerate`.
+#include "engine/scene/service.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class World;
+
+struct FramePixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;  // bottom row first
+};
+
+// What can hand over the picture of the frame being completed: the renderer.
+class FrameSource {
+ public:
+  virtual ~FrameSource() = default;
+  virtual bool grab_frame(World& world, FramePixels& out) = 0;
+};
+
+class Capture : public Service {
+ public:
+  bool folder_exists(const std::filesystem::path& folder) const;
+  // False, with one log line, when the folder cannot be made; true when it exists already.
+  bool create_folder(World& world, const std::filesystem::path& folder);
+  // Written as a PNG at the screen's resolution at the end of this frame.
+  void request_screenshot(const std::filesystem::path& file) { requests_.push_back(file); }
+  bool screenshot_pending() const { return !requests_.empty(); }
+
+  void set_source(FrameSource* source) { source_ = source; }
+  FrameSource* source() const { return source_; }
+  void end_frame(World& world) override;
+
+ private:
+  std::vector<std::filesystem::path> requests_;
+  FrameSource* source_ = nullptr;
+  FramePixels frame_;
+};
+
+// Writes the last rendered frame; false, with one log line, without a renderer or a writable file.
+bool save_frame_png(World& world, const std::filesystem::path& file);
+
+}  // namespace engine

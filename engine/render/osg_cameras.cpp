@@ -1,0 +1,148 @@
+#include "engine/render/osg_frame.hpp"
+#include "engine/render/osg_renderer_impl.hpp"
+#include "engine/scene/world.hpp"
+
+#include <osg/FrontFace>
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+GLbitfield clear_mask(CameraClear c) {
+  switch (c) {
+    case CameraClear::skybox:
+    case CameraClear::solid_color: return GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+    case CameraClear::depth: return GL_DEPTH_BUFFER_BIT;
+    case CameraClear::nothing: return 0;
+  }
+  return 0;
+}
+
+bool renders_to_texture(const Camera& c) { return c.target_texture != nullptr; }
+
+}  // namespace
+
+CameraEntry OsgRenderer::Impl::make_camera(World& world, const Camera& c) {
+  CameraEntry e;
+  e.camera = new osg::Camera;
+  osg::Camera& cam = *e.camera;
+  cam.setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+  cam.setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+  cam.addChild(world_root);
+  osg::StateSet* s = cam.getOrCreateStateSet();
+  s->addUniform(new osg::Uniform("u_view_inverse", osg::Matrixf()));
+  s->addUniform(new osg::Uniform("u_viewport", osg::Vec2f(1, 1)));
+  s->setAttributeAndModes(new osg::FrontFace, osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+  if (const auto& rt = c.target_texture) {
+    e.target = rt.get();
+    e.target_version = rt->version;
+    e.samples = world.service<RenderSettings>().anti_aliasing;
+    cam.setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+    cam.setViewport(0, 0, rt->width, rt->height);
+    cam.attach(osg::Camera::COLOR_BUFFER, render_texture(rt), 0, 0, false, e.samples, 0);
+    cam.attach(osg::Camera::DEPTH_BUFFER, rt->depth_bits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16);
+    if (rt->read_back) {
+      e.read_back = new ReadBack;
+      e.read_back->texture = render_texture(rt);
+      cam.setPostDrawCallback(e.read_back);
+    }
+  }
+  cameras_root->addChild(e.camera);
+  return e;
+}
+
+void OsgRenderer::Impl::update_camera(World& world, const Camera& c, CameraEntry& e, int order) {
+  osg::Camera& cam = *e.camera;
+  const bool rtt = renders_to_texture(c);
+  cam.setRenderOrder(rtt ? osg::Camera::PRE_RENDER : osg::Camera::POST_RENDER, order);
+  if (!rtt) cam.setViewport(0, 0, width, height);
+  cam.setClearMask(clear_mask(c.clear_flags));
+  cam.setClearColor(osg_frame::color(c.background_color));
+  cam.setCullMask(c.culling_mask);
+  const osg::Matrixf view = osg_frame::view(c.view_matrix());
+  cam.setViewMatrix(view);
+  cam.setProjectionMatrix(osg_frame::projection(c.projection_matrix()));
+
+  osg::StateSet* s = cam.getOrCreateStateSet();
+  s->getUniform("u_view_inverse")->set(osg::Matrixf::inverse(view));
+  s->getUniform("u_viewport")->set(
+      osg::Vec2f(static_cast<float>(cam.getViewport()->width()), static_cast<float>(cam.getViewport()->height())));
+  // A mirrored view turns every winding round: its front faces are the counter-clockwise ones.
+  auto* front = static_cast<osg::FrontFace*>(s->getAttribute(osg::StateAttribute::FRONTFACE));
+  front->setMode(c.invert_culling ? osg::FrontFace::COUNTER_CLOCKWISE : osg::FrontFace::CLOCKWISE);
+
+  const bool sky = c.clear_flags == CameraClear::skybox && world.service<RenderSettings>().skybox;
+  if (sky != e.has_skybox) {
+    if (sky) {
+      cam.insertChild(0, skybox);
+    } else {
+      cam.removeChild(skybox);
+    }
+    e.has_skybox = sky;
+  }
+}
+
+void OsgRenderer::Impl::sync_cameras(World& world) {
+  camera_order.clear();
+  const RenderSettings& settings = world.service<RenderSettings>();
+  for (const ComponentHandle& h : world.service<RenderRegistry>().cameras) {
+    auto* c = static_cast<const Camera*>(h.get());
+    if (!c) continue;
+    if (const auto& rt = c->target_texture; rt && (!rt->created || rt->width <= 0 || rt->height <= 0)) {
+      auto [it, fresh] = skipped_cameras.try_emplace(h.index, rt->version);
+      if (fresh || it->second != rt->version) {
+        it->second = rt->version;
+        world.log.linef("camera \"{}\" not rendered: its render texture \"{}\" was not created ({} x {})",
+                        c->game_object().name, rt->name, rt->width, rt->height);
+      }
+      continue;
+    }
+    camera_order.emplace_back(c->depth, c);
+  }
+  // Render-to-texture cameras go first; then by depth, ties in the order cameras were enabled.
+  std::stable_sort(camera_order.begin(), camera_order.end(), [](const auto& a, const auto& b) {
+    const bool ta = renders_to_texture(*a.second), tb = renders_to_texture(*b.second);
+    if (ta != tb) return ta;
+    return a.first < b.first;
+  });
+  int order = 0;
+  for (const auto& [depth, c] : camera_order) {
+    const std::uint32_t index = c->handle().index;
+    auto it = cameras.find(index);
+    const RenderTexture* target = c->target_texture.get();
+    const bool stale = it != cameras.end() &&
+                       (it->second.target != target || (target && (it->second.target_version != target->version ||
+                                                                    it->second.samples != settings.anti_aliasing)));
+    if (stale) {
+      cameras_root->removeChild(it->second.camera);
+      cameras.erase(it);
+      it = cameras.end();
+    }
+    if (it == cameras.end()) it = cameras.emplace(index, make_camera(world, *c)).first;
+    it->second.seen = frame;
+    update_camera(world, *c, it->second, order++);
+  }
+  for (auto it = cameras.begin(); it != cameras.end();) {
+    if (it->second.seen != frame) {
+      cameras_root->removeChild(it->second.camera);
+      it = cameras.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void OsgRenderer::Impl::copy_read_backs() {
+  for (const auto& [depth, c] : camera_order) {
+    const auto& rt = c->target_texture;
+    if (!rt) continue;
+    auto it = cameras.find(c->handle().index);
+    if (it == cameras.end() || !it->second.read_back || !it->second.read_back->fresh) continue;
+    ReadBack& r = *it->second.read_back;
+    r.fresh = false;
+    if (r.pixels.size() == rt->pixels.size()) rt->pixels.swap(r.pixels);
+  }
+}
+
+}  // namespace engine

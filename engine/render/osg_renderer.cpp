@@ -1,0 +1,191 @@
+#include "engine/render/osg_renderer.hpp"
+
+#include "engine/render/osg_frame.hpp"
+#include "engine/render/osg_renderer_impl.hpp"
+#include "engine/scene/world.hpp"
+
+#include <osg/BlendFunc>
+#include <osg/CullFace>
+#include <osg/FrontFace>
+#include <osg/GLExtensions>
+#include <osg/State>
+#include <osgViewer/GraphicsWindow>
+
+namespace engine {
+namespace {
+
+osg::Texture2D* solid_texture(unsigned char r, unsigned char g, unsigned char b) {
+  auto* image = new osg::Image;
+  image->allocateImage(1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE);
+  unsigned char* p = image->data();
+  p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
+  auto* t = new osg::Texture2D(image);
+  t->setWrap(osg::Texture::WRAP_S, osg::Texture::REPEAT);
+  t->setWrap(osg::Texture::WRAP_T, osg::Texture::REPEAT);
+  return t;
+}
+
+osg::Uniform* array_uniform(osg::Uniform::Type type, const char* name) { return new osg::Uniform(type, name, 4); }
+
+// Values every material starts from, so that a property its material leaves unset reads sensibly.
+void set_defaults(osg::StateSet& s) {
+  s.addUniform(new osg::Uniform("_Color", osg::Vec4f(1, 1, 1, 1)));
+  s.addUniform(new osg::Uniform("_Tint", osg::Vec4f(1, 1, 1, 1)));
+  s.addUniform(new osg::Uniform("_FogTint", osg::Vec4f(0.5f, 0.5f, 0.5f, 1)));
+  s.addUniform(new osg::Uniform("_Refl_mix_factor", 0.5f));
+  s.addUniform(new osg::Uniform("u_receive_shadows", 1.0f));
+  s.addUniform(new osg::Uniform("u_view_inverse", osg::Matrixf()));
+  s.addUniform(new osg::Uniform("u_viewport", osg::Vec2f(1, 1)));
+  for (const char* const* p = texture_properties(); *p; ++p) {
+    s.addUniform(new osg::Uniform(*p, texture_unit(*p)));
+    s.addUniform(new osg::Uniform((std::string(*p) + "_ST").c_str(), osg::Vec4f(1, 1, 0, 0)));
+  }
+  s.addUniform(new osg::Uniform("u_shadow_map", shadow_map_unit));
+}
+
+}  // namespace
+
+void ReadBack::operator()(osg::RenderInfo& info) const {
+  osg::State* state = info.getState();
+  osg::Texture::TextureObject* object = texture->getTextureObject(info.getContextID());
+  if (!object) return;
+  pixels.resize(static_cast<std::size_t>(texture->getTextureWidth()) * texture->getTextureHeight() * 4);
+  state->setActiveTextureUnit(0);
+  glBindTexture(GL_TEXTURE_2D, object->id());
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  state->haveAppliedTextureAttribute(0, osg::StateAttribute::TEXTURE);
+  fresh = true;
+}
+
+OsgRenderer::Impl::Impl(int w, int h) : width(w), height(h) {
+  viewer = new osgViewer::Viewer;
+  viewer->setThreadingModel(osgViewer::Viewer::SingleThreaded);
+  context = viewer->setUpViewerAsEmbeddedInWindow(0, 0, w, h);
+  viewer->setKeyEventSetsDone(0);
+  viewer->setQuitEventSetsDone(false);
+  viewer->setReleaseContextAtEndOfFrameHint(false);
+
+  osg::Camera* master = viewer->getCamera();
+  master->setClearColor(osg::Vec4(0, 0, 0, 1));
+  master->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  master->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+  master->setCullingMode(osg::CullSettings::NO_CULLING);
+
+  struct Final : osg::Camera::DrawCallback {
+    Impl* impl;
+    explicit Final(Impl* i) : impl(i) {}
+    void operator()(osg::RenderInfo& info) const override { impl->draw_overlay(info); }
+  };
+  master->setFinalDrawCallback(new Final(this));
+
+  cameras_root = new osg::Group;
+  world_root = new osg::MatrixTransform(osg_frame::world_root());
+  caster_root = new osg::MatrixTransform(osg_frame::world_root());
+  skybox = new osg::Group;
+  white = solid_texture(255, 255, 255);
+  flat_normal = solid_texture(128, 128, 255);
+
+  osg::StateSet* root = cameras_root->getOrCreateStateSet();
+  // Engine triangles are clockwise on screen, and stay so through the frame conversion.
+  root->setAttributeAndModes(new osg::FrontFace(osg::FrontFace::CLOCKWISE));
+  root->setAttributeAndModes(new osg::CullFace(osg::CullFace::BACK));
+  root->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+  for (const char* const* p = texture_properties(); *p; ++p) {
+    root->setTextureAttribute(texture_unit(*p), texture_unit(*p) == 1 ? flat_normal.get() : white.get());
+  }
+  set_defaults(*root);
+  ambient = new osg::Uniform("u_ambient", osg::Vec4f());
+  fog_color = new osg::Uniform("u_fog_color", osg::Vec4f());
+  fog_params = new osg::Uniform("u_fog_params", osg::Vec4f(0, 1, 0, -1));
+  light_count = new osg::Uniform("u_light_count", 0);
+  light_pos = array_uniform(osg::Uniform::FLOAT_VEC4, "u_light_pos");
+  light_color = array_uniform(osg::Uniform::FLOAT_VEC4, "u_light_color");
+  light_spot = array_uniform(osg::Uniform::FLOAT_VEC4, "u_light_spot");
+  light_range = array_uniform(osg::Uniform::FLOAT, "u_light_range");
+  shadow_light = new osg::Uniform("u_shadow_light", -1);
+  shadow_strength = new osg::Uniform("u_shadow_strength", 0.0f);
+  shadow_matrix = new osg::Uniform("u_shadow_matrix", osg::Matrixf());
+  for (osg::Uniform* u : {ambient.get(), fog_color.get(), fog_params.get(), light_count.get(), light_pos.get(),
+                          light_color.get(), light_spot.get(), light_range.get(), shadow_light.get(),
+                          shadow_strength.get(), shadow_matrix.get()}) {
+    root->addUniform(u);
+  }
+
+  viewer->setSceneData(cameras_root);
+  viewer->realize();
+}
+
+OsgRenderer::Impl::~Impl() {
+  // GL objects go while the window's context is still current.
+  context->close(true);
+}
+
+void OsgRenderer::Impl::render(World& world) {
+  ++frame;
+  sync_settings(world);
+  sync_lights(world);
+  sync_renderers(world);
+  sync_guides(world);
+  sync_cameras(world);
+  const Capture* capture = world.find_service<Capture>();
+  want_frame = capture && capture->screenshot_pending();
+  viewer->frame(world.time.time);
+  if (want_frame) grabbed_frame = world.time.frame_count;
+  want_frame = false;
+  copy_read_backs();
+}
+
+void OsgRenderer::Impl::draw_overlay(osg::RenderInfo& info) {
+  osg::State* state = info.getState();
+  if (overlay) {
+    // The GUI draws with its own GL state: it starts from no program, no buffers and unit 0.
+    state->setActiveTextureUnit(0);
+    state->setClientActiveTextureUnit(0);
+    state->get<osg::GLExtensions>()->glUseProgram(0);
+    state->setLastAppliedProgramObject(nullptr);
+    state->unbindVertexBufferObject();
+    state->unbindElementBufferObject();
+    state->disableAllVertexArrays();
+    overlay();
+    state->dirtyAllModes();
+    state->dirtyAllAttributes();
+    state->dirtyAllVertexArrays();
+    state->setLastAppliedProgramObject(nullptr);
+  }
+  if (want_frame) {
+    screen.width = width;
+    screen.height = height;
+    screen.rgba.resize(static_cast<std::size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, screen.rgba.data());
+  }
+}
+
+OsgRenderer::OsgRenderer(int width, int height) : impl_(std::make_unique<Impl>(width, height)) {}
+OsgRenderer::~OsgRenderer() = default;
+
+void OsgRenderer::render(World& world) { impl_->render(world); }
+
+void OsgRenderer::resize(int width, int height) {
+  impl_->width = width;
+  impl_->height = height;
+  if (auto* gw = dynamic_cast<osgViewer::GraphicsWindow*>(impl_->context.get())) gw->resized(0, 0, width, height);
+  impl_->viewer->getCamera()->setViewport(0, 0, width, height);
+}
+
+void OsgRenderer::set_overlay(std::function<void()> overlay) { impl_->overlay = std::move(overlay); }
+
+bool OsgRenderer::grab_frame(World& world, FramePixels& out) {
+  if (impl_->grabbed_frame != world.time.frame_count) {
+    impl_->want_frame = true;
+    impl_->viewer->frame(world.time.time);
+    impl_->want_frame = false;
+    impl_->grabbed_frame = world.time.frame_count;
+  }
+  out = impl_->screen;
+  return out.width > 0 && out.height > 0;
+}
+
+}  // namespace engine

@@ -1,0 +1,254 @@
+#include "engine/assets/primitives.hpp"
+#include "engine/render/guides.hpp"
+#include "engine/render/osg_frame.hpp"
+#include "engine/render/osg_renderer_impl.hpp"
+#include "engine/scene/world.hpp"
+
+#include <osg/CullFace>
+#include <osg/Depth>
+#include <osg/LineWidth>
+#include <osg/PolygonOffset>
+
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr int max_lights = 4;
+constexpr int shadow_map_size = 1024;
+constexpr float shadow_half_extent = 40.0f;
+constexpr float shadow_depth = 300.0f;
+
+osg::Geode* make_skybox_geode(ShaderLibrary& shaders, osg::Geometry* cube) {
+  auto* geode = new osg::Geode;
+  geode->addDrawable(cube);
+  geode->setCullingActive(false);
+  osg::StateSet* s = geode->getOrCreateStateSet();
+  s->setAttributeAndModes(shaders.skybox());
+  s->setAttributeAndModes(new osg::Depth(osg::Depth::LEQUAL, 0.0, 1.0, false));
+  s->setMode(GL_CULL_FACE, osg::StateAttribute::OFF);
+  s->setRenderBinDetails(-1, "RenderBin");
+  return geode;
+}
+
+float fog_mode(const RenderSettings& s) {
+  if (!s.fog) return -1.0f;
+  return static_cast<float>(static_cast<int>(s.fog_mode));
+}
+
+}  // namespace
+
+void OsgRenderer::Impl::sync_settings(World& world) {
+  const RenderSettings& s = world.service<RenderSettings>();
+  ambient->set(osg_frame::color(s.ambient_light));
+  fog_color->set(osg_frame::color(s.fog_color));
+  fog_params->set(osg::Vec4f(s.fog_start_distance, s.fog_end_distance, s.fog_density, fog_mode(s)));
+  if (!s.skybox) return;
+  if (skybox->getNumChildren() == 0) {
+    const Mesh cube = make_cube(2.0f);
+    skybox->addChild(make_skybox_geode(shaders, geometry(cube, false)));
+  }
+  osg::StateSet* material = material_state(world, s.skybox);
+  if (skybox->getStateSet() != material) skybox->setStateSet(material);
+}
+
+void OsgRenderer::Impl::sync_lights(World& world) {
+  const RenderSettings& settings = world.service<RenderSettings>();
+  int n = 0;
+  int shadowed = -1;
+  const Light* shadow_source = nullptr;
+  for (const ComponentHandle& h : world.service<RenderRegistry>().lights) {
+    auto* l = static_cast<const Light*>(h.get());
+    if (!l || n == max_lights) continue;
+    const GameObject& o = l->game_object();
+    const osg::Vec3f forward = osg_frame::direction(o.forward());
+    if (l->type == LightType::directional) {
+      light_pos->setElement(n, osg::Vec4f(-forward, 0.0f));
+    } else {
+      light_pos->setElement(n, osg::Vec4f(osg_frame::point(o.position()), 1.0f));
+    }
+    const Vec4 c = l->color * l->intensity;
+    light_color->setElement(n, osg::Vec4f(c.x, c.y, c.z, 1.0f));
+    const float cone = l->type == LightType::spot ? std::cos(glm::radians(l->spot_angle * 0.5f)) : -2.0f;
+    light_spot->setElement(n, osg::Vec4f(forward, cone));
+    light_range->setElement(n, l->range);
+    const bool casts = l->shadows != ShadowMode::none && l->shadow_strength > 0.0f && l->type != LightType::point;
+    if (casts && settings.shadows_enabled && shadowed < 0) {
+      shadowed = n;
+      shadow_source = l;
+    }
+    ++n;
+  }
+  light_count->set(n);
+  shadow_light->set(shadowed);
+  shadow_strength->set(shadow_source ? std::min(shadow_source->shadow_strength, 1.0f) : 0.0f);
+  if (!shadow_source) {
+    if (shadow_camera) shadow_camera->setNodeMask(0);
+    return;
+  }
+  ensure_shadow_camera();
+  const GameObject& o = shadow_source->game_object();
+  const osg::Vec3f dir = osg_frame::direction(o.forward());
+  const Camera* main = Camera::main_camera(world);
+  const osg::Vec3f focus = main ? osg_frame::point(main->game_object().position() +
+                                                   main->game_object().forward() * (shadow_half_extent * 0.5f))
+                                : osg::Vec3f();
+  const osg::Vec3f up = std::abs(dir.z()) > 0.9f ? osg::Vec3f(0, 1, 0) : osg::Vec3f(0, 0, 1);
+  osg::Matrixf view, projection;
+  if (shadow_source->type == LightType::directional) {
+    view = osg::Matrixf::lookAt(focus - dir * (shadow_depth * 0.5f), focus, up);
+    projection = osg::Matrixf::ortho(-shadow_half_extent, shadow_half_extent, -shadow_half_extent,
+                                     shadow_half_extent, 0.0f, shadow_depth);
+  } else {
+    const osg::Vec3f p = osg_frame::point(o.position());
+    view = osg::Matrixf::lookAt(p, p + dir, up);
+    projection = osg::Matrixf::perspective(shadow_source->spot_angle, 1.0f, 0.1f, std::max(shadow_source->range, 0.2f));
+  }
+  shadow_camera->setNodeMask(~0u);
+  shadow_camera->setViewMatrix(view);
+  shadow_camera->setProjectionMatrix(projection);
+  const osg::Matrixf bias = osg::Matrixf::translate(1, 1, 1) * osg::Matrixf::scale(0.5f, 0.5f, 0.5f);
+  shadow_matrix->set(view * projection * bias);
+}
+
+// One depth map for the first light that casts shadows, rendered before every camera.
+void OsgRenderer::Impl::ensure_shadow_camera() {
+  if (shadow_camera) return;
+  shadow_map = new osg::Texture2D;
+  shadow_map->setTextureSize(shadow_map_size, shadow_map_size);
+  shadow_map->setInternalFormat(GL_DEPTH_COMPONENT24);
+  shadow_map->setSourceFormat(GL_DEPTH_COMPONENT);
+  shadow_map->setSourceType(GL_FLOAT);
+  shadow_map->setShadowComparison(true);
+  shadow_map->setShadowCompareFunc(osg::Texture::LEQUAL);
+  shadow_map->setShadowTextureMode(osg::Texture::LUMINANCE);
+  shadow_map->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
+  shadow_map->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
+  shadow_map->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_BORDER);
+  shadow_map->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_BORDER);
+  shadow_map->setBorderColor(osg::Vec4(1, 1, 1, 1));
+
+  shadow_camera = new osg::Camera;
+  shadow_camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+  shadow_camera->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+  shadow_camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+  shadow_camera->setRenderOrder(osg::Camera::PRE_RENDER, -1000);
+  shadow_camera->setViewport(0, 0, shadow_map_size, shadow_map_size);
+  shadow_camera->setClearMask(GL_DEPTH_BUFFER_BIT);
+  shadow_camera->attach(osg::Camera::DEPTH_BUFFER, shadow_map.get());
+  shadow_camera->addChild(caster_root);
+  osg::StateSet* s = shadow_camera->getOrCreateStateSet();
+  const auto forced = osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE;
+  s->setAttributeAndModes(shaders.shadow_caster(), forced);
+  s->setAttributeAndModes(new osg::PolygonOffset(2.0f, 4.0f), forced);
+  s->setMode(GL_CULL_FACE, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
+  cameras_root->addChild(shadow_camera);
+  cameras_root->getOrCreateStateSet()->setTextureAttribute(shadow_map_unit, shadow_map.get());
+}
+
+void OsgRenderer::Impl::sync_renderers(World& world) {
+  for (const ComponentHandle& h : world.service<RenderRegistry>().renderers) {
+    auto* r = static_cast<MeshRenderer*>(h.get());
+    if (!r) continue;
+    RendererEntry& e = renderers[h.index];
+    if (!e.node) {
+      e.node = new osg::MatrixTransform;
+      e.geode = new osg::Geode;
+      e.node->addChild(e.geode);
+      world_root->addChild(e.node);
+    }
+    e.seen = frame;
+    const GameObject& o = r->game_object();
+    const Mesh* mesh = r->resolved_mesh();
+    if (mesh != e.mesh || r->mesh_version != e.mesh_version) {
+      e.geode->removeDrawables(0, e.geode->getNumDrawables());
+      if (mesh) e.geode->addDrawable(geometry(*mesh, mesh != r->own_mesh.get()));
+      e.mesh = mesh;
+      e.mesh_version = r->mesh_version;
+    }
+    if (o.transform_version() != e.transform_version) {
+      e.node->setMatrix(osg_frame::to_osg(o.local_to_world()));
+      e.transform_version = o.transform_version();
+    }
+    e.node->setNodeMask(mesh ? 1u << o.layer() : 0u);
+    if (r->cast_shadows != e.in_casters) {
+      if (r->cast_shadows) {
+        caster_root->addChild(e.node);
+      } else {
+        caster_root->removeChild(e.node);
+      }
+      e.in_casters = r->cast_shadows;
+    }
+    osg::StateSet* material = material_state(world, r->material);
+    if (e.node->getStateSet() != material) e.node->setStateSet(material);
+    const bool block = !r->properties.empty() || !r->receive_shadows;
+    if (block || e.block_applied) {
+      osg::StateSet* s = e.geode->getOrCreateStateSet();
+      apply_properties(world, *s, r->properties.colors, r->properties.floats, r->properties.textures);
+      if (osg::Uniform* u = s->getUniform("u_receive_shadows")) {
+        u->set(r->receive_shadows ? 1.0f : 0.0f);
+      } else {
+        s->addUniform(new osg::Uniform("u_receive_shadows", r->receive_shadows ? 1.0f : 0.0f));
+      }
+      e.block_applied = true;
+    }
+  }
+  for (auto it = renderers.begin(); it != renderers.end();) {
+    RendererEntry& e = it->second;
+    if (e.seen == frame) {
+      ++it;
+      continue;
+    }
+    // Hidden renderers keep their nodes so that switching them back on costs nothing; destroyed ones go.
+    e.node->setNodeMask(0);
+    if (world.component_at(it->first) == nullptr) {
+      world_root->removeChild(e.node);
+      caster_root->removeChild(e.node);
+      it = renderers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void OsgRenderer::Impl::sync_guides(World& world) {
+  Guides& guides = world.service<Guides>();
+  if (!guide_geode) {
+    guide_lines = new osg::Geometry;
+    guide_lines->setUseDisplayList(false);
+    guide_lines->setUseVertexBufferObjects(true);
+    guide_lines->setVertexArray(new osg::Vec3Array);
+    guide_lines->setColorArray(new osg::Vec4Array, osg::Array::BIND_PER_VERTEX);
+    guide_lines->addPrimitiveSet(new osg::DrawArrays(GL_LINES, 0, 0));
+    guide_geode = new osg::Geode;
+    guide_geode->addDrawable(guide_lines);
+    guide_geode->setCullingActive(false);
+    osg::StateSet* s = guide_geode->getOrCreateStateSet();
+    s->setAttributeAndModes(shaders.get("unlit"));
+    s->addUniform(new osg::Uniform("u_fog_params", osg::Vec4f(0, 1, 0, -1)));
+    s->setAttributeAndModes(new osg::LineWidth(1.5f));
+    s->setMode(GL_CULL_FACE, osg::StateAttribute::OFF);
+    world_root->addChild(guide_geode);
+  }
+  if (guides.visible) run_guide_hooks(world);
+  auto* v = static_cast<osg::Vec3Array*>(guide_lines->getVertexArray());
+  auto* c = static_cast<osg::Vec4Array*>(guide_lines->getColorArray());
+  v->clear();
+  c->clear();
+  if (guides.visible) {
+    for (const GuideLine& l : guides.lines()) {
+      v->push_back(osg::Vec3f(l.a.x, l.a.y, l.a.z));
+      v->push_back(osg::Vec3f(l.b.x, l.b.y, l.b.z));
+      c->push_back(osg_frame::color(l.color));
+      c->push_back(osg_frame::color(l.color));
+    }
+  }
+  guides.clear();
+  static_cast<osg::DrawArrays*>(guide_lines->getPrimitiveSet(0))->setCount(static_cast<GLsizei>(v->size()));
+  v->dirty();
+  c->dirty();
+  guide_lines->dirtyBound();
+  guide_geode->setNodeMask(v->empty() ? 0u : ~0u);
+}
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+#include "engine/window/hud_pass.hpp"
+
+#include "engine/assets/assets.hpp"
+#include "engine/hud/hud.hpp"
+#include "engine/scene/world.hpp"
+
+#include <SDL_opengl.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
+
+#include <cfloat>
+#include <filesystem>
+
+namespace engine {
+namespace {
+
+constexpr const char* font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr float font_base_size = 32.0f;
+
+ImU32 to_imgui(Vec4 c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, c.w)); }
+
+ImVec2 aligned(const ScreenRect& r, ImVec2 size, TextAlign a) {
+  const float cx = r.x + (r.z - size.x) * 0.5f;
+  switch (a) {
+    case TextAlign::upper_left: return {r.x, r.y};
+    case TextAlign::upper_center: return {cx, r.y};
+    case TextAlign::middle_center: return {cx, r.y + (r.w - size.y) * 0.5f};
+    case TextAlign::lower_center: return {cx, r.y + r.w - size.y};
+  }
+  return {r.x, r.y};
+}
+
+void draw_text(ImDrawList& dl, const HudText& t) {
+  ImFont* font = ImGui::GetFont();
+  const ImVec2 size = font->CalcTextSizeA(t.font_size, FLT_MAX, t.rect.z, t.text.c_str());
+  dl.AddText(font, t.font_size, aligned(t.rect, size, t.alignment), to_imgui(t.color), t.text.c_str(), nullptr,
+             t.rect.z);
+}
+
+void draw_button(ImDrawList& dl, const HudButton& b) {
+  const ImVec2 lo(b.rect.x, b.rect.y), hi(b.rect.x + b.rect.z, b.rect.y + b.rect.w);
+  const float shade = b.interactable ? 1.0f : 0.5f;
+  dl.AddRectFilled(lo, hi, to_imgui({0.1f, 0.1f, 0.1f, 0.6f}), 6.0f);
+  dl.AddRect(lo, hi, to_imgui({shade, shade, shade, 0.9f}), 6.0f, 0, 2.0f);
+  ImFont* font = ImGui::GetFont();
+  const float size = std::min(b.rect.w * 0.5f, 22.0f);
+  const ImVec2 text = font->CalcTextSizeA(size, FLT_MAX, 0.0f, b.label.c_str());
+  dl.AddText(font, size, aligned(b.rect, text, TextAlign::middle_center), to_imgui({shade, shade, shade, 1.0f}),
+             b.label.c_str());
+}
+
+}  // namespace
+
+bool HudPass::init(SDL_Window* window, SDL_GLContext context) {
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  if (std::filesystem::exists(font_file)) io.Fonts->AddFontFromFileTTF(font_file, font_base_size);
+  ready_ = ImGui_ImplSDL2_InitForOpenGL(window, context) && ImGui_ImplOpenGL3_Init("#version 130");
+  return ready_;
+}
+
+void HudPass::shutdown() {
+  if (!ImGui::GetCurrentContext()) return;
+  for (auto& [name, t] : textures_) glDeleteTextures(1, &t.id);
+  textures_.clear();
+  if (ready_) {
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplSDL2_Shutdown();
+  }
+  ImGui::DestroyContext();
+  ready_ = false;
+}
+
+void HudPass::process_event(const SDL_Event& e) {
+  if (ready_) ImGui_ImplSDL2_ProcessEvent(&e);
+}
+
+unsigned HudPass::texture(World& world, const std::string& name) {
+  const auto img = world.service<Assets>().texture(name, world.log);
+  GlTexture& t = textures_[name];
+  if (t.id != 0 && t.version == img->version) return t.id;
+  if (t.id == 0) glGenTextures(1, &t.id);
+  glBindTexture(GL_TEXTURE_2D, t.id);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img->rgba.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  t.version = img->version;
+  return t.id;
+}
+
+void HudPass::draw(World& world) {
+  if (!ready_) return;
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  ImDrawList& dl = *ImGui::GetForegroundDrawList();
+  world.for_each_object([&](const GameObject& o) {
+    if (!o.active_in_hierarchy()) return;
+    for (std::size_t i = 0; i < o.component_count(); ++i) {
+      Component* c = o.component(i);
+      if (!c->enabled()) continue;
+      if (auto* img = dynamic_cast<HudImage*>(c)) {
+        const ImVec2 lo(img->rect.x, img->rect.y), hi(img->rect.x + img->rect.z, img->rect.y + img->rect.w);
+        if (img->texture.empty()) {
+          dl.AddRectFilled(lo, hi, to_imgui(img->color));
+        } else {
+          // Images are stored bottom row first.
+          const auto id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture(world, img->texture)));
+          dl.AddImage(id, lo, hi, ImVec2(0, 1), ImVec2(1, 0), to_imgui(img->color));
+        }
+      } else if (auto* t = dynamic_cast<HudText*>(c)) {
+        draw_text(dl, *t);
+      } else if (auto* b = dynamic_cast<HudButton*>(c)) {
+        draw_button(dl, *b);
+      }
+    }
+  });
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+}  // namespace engine

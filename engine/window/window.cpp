@@ -1,0 +1,211 @@
+#include "engine/window/window.hpp"
+
+#include "engine/core/screen.hpp"
+#include "engine/input/input.hpp"
+#include "engine/input/input_script.hpp"
+#include "engine/render/osg_renderer.hpp"
+#include "engine/render/render_model.hpp"
+#include "engine/scene/world.hpp"
+#include "engine/window/hud_pass.hpp"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace engine {
+namespace {
+
+std::optional<Key> key_of(SDL_Keycode k) {
+  if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::a) + (k - SDLK_a));
+  if (k >= SDLK_0 && k <= SDLK_9) return static_cast<Key>(static_cast<int>(Key::alpha0) + (k - SDLK_0));
+  if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<Key>(static_cast<int>(Key::f1) + (k - SDLK_F1));
+  switch (k) {
+    case SDLK_SPACE: return Key::space;
+    case SDLK_RETURN: return Key::enter;
+    case SDLK_ESCAPE: return Key::escape;
+    case SDLK_TAB: return Key::tab;
+    case SDLK_BACKSPACE: return Key::backspace;
+    case SDLK_LSHIFT: return Key::left_shift;
+    case SDLK_RSHIFT: return Key::right_shift;
+    case SDLK_LCTRL: return Key::left_ctrl;
+    case SDLK_RCTRL: return Key::right_ctrl;
+    case SDLK_LALT: return Key::left_alt;
+    case SDLK_RALT: return Key::right_alt;
+    case SDLK_UP: return Key::up;
+    case SDLK_DOWN: return Key::down;
+    case SDLK_LEFT: return Key::left;
+    case SDLK_RIGHT: return Key::right;
+    case SDLK_KP_PLUS: return Key::keypad_plus;
+    case SDLK_KP_MINUS: return Key::keypad_minus;
+    case SDLK_KP_ENTER: return Key::keypad_enter;
+    default: return std::nullopt;
+  }
+}
+
+int button_of(Uint8 b) {
+  if (b == SDL_BUTTON_LEFT) return 0;
+  if (b == SDL_BUTTON_RIGHT) return 1;
+  if (b == SDL_BUTTON_MIDDLE) return 2;
+  return -1;
+}
+
+bool has_display() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+class WindowService : public Service {
+ public:
+  ~WindowService() override {
+    hud.shutdown();
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  // The frame was drawn by the render service just before.
+  void render(World&) override { SDL_GL_SwapWindow(window); }
+
+  // Events are read after the frame, so that the next frame's input sees them whatever the order of services.
+  void end_frame(World& world) override {
+    Input& input = input_of(world);
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      hud.process_event(e);
+      feed(world, input, e);
+    }
+  }
+
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  OsgRenderer* renderer = nullptr;
+  HudPass hud;
+
+ private:
+  void feed(World& world, Input& input, const SDL_Event& e) {
+    const auto h = static_cast<float>(world.service<Screen>().height);
+    switch (e.type) {
+      case SDL_QUIT: world.request_quit(); break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (auto k = key_of(e.key.keysym.sym)) input.feed_key(*k, e.type == SDL_KEYDOWN);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (int b = button_of(e.button.button); b >= 0) input.feed_mouse_button(b, e.type == SDL_MOUSEBUTTONDOWN);
+        break;
+      case SDL_MOUSEMOTION:
+        input.feed_mouse_motion({static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)});
+        input.feed_mouse_position({static_cast<float>(e.motion.x), h - static_cast<float>(e.motion.y)});
+        break;
+      case SDL_MOUSEWHEEL: input.feed_scroll(static_cast<float>(e.wheel.y)); break;
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: feed_touch(world, input, e.tfinger, e.type); break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resize(world, e.window.data1, e.window.data2);
+        break;
+      default: break;
+    }
+  }
+
+  // The player's input may be the scripted kind, which also takes the window's events.
+  static Input& input_of(World& world) {
+    if (Input* i = world.find_service<ScriptedInput>()) return *i;
+    return world.service<Input>();
+  }
+
+  static void feed_touch(World& world, Input& input, const SDL_TouchFingerEvent& f, Uint32 type) {
+    const Screen& s = world.service<Screen>();
+    const TouchPhase phase =
+        type == SDL_FINGERDOWN ? TouchPhase::began : (type == SDL_FINGERUP ? TouchPhase::ended : TouchPhase::moved);
+    input.set_touch_supported(true);
+    input.feed_touch(static_cast<int>(f.fingerId), phase,
+                     {f.x * static_cast<float>(s.width), (1.0f - f.y) * static_cast<float>(s.height)});
+  }
+
+  void resize(World& world, int w, int h) {
+    Screen& s = world.service<Screen>();
+    s.width = w;
+    s.height = h;
+    renderer->resize(w, h);
+  }
+};
+
+struct GlWindow {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+};
+
+GlWindow create_context(const WindowOptions& o, int samples) {
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+  const Uint32 flags = SDL_WINDOW_OPENGL | (o.offscreen ? 0u : static_cast<Uint32>(SDL_WINDOW_RESIZABLE));
+  GlWindow w;
+  w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                              flags);
+  if (!w.window) return w;
+  w.context = SDL_GL_CreateContext(w.window);
+  if (!w.context) {
+    SDL_DestroyWindow(w.window);
+    w.window = nullptr;
+  }
+  return w;
+}
+
+bool init_video(World& world, WindowOptions& o) {
+  if (!o.offscreen && !has_display()) {
+    world.log.line("no display: rendering offscreen");
+    o.offscreen = true;
+  }
+  if (!o.offscreen && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+  if (!o.offscreen) {
+    world.log.linef("no display ({}): rendering offscreen", SDL_GetError());
+    o.offscreen = true;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+}  // namespace
+
+bool open_window(World& world, const WindowOptions& options) {
+  WindowOptions o = options;
+  if (!init_video(world, o)) {
+    world.log.linef("no window: {}", SDL_GetError());
+    return false;
+  }
+  const int samples = world.service<RenderSettings>().anti_aliasing;
+  GlWindow gl = create_context(o, samples);
+  // A context without multisampling is better than none.
+  if (!gl.context && samples > 0) gl = create_context(o, 0);
+  if (!gl.context) {
+    world.log.linef("no GL context: {}", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  SDL_GL_MakeCurrent(gl.window, gl.context);
+  SDL_GL_SetSwapInterval(o.offscreen ? 0 : 1);
+  int w = o.width, h = o.height;
+  SDL_GL_GetDrawableSize(gl.window, &w, &h);
+  Screen& screen = world.service<Screen>();
+  screen.width = w;
+  screen.height = h;
+
+  OsgRenderer& renderer = world.add_service<OsgRenderer>(w, h);
+  WindowService& window = world.add_service<WindowService>();
+  window.window = gl.window;
+  window.context = gl.context;
+  window.renderer = &renderer;
+  if (!window.hud.init(window.window, window.context)) world.log.line("HUD not drawn: the GUI could not start");
+  renderer.set_overlay([&world, &window] { window.hud.draw(world); });
+  world.service<Capture>().set_source(&renderer);
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,261 @@
+// Offscreen rendering through the OSG backend, checked on pixels read back from render textures.
+#include "engine/assets/assets.hpp"
+#include "engine/assets/primitives.hpp"
+#include "engine/capture/capture.hpp"
+#include "engine/render/render_model.hpp"
+#include "engine/scene/world.hpp"
+#include "engine/window/window.hpp"
+
+#include <gtest/gtest.h>
+
+#include <stb_image.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace engine {
+namespace {
+
+constexpr float tolerance = 2.5f / 255.0f;
+
+class RenderGl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    register_render_types();
+    world.log.set_stderr(false);
+    world.log.set_capture(true);
+    world.service<Assets>().set_root(std::filesystem::temp_directory_path());
+    if (!open_window(world, WindowOptions{64, 48, true, "render test"})) {
+      GTEST_SKIP() << "no GL context can be created here: " << world.log.captured().back();
+    }
+  }
+
+  std::shared_ptr<RenderTexture> target(int w, int h) {
+    auto rt = std::make_shared<RenderTexture>();
+    rt->name = "test_rt";
+    rt->width = w;
+    rt->height = h;
+    rt->create();
+    return rt;
+  }
+
+  // A camera at `position` looking along +z into a render texture, cleared to black.
+  Camera& camera(Vec3 position, std::shared_ptr<RenderTexture> rt) {
+    GameObject& o = world.create_object("camera");
+    o.set_position(position);
+    Camera& c = o.add_component<Camera>();
+    c.clear_flags = CameraClear::solid_color;
+    c.background_color = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    c.aspect = 1.0f;
+    c.target_texture = std::move(rt);
+    return c;
+  }
+
+  MeshRenderer& box(Vec3 position, Vec4 color, int layer = 0, float size = 1.0f) {
+    GameObject& o = world.create_object("box");
+    o.set_position(position);
+    o.set_layer(layer);
+    auto& r = o.add_component<MeshRenderer>();
+    r.own_mesh = std::make_shared<Mesh>(make_cube(size));
+    r.material = std::make_shared<Material>("unlit");
+    r.material->set_color("_Color", color);
+    return r;
+  }
+
+  static Vec4 centre(const RenderTexture& rt) { return rt.pixel(rt.width / 2, rt.height / 2); }
+
+  static void expect_color(Vec4 got, Vec4 want, const char* what) {
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << what << " channel " << i;
+  }
+
+  World world;
+};
+
+TEST_F(RenderGl, SolidColourCameraFillsATinyTexture) {
+  auto rt = target(2, 2);
+  camera(Vec3(0.0f), rt).background_color = Vec4(0.2f, 0.4f, 0.6f, 1.0f);
+  world.frame(0.02f);
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 2; ++x) expect_color(rt->pixel(x, y), {0.2f, 0.4f, 0.6f, 1.0f}, "clear colour");
+  }
+}
+
+TEST_F(RenderGl, CullingMaskHidesALayer) {
+  auto rt = target(8, 8);
+  Camera& c = camera(Vec3(0.0f, 0.0f, -3.0f), rt);
+  box(Vec3(0.0f), Vec4(1.0f, 0.0f, 0.0f, 1.0f), 5);
+  const std::pair<std::uint32_t, Vec4> cases[] = {
+      {0xffffffffu, {1.0f, 0.0f, 0.0f, 1.0f}},
+      {~(1u << 5), {0.0f, 0.0f, 0.0f, 1.0f}},
+      {1u << 5, {1.0f, 0.0f, 0.0f, 1.0f}},
+  };
+  for (const auto& [mask, expected] : cases) {
+    c.culling_mask = mask;
+    world.frame(0.02f);
+    expect_color(centre(*rt), expected, "box through the mask");
+  }
+}
+
+// The mirror camera renders the scene reflected in the plane y = 0 with the plane as its near
+// plane: the box above the water shows at its mirrored place, the box below the water not at all.
+TEST_F(RenderGl, MirrorCameraShowsOnlyWhatIsAboveThePlane) {
+  GameObject& eye = world.create_object("eye");
+  eye.set_position(Vec3(0.0f, 1.0f, -6.0f));
+  Camera& main = eye.add_component<Camera>();
+  main.aspect = 1.0f;
+  main.culling_mask = 0;
+  const Vec3 above(0.0f, 1.5f, 0.0f), below(0.0f, -1.5f, 0.0f);
+  box(above, Vec4(1.0f), 0, 0.8f);
+  box(below, Vec4(1.0f, 0.0f, 0.0f, 1.0f), 0, 0.8f);
+  box(Vec3(0.0f), Vec4(0.0f, 0.0f, 1.0f, 1.0f), 4).own_mesh = std::make_shared<Mesh>(make_plane(20.0f, 1));
+
+  auto rt = target(32, 32);
+  Camera& mirror = camera(Vec3(0.0f), rt);
+  mirror.culling_mask = ~(1u << 4);
+  mirror.invert_culling = true;
+  const Mat4 reflect = glm::scale(Mat4(1.0f), Vec3(1.0f, -1.0f, 1.0f));
+  mirror.use_explicit_view = true;
+  mirror.explicit_view = main.view_matrix() * reflect;
+  const Vec3 n = glm::normalize(Vec3(mirror.explicit_view * Vec4(vec_up, 0.0f)));
+  const Vec3 p = Vec3(mirror.explicit_view * Vec4(0.0f, 0.0f, 0.0f, 1.0f));
+  const Vec4 clip(n, -glm::dot(p, n));
+
+  const auto at = [&](Vec3 world_point) {
+    const Vec3 v = main.world_to_viewport(world_point);
+    return rt->pixel(static_cast<int>(v.x * 32.0f), static_cast<int>(v.y * 32.0f));
+  };
+  struct Case {
+    bool oblique;
+    Vec4 where_the_box_above_was;  // the box below, mirrored there, shows only without the clip
+  };
+  for (const Case& k : {Case{true, Vec4(0.0f)}, Case{false, Vec4(1.0f, 0.0f, 0.0f, 1.0f)}}) {
+    mirror.use_explicit_projection = k.oblique;
+    mirror.explicit_projection = main.oblique_projection(clip);
+    world.frame(0.02f);
+    expect_color(at(Vec3(above.x, -above.y, above.z)), Vec4(1.0f), "reflection of the box above");
+    expect_color(at(above), k.where_the_box_above_was, "mirrored box below");
+  }
+}
+
+TEST_F(RenderGl, FogColourReachesFarPixels) {
+  RenderSettings& s = world.service<RenderSettings>();
+  s.fog_color = Vec4(0.0f, 1.0f, 0.0f, 1.0f);
+  s.fog_start_distance = 0.0f;
+  s.fog_end_distance = 50.0f;
+  auto rt = target(8, 8);
+  camera(Vec3(0.0f), rt);
+  MeshRenderer& wall = box(Vec3(0.0f), Vec4(1.0f), 0, 60.0f);
+  struct Case {
+    bool fog;
+    float face_distance;
+    Vec4 expected;
+  };
+  const Case cases[] = {
+      {true, 100.0f, {0.0f, 1.0f, 0.0f, 1.0f}},  // beyond the fog's end: all fog
+      {true, 25.0f, {0.5f, 1.0f, 0.5f, 1.0f}},   // half way through it
+      {false, 100.0f, {1.0f, 1.0f, 1.0f, 1.0f}},
+  };
+  for (const Case& k : cases) {
+    s.fog = k.fog;
+    wall.game_object().set_position(Vec3(0.0f, 0.0f, k.face_distance + 30.0f));
+    world.frame(0.02f);
+    expect_color(centre(*rt), k.expected, "wall in the fog");
+  }
+}
+
+TEST_F(RenderGl, LightsThatCastShadowsDarkenWhatLiesBehindTheCaster) {
+  world.service<RenderSettings>().ambient_light = Vec4(0.2f, 0.2f, 0.2f, 1.0f);
+  GameObject& sun = world.create_object("sun");
+  sun.set_rotation(euler(90.0f, 0.0f, 0.0f));  // shining straight down
+  Light& light = sun.add_component<Light>();
+  auto rt = target(32, 32);
+  Camera& c = camera(Vec3(0.0f, 6.0f, -10.0f), rt);
+  c.game_object().set_rotation(look_rotation(-c.game_object().position()));
+  MeshRenderer& ground = box(Vec3(0.0f), Vec4(1.0f));
+  ground.own_mesh = std::make_shared<Mesh>(make_plane(20.0f, 1));
+  ground.material = std::make_shared<Material>("standard");
+  box(Vec3(0.0f, 3.0f, 0.0f), Vec4(1.0f), 0, 1.0f).material = std::make_shared<Material>("standard");
+  const auto at = [&](Vec3 p) {
+    const Vec3 v = c.world_to_viewport(p);
+    return rt->pixel(static_cast<int>(v.x * 32.0f), static_cast<int>(v.y * 32.0f)).x;
+  };
+  for (const ShadowMode mode : {ShadowMode::hard, ShadowMode::none}) {
+    light.shadows = mode;
+    world.frame(0.02f);
+    EXPECT_GT(at(Vec3(4.0f, 0.0f, 0.0f)), 0.95f) << "lit ground";
+    if (mode == ShadowMode::none) {
+      EXPECT_GT(at(Vec3(0.0f)), 0.95f) << "ground under the box without shadows";
+    } else {
+      EXPECT_NEAR(at(Vec3(0.0f)), 0.2f, 0.05f) << "ground in the box's shadow: ambient only";
+    }
+  }
+}
+
+TEST_F(RenderGl, MissingTextureDrawsMagentaAndLogsOnce) {
+  auto rt = target(8, 8);
+  camera(Vec3(0.0f, 0.0f, -3.0f), rt);
+  box(Vec3(0.0f), Vec4(1.0f)).material->set_texture("_MainTex", TextureRef{"textures/not_there.png"});
+  world.frame(0.02f);
+  world.frame(0.02f);
+  expect_color(centre(*rt), {1.0f, 0.0f, 1.0f, 1.0f}, "missing texture");
+  EXPECT_EQ(world.log.count("textures/not_there.png"), 1u);
+}
+
+TEST_F(RenderGl, RenderTextureOfSizeZeroLogsAndTheFrameGoesOn) {
+  auto empty = std::make_shared<RenderTexture>();
+  empty->name = "EMPTY_RT";
+  empty->width = 0;
+  EXPECT_FALSE(empty->create());
+  camera(Vec3(0.0f), empty);
+  auto rt = target(2, 2);
+  camera(Vec3(0.0f), rt).background_color = Vec4(1.0f, 1.0f, 0.0f, 1.0f);
+  world.frame(0.02f);
+  world.frame(0.02f);
+  expect_color(rt->pixel(0, 0), {1.0f, 1.0f, 0.0f, 1.0f}, "the other camera");
+  EXPECT_EQ(world.log.count("EMPTY_RT"), 1u);
+}
+
+TEST_F(RenderGl, ScreenshotsAreDecodablePngsOfTheScreenSize) {
+  GameObject& o = world.create_object("main");
+  Camera& c = o.add_component<Camera>();
+  c.main = true;
+  c.clear_flags = CameraClear::solid_color;
+  c.background_color = Vec4(0.0f, 0.0f, 1.0f, 1.0f);
+  const auto folder = std::filesystem::temp_directory_path() / ("render_shots_" + std::to_string(::getpid()));
+  Capture& capture = world.service<Capture>();
+  EXPECT_FALSE(capture.folder_exists(folder));
+  ASSERT_TRUE(capture.create_folder(world, folder));
+  capture.request_screenshot(folder / "0001 shot.png");
+  world.frame(0.02f);
+  ASSERT_TRUE(save_frame_png(world, folder / "last.png"));
+  for (const char* name : {"0001 shot.png", "last.png"}) {
+    int w = 0, h = 0, n = 0;
+    stbi_uc* data = stbi_load((folder / name).c_str(), &w, &h, &n, 4);
+    ASSERT_NE(data, nullptr) << name;
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 48);
+    EXPECT_EQ(data[2], 255) << name;  // blue
+    EXPECT_EQ(data[0], 0) << name;
+    stbi_image_free(data);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(RenderCapture, HeadlessScreenshotsLogAndWriteNothing) {
+  World world;
+  world.log.set_stderr(false);
+  world.log.set_capture(true);
+  const auto file = std::filesystem::temp_directory_path() / "headless_shot.png";
+  world.service<Capture>().request_screenshot(file);
+  world.frame(0.02f);
+  EXPECT_FALSE(std::filesystem::exists(file));
+  EXPECT_EQ(world.log.count("headless_shot.png"), 1u);
+  EXPECT_FALSE(world.service<Capture>().create_folder(world, "/proc/no_folder_here"));
+  EXPECT_EQ(world.log.count("/proc/no_folder_here"), 1u);
+}
+
+}  // namespace
+}  // namespace engine
