@@ -59,7 +59,7 @@ struct Town {
     std::uniform_real_distribution<float> across(-ground_size / 2 + 20, ground_size / 2 - 20);
     std::uniform_real_distribution<float> extent(3.0f, 12.0f);
     for (int i = 0; i < 5000; ++i) {
-      GameObject& house = world.create_object("house");
+      SceneObject& house = world.create_object("house");
       const float x = across(rng);
       const float z = across(rng);
       const Vec3 size(extent(rng), extent(rng), extent(rng));
@@ -120,11 +120,11 @@ BENCHMARK(BM_BulletRayTestBaseline);
 void BM_ControllerMove1000(benchmark::State& state) {
   Town& t = town();
   std::vector<CharacterController*> crowd;
-  std::vector<GameObject*> made;
+  std::vector<SceneObject*> made;
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> across(-ground_size / 2 + 20, ground_size / 2 - 20);
   for (int i = 0; i < 1000; ++i) {
-    GameObject& o = t.world.create_object("walker");
+    SceneObject& o = t.world.create_object("walker");
     const float x = across(rng);
     const float z = across(rng);
     o.set_position({x, ground_height(x, z) + 1.2f, z});
@@ -141,7 +141,7 @@ void BM_ControllerMove1000(benchmark::State& state) {
   }
   state.counters["moves_per_s"] = benchmark::Counter(1000.0 * static_cast<double>(state.iterations()),
                                                      benchmark::Counter::kIsRate);
-  for (GameObject* o : made) t.world.destroy_immediate(*o);
+  for (SceneObject* o : made) t.world.destroy_immediate(*o);
 }
 BENCHMARK(BM_ControllerMove1000)->Unit(benchmark::kMillisecond);
 

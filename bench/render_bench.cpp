@@ -20,7 +20,7 @@ std::shared_ptr<Material> lit(Vec4 color) {
 }
 
 void add_renderer(World& world, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> m, Vec3 at) {
-  GameObject& o = world.create_object("thing");
+  SceneObject& o = world.create_object("thing");
   o.set_position(at);
   auto& r = o.add_component<MeshRenderer>();
   r.own_mesh = std::move(mesh);
@@ -28,12 +28,12 @@ void add_renderer(World& world, std::shared_ptr<Mesh> mesh, std::shared_ptr<Mate
 }
 
 void build_scene(World& world) {
-  GameObject& eye = world.create_object("eye");
+  SceneObject& eye = world.create_object("eye");
   eye.set_position(Vec3(0.0f, 3.0f, -20.0f));
   eye.set_rotation(euler(10.0f, 0.0f, 0.0f));
   Camera& main = eye.add_component<Camera>();
   main.main = true;
-  GameObject& sun = world.create_object("sun");
+  SceneObject& sun = world.create_object("sun");
   sun.set_rotation(euler(50.0f, 30.0f, 0.0f));
   Light& light = sun.add_component<Light>();
   light.shadows = ShadowMode::hard;
@@ -48,7 +48,7 @@ void build_scene(World& world) {
 
 void add_mirror(World& world) {
   const Camera& main = *Camera::main_camera(world);
-  GameObject& o = world.create_object("Mirror_cam");
+  SceneObject& o = world.create_object("Mirror_cam");
   Camera& c = o.add_component<Camera>();
   auto rt = std::make_shared<RenderTexture>();
   rt->width = rt->height = 512;
@@ -65,7 +65,7 @@ void add_mirror(World& world) {
 }
 
 void add_occlusion(World& world) {
-  GameObject& o = world.create_object("flare");
+  SceneObject& o = world.create_object("flare");
   o.set_position(Vec3(0.0f, 3.0f, -20.0f));
   o.set_rotation(euler(-40.0f, 20.0f, 0.0f));
   Camera& c = o.add_component<Camera>();

@@ -13,7 +13,7 @@ Vec2 to_top_left(World& world, Vec2 bottom_left) {
 
 template <class F>
 void for_each_button(World& world, F&& f) {
-  world.for_each_object([&](const GameObject& o) {
+  world.for_each_object([&](const SceneObject& o) {
     if (!o.active_in_hierarchy()) return;
     for (std::size_t i = 0; i < o.component_count(); ++i) {
       if (auto* b = dynamic_cast<HudButton*>(o.component(i)); b && b->enabled() && b->interactable) f(*b);
@@ -106,7 +106,7 @@ bool Hud::over_hud(World& world, Vec2 screen_point) const {
 }
 
 bool Hud::press(World& world, const std::string& path) {
-  GameObject* o = world.find_path(path);
+  SceneObject* o = world.find_path(path);
   if (!o) return false;
   auto* b = o->get_component<HudButton>();
   if (!b || !b->enabled() || !b->interactable) return false;

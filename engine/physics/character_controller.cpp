@@ -210,7 +210,7 @@ bool CharacterController::build_shape(BodyShape& out, Vec3, bool first_build) {
 }
 
 void CharacterController::body_pose(Vec3& position, Quat& rotation) const {
-  const GameObject& o = game_object();
+  const SceneObject& o = game_object();
   position = o.position() + o.rotation() * center;
   rotation = quat_identity();
 }
@@ -224,7 +224,7 @@ CollisionFlags CharacterController::move(Vec3 displacement) {
     velocity_ = Vec3(0.0f);
     return flags_ = CollisionFlags::none;
   }
-  GameObject& o = game_object();
+  SceneObject& o = game_object();
   const float r = std::abs(radius);
   Mover m{*this, physics, body->object.get(), static_cast<const btConvexShape*>(body->shape.shape.get()),
           o.layer(), std::max(0.0f, std::abs(height) * 0.5f - r), std::cos(glm::radians(slope_limit))};
@@ -254,7 +254,7 @@ CollisionFlags CharacterController::move(Vec3 displacement) {
 
 void CharacterController::report_hits() {
   const ComponentHandle me = handle();
-  GameObject& o = game_object();
+  SceneObject& o = game_object();
   const ObjectRef owner = o.ref();
   const int count = hit_count_;
   for (int h = 0; h < count; ++h) {

@@ -21,7 +21,7 @@ float max_abs(float a, float b) { return std::max(std::abs(a), std::abs(b)); }
 }  // namespace
 
 void Collider::body_pose(Vec3& position, Quat& rotation) const {
-  const GameObject& o = game_object();
+  const SceneObject& o = game_object();
   position = o.transform_point(local_center());
   rotation = o.rotation();
 }

@@ -179,7 +179,7 @@ void PhysicsWorld::release(Body& b) {
 
 void PhysicsWorld::build(Body& b) {
   BodyComponent& owner = *b.owner;
-  GameObject& o = owner.game_object();
+  SceneObject& o = owner.game_object();
   b.built = true;
   b.trigger = owner.body_is_trigger();
   // Moved after it got its collider: it is a moving body rather than scenery.
@@ -225,7 +225,7 @@ void PhysicsWorld::sync_body(BodyComponent& c) {
   changed_ = true;
 }
 
-void PhysicsWorld::apply_moved(GameObject& o) {
+void PhysicsWorld::apply_moved(SceneObject& o) {
   for (std::size_t i = 0; i < o.component_count(); ++i) {
     auto* c = dynamic_cast<BodyComponent*>(o.component(i));
     Body* b = c ? body_of(*c) : nullptr;
@@ -244,7 +244,7 @@ void PhysicsWorld::apply_moved(GameObject& o) {
 
 void PhysicsWorld::sync() {
   if (!world_) return;
-  world_->drain_moved([this](GameObject& o) { apply_moved(o); });
+  world_->drain_moved([this](SceneObject& o) { apply_moved(o); });
   // Building may log and logging never re-enters here, so the list is stable while walked.
   for (int slot : impl_->pending) {
     Body& b = *impl_->bodies[static_cast<std::size_t>(slot)];

@@ -91,7 +91,7 @@ class PhysicsWorld : public Service {
   void build(Body& body);
   void place(Body& body);
   void release(Body& body);
-  void apply_moved(GameObject& object);
+  void apply_moved(SceneObject& object);
   void update_triggers();
   void update_trigger(Body& trigger);
   bool touching(const Body& trigger, const Body& other);

@@ -45,14 +45,14 @@ void PhysicsWorld::update_triggers() {
 void PhysicsWorld::update_trigger(Body& t) {
   auto& now = impl_->scratch;
   now.clear();
-  GameObject& self = t.owner->game_object();
+  SceneObject& self = t.owner->game_object();
   const auto* ghost = static_cast<const btGhostObject*>(t.object.get());
   for (int i = 0; i < ghost->getNumOverlappingObjects(); ++i) {
     Body* b = body_from(ghost->getOverlappingObject(i));
     // Two colliders that never move never start or stop touching: a floor under a door's
     // trigger is not a visitor.
     if (!b || !b->owner || b->trigger || (!t.kinematic && !b->kinematic)) continue;
-    GameObject& other = b->owner->game_object();
+    SceneObject& other = b->owner->game_object();
     if (&other == &self || !layers_collide(self.layer(), other.layer()) || !touching(t, *b)) continue;
     now.push_back({b->serial, other.ref()});
   }
@@ -79,8 +79,8 @@ void PhysicsWorld::deliver_events() {
   // Handlers may enable, disable or destroy colliders, which can add events: they run here too.
   for (std::size_t i = 0; i < events.size(); ++i) {
     const TriggerEvent e = events[i];
-    if (GameObject* t = e.trigger.get()) world_->send(*t, e.message, Value(e.body));
-    if (GameObject* b = e.body.get()) world_->send(*b, e.message, Value(e.trigger));
+    if (SceneObject* t = e.trigger.get()) world_->send(*t, e.message, Value(e.body));
+    if (SceneObject* b = e.body.get()) world_->send(*b, e.message, Value(e.trigger));
   }
   events.clear();
 }

@@ -23,7 +23,7 @@ void Guides::sphere(Vec3 center, float radius, Vec4 color) {
 }
 
 void run_guide_hooks(World& world) {
-  world.for_each_object([](const GameObject& o) {
+  world.for_each_object([](const SceneObject& o) {
     if (!o.active_in_hierarchy()) return;
     for (std::size_t i = 0; i < o.component_count(); ++i) {
       Component* c = o.component(i);

@@ -60,7 +60,7 @@ void OsgRenderer::Impl::sync_lights(World& world) {
   for (const ComponentHandle& h : world.service<RenderRegistry>().lights) {
     auto* l = static_cast<const Light*>(h.get());
     if (!l || n == max_lights) continue;
-    const GameObject& o = l->game_object();
+    const SceneObject& o = l->game_object();
     const osg::Vec3f forward = osg_frame::direction(o.forward());
     if (l->type == LightType::directional) {
       light_pos->setElement(n, osg::Vec4f(-forward, 0.0f));
@@ -87,7 +87,7 @@ void OsgRenderer::Impl::sync_lights(World& world) {
     return;
   }
   ensure_shadow_camera();
-  const GameObject& o = shadow_source->game_object();
+  const SceneObject& o = shadow_source->game_object();
   const osg::Vec3f dir = osg_frame::direction(o.forward());
   const Camera* main = Camera::main_camera(world);
   const osg::Vec3f focus = main ? osg_frame::point(main->game_object().position() +
@@ -158,7 +158,7 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
       world_root->addChild(e.node);
     }
     e.seen = frame;
-    const GameObject& o = r->game_object();
+    const SceneObject& o = r->game_object();
     const Mesh* mesh = r->resolved_mesh();
     if (mesh != e.mesh || r->mesh_version != e.mesh_version) {
       e.geode->removeDrawables(0, e.geode->getNumDrawables());

@@ -152,7 +152,7 @@ float Camera::effective_aspect() const {
 
 Mat4 Camera::view_matrix() const {
   if (use_explicit_view) return explicit_view;
-  const GameObject& o = game_object();
+  const SceneObject& o = game_object();
   const Mat4 world = glm::translate(Mat4(1.0f), o.position()) * glm::mat4_cast(o.rotation());
   return glm::inverse(world);
 }

@@ -18,7 +18,7 @@ class Component {
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
 
-  GameObject& game_object() const { return *object_; }
+  SceneObject& game_object() const { return *object_; }
   World& world() const { return *world_; }
   const TypeInfo& type() const { return *type_; }
   ComponentHandle handle() const { return {world_, index_}; }
@@ -52,7 +52,7 @@ class Component {
  private:
   friend class World;
   World* world_ = nullptr;
-  GameObject* object_ = nullptr;
+  SceneObject* object_ = nullptr;
   const TypeInfo* type_ = nullptr;
   std::uint32_t index_ = 0;
   bool enabled_ = true;

@@ -5,7 +5,7 @@
 namespace engine {
 
 std::string object_path_or_null(ObjectRef r) {
-  const GameObject* o = r.get();
+  const SceneObject* o = r.get();
   return o ? o->path() : std::string();
 }
 
@@ -58,7 +58,7 @@ FieldError read_component_ref(ComponentHandle& out, const TypeInfo* wanted, cons
   } else {
     return "expected an object path or {\"object\": path, \"component\": type}";
   }
-  GameObject* o = r.resolve_object(path).get();
+  SceneObject* o = r.resolve_object(path).get();
   if (!o) return "no object at path \"" + path + "\"";
   for (std::size_t i = 0; i < o->component_count(); ++i) {
     Component* c = o->component(i);

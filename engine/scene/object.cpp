@@ -7,117 +7,117 @@
 
 namespace engine {
 
-GameObject::GameObject(World& world, std::uint32_t index, std::string n)
+SceneObject::SceneObject(World& world, std::uint32_t index, std::string n)
     : name(std::move(n)), world_(&world), index_(index) {}
 
-void GameObject::set_layer(int layer) { layer_ = std::clamp(layer, 0, 31); }
+void SceneObject::set_layer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 
-void GameObject::set_active(bool on) {
+void SceneObject::set_active(bool on) {
   if (active_self_ == on) return;
   active_self_ = on;
-  const GameObject* p = parent();
+  const SceneObject* p = parent();
   refresh_active(p ? p->active_in_hierarchy_ : true);
 }
 
-void GameObject::refresh_active(bool parent_active) {
+void SceneObject::refresh_active(bool parent_active) {
   const bool now = parent_active && active_self_ && !template_;
   if (now != active_in_hierarchy_) {
     active_in_hierarchy_ = now;
     world_->activation_changed(*this, now);
   }
   for (std::size_t i = 0; i < children_.size(); ++i) {
-    if (GameObject* c = children_[i].get()) c->refresh_active(active_in_hierarchy_);
+    if (SceneObject* c = children_[i].get()) c->refresh_active(active_in_hierarchy_);
   }
 }
 
-void GameObject::make_persistent() {
+void SceneObject::make_persistent() {
   if (parent()) set_parent(nullptr, true);
   persistent_ = true;
 }
 
-void GameObject::moved() {
+void SceneObject::moved() {
   ++transform_version_;
   world_->note_moved(*this);
   for (const ObjectRef& c : children_) {
-    if (GameObject* o = c.get()) o->moved();
+    if (SceneObject* o = c.get()) o->moved();
   }
 }
 
-void GameObject::set_local_position(Vec3 p) {
+void SceneObject::set_local_position(Vec3 p) {
   local_position_ = p;
   moved();
 }
 
-void GameObject::set_local_rotation(const Quat& q) {
+void SceneObject::set_local_rotation(const Quat& q) {
   local_rotation_ = glm::normalize(q);
   moved();
 }
 
-void GameObject::set_local_scale(Vec3 s) {
+void SceneObject::set_local_scale(Vec3 s) {
   local_scale_ = s;
   moved();
 }
 
-Mat4 GameObject::local_to_world() const {
+Mat4 SceneObject::local_to_world() const {
   Mat4 local = glm::translate(Mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
                glm::scale(Mat4(1.0f), local_scale_);
-  const GameObject* p = parent();
+  const SceneObject* p = parent();
   return p ? p->local_to_world() * local : local;
 }
 
-Mat4 GameObject::world_to_local() const { return glm::inverse(local_to_world()); }
+Mat4 SceneObject::world_to_local() const { return glm::inverse(local_to_world()); }
 
-Vec3 GameObject::position() const {
-  const GameObject* p = parent();
+Vec3 SceneObject::position() const {
+  const SceneObject* p = parent();
   return p ? p->transform_point(local_position_) : local_position_;
 }
 
-Quat GameObject::rotation() const {
-  const GameObject* p = parent();
+Quat SceneObject::rotation() const {
+  const SceneObject* p = parent();
   return p ? glm::normalize(p->rotation() * local_rotation_) : local_rotation_;
 }
 
-Vec3 GameObject::lossy_scale() const {
-  const GameObject* p = parent();
+Vec3 SceneObject::lossy_scale() const {
+  const SceneObject* p = parent();
   return p ? p->lossy_scale() * local_scale_ : local_scale_;
 }
 
-void GameObject::set_position(Vec3 p) {
-  const GameObject* par = parent();
+void SceneObject::set_position(Vec3 p) {
+  const SceneObject* par = parent();
   set_local_position(par ? par->inverse_transform_point(p) : p);
 }
 
-void GameObject::set_rotation(const Quat& q) {
-  const GameObject* par = parent();
+void SceneObject::set_rotation(const Quat& q) {
+  const SceneObject* par = parent();
   set_local_rotation(par ? glm::inverse(par->rotation()) * q : q);
 }
 
-void GameObject::set_position_and_rotation(Vec3 p, const Quat& q) {
-  const GameObject* par = parent();
+void SceneObject::set_position_and_rotation(Vec3 p, const Quat& q) {
+  const SceneObject* par = parent();
   local_position_ = par ? par->inverse_transform_point(p) : p;
   set_local_rotation(par ? glm::inverse(par->rotation()) * q : q);
 }
 
-Vec3 GameObject::euler_angles() const { return engine::euler_angles(rotation()); }
-Vec3 GameObject::forward() const { return rotation() * vec_forward; }
-Vec3 GameObject::right() const { return rotation() * vec_right; }
-Vec3 GameObject::up() const { return rotation() * vec_up; }
+Vec3 SceneObject::euler_angles() const { return engine::euler_angles(rotation()); }
+Vec3 SceneObject::forward() const { return rotation() * vec_forward; }
+Vec3 SceneObject::right() const { return rotation() * vec_right; }
+Vec3 SceneObject::up() const { return rotation() * vec_up; }
 
-Vec3 GameObject::transform_point(Vec3 p) const { return Vec3(local_to_world() * Vec4(p, 1.0f)); }
-Vec3 GameObject::transform_direction(Vec3 d) const { return rotation() * d; }
-Vec3 GameObject::inverse_transform_point(Vec3 p) const { return Vec3(world_to_local() * Vec4(p, 1.0f)); }
-Vec3 GameObject::inverse_transform_direction(Vec3 d) const { return glm::inverse(rotation()) * d; }
+Vec3 SceneObject::transform_point(Vec3 p) const { return Vec3(local_to_world() * Vec4(p, 1.0f)); }
+Vec3 SceneObject::transform_direction(Vec3 d) const { return rotation() * d; }
+Vec3 SceneObject::inverse_transform_point(Vec3 p) const { return Vec3(world_to_local() * Vec4(p, 1.0f)); }
+Vec3 SceneObject::inverse_transform_direction(Vec3 d) const { return glm::inverse(rotation()) * d; }
 
-void GameObject::translate(Vec3 world_delta) { set_position(position() + world_delta); }
+void SceneObject::translate(Vec3 world_delta) { set_position(position() + world_delta); }
 
-void GameObject::rotate(Vec3 euler_degrees_local) { set_local_rotation(local_rotation_ * euler(euler_degrees_local)); }
+void SceneObject::rotate(Vec3 euler_degrees_local) { set_local_rotation(local_rotation_ * euler(euler_degrees_local)); }
 
-void GameObject::set_parent(GameObject* new_parent, bool keep_world) {
+void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
   if (new_parent == parent() || new_parent == this || (new_parent && new_parent->is_descendant_of(*this))) return;
   const Vec3 wp = position();
   const Quat wr = rotation();
   const Vec3 ws = lossy_scale();
-  if (GameObject* old = parent()) {
+  if (SceneObject* old = parent()) {
     auto& siblings = old->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), ref()), siblings.end());
   }
@@ -137,26 +137,26 @@ void GameObject::set_parent(GameObject* new_parent, bool keep_world) {
   refresh_active(new_parent ? new_parent->active_in_hierarchy_ : true);
 }
 
-GameObject* GameObject::find_child(std::string_view child_name) const {
+SceneObject* SceneObject::find_child(std::string_view child_name) const {
   for (const ObjectRef& c : children_) {
-    if (GameObject* o = c.get(); o && o->name == child_name) return o;
+    if (SceneObject* o = c.get(); o && o->name == child_name) return o;
   }
   return nullptr;
 }
 
-std::string GameObject::path() const {
-  const GameObject* p = parent();
+std::string SceneObject::path() const {
+  const SceneObject* p = parent();
   return (p ? p->path() : std::string()) + "/" + name;
 }
 
-bool GameObject::is_descendant_of(const GameObject& other) const {
-  for (const GameObject* p = parent(); p; p = p->parent()) {
+bool SceneObject::is_descendant_of(const SceneObject& other) const {
+  for (const SceneObject* p = parent(); p; p = p->parent()) {
     if (p == &other) return true;
   }
   return false;
 }
 
-Component* GameObject::get_component(const TypeInfo& type) const {
+Component* SceneObject::get_component(const TypeInfo& type) const {
   for (Component* c : components_) {
     if (&c->type() == &type) return c;
   }

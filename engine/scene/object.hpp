@@ -11,16 +11,16 @@ namespace engine {
 
 struct TypeInfo;
 
-class GameObject {
+class SceneObject {
   // Message delivery reads these for every object it visits, so they share the first cache line.
   std::vector<Component*> components_;
   std::vector<ObjectRef> children_;
   bool active_in_hierarchy_ = false;
 
  public:
-  GameObject(World& world, std::uint32_t index, std::string name);
-  GameObject(const GameObject&) = delete;
-  GameObject& operator=(const GameObject&) = delete;
+  SceneObject(World& world, std::uint32_t index, std::string name);
+  SceneObject(const SceneObject&) = delete;
+  SceneObject& operator=(const SceneObject&) = delete;
 
   std::string name;
   std::string tag = "Untagged";
@@ -67,13 +67,13 @@ class GameObject {
   // Incremented whenever this object or one of its ancestors moves.
   std::uint32_t transform_version() const { return transform_version_; }
 
-  GameObject* parent() const { return parent_.get(); }
-  void set_parent(GameObject* parent, bool keep_world = true);
+  SceneObject* parent() const { return parent_.get(); }
+  void set_parent(SceneObject* parent, bool keep_world = true);
   std::size_t child_count() const { return children_.size(); }
-  GameObject* child(std::size_t i) const { return children_[i].get(); }
-  GameObject* find_child(std::string_view name) const;
+  SceneObject* child(std::size_t i) const { return children_[i].get(); }
+  SceneObject* find_child(std::string_view name) const;
   std::string path() const;
-  bool is_descendant_of(const GameObject& other) const;
+  bool is_descendant_of(const SceneObject& other) const;
 
   // Components in the order they were added.
   std::size_t component_count() const { return components_.size(); }

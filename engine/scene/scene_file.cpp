@@ -18,10 +18,10 @@ class SceneBuilder {
   SceneBuilder(World& world, std::string source) : world_(world), source_(std::move(source)) {}
 
   void build(const Json& objects) {
-    std::vector<std::pair<GameObject*, bool>> created;
+    std::vector<std::pair<SceneObject*, bool>> created;
     for (const Json& o : objects) create(o, nullptr, created);
     FieldReader reader{world_, [this](const std::string& path) {
-                         GameObject* o = world_.find_path(path, true);
+                         SceneObject* o = world_.find_path(path, true);
                          return o ? o->ref() : ObjectRef{};
                        }};
     for (const PendingComponent& p : pending_) read_fields(p, reader);
@@ -31,18 +31,18 @@ class SceneBuilder {
   int warnings() const { return warnings_; }
 
  private:
-  void warn(const GameObject& o, const std::string& what) {
+  void warn(const SceneObject& o, const std::string& what) {
     world_.log.linef("{}: object \"{}\": {}", source_, o.path(), what);
     ++warnings_;
   }
 
-  void create(const Json& j, GameObject* parent, std::vector<std::pair<GameObject*, bool>>& created) {
+  void create(const Json& j, SceneObject* parent, std::vector<std::pair<SceneObject*, bool>>& created) {
     if (!j.is_object()) {
       world_.log.linef("{}: an object entry is not a JSON object; skipped", source_);
       ++warnings_;
       return;
     }
-    GameObject& o = world_.create_object(j.value("name", std::string("GameObject")), parent);
+    SceneObject& o = world_.create_object(j.value("name", std::string("SceneObject")), parent);
     o.set_active(false);
     created.emplace_back(&o, true);
     read_object(o, j, created.back().second);
@@ -62,7 +62,7 @@ class SceneBuilder {
     }
   }
 
-  void read_object(GameObject& o, const Json& j, bool& active) {
+  void read_object(SceneObject& o, const Json& j, bool& active) {
     static const std::vector<std::string> known = {"name",  "tag",      "layer",      "active",     "position",
                                                    "rotation", "scale", "components", "children", "template",
                                                    "persistent"};
@@ -105,7 +105,7 @@ class SceneBuilder {
   }
 
   template <class F>
-  void read_vec(GameObject& o, const Json& j, const char* key, F&& set) {
+  void read_vec(SceneObject& o, const Json& j, const char* key, F&& set) {
     if (!j.contains(key)) return;
     Vec3 v;
     if (FieldError e = read_floats(&v[0], 3, j[key])) {
@@ -115,7 +115,7 @@ class SceneBuilder {
     }
   }
 
-  void add_component(GameObject& o, const Json& c) {
+  void add_component(SceneObject& o, const Json& c) {
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
       warn(o, "a component entry needs a \"type\" name");
       return;
@@ -139,7 +139,7 @@ class SceneBuilder {
 
   void read_fields(const PendingComponent& p, FieldReader& reader) {
     Component& comp = *p.component;
-    GameObject& o = comp.game_object();
+    SceneObject& o = comp.game_object();
     reader.owner = o.ref();
     for (const auto& [key, value] : p.fields->items()) {
       if (key == "type" || key == "enabled") continue;
@@ -222,7 +222,7 @@ bool load_zone(World& world, const std::string& name) {
 
 Json dump_state(const World& world) {
   Json objects = Json::array();
-  world.for_each_object([&](const GameObject& o) {
+  world.for_each_object([&](const SceneObject& o) {
     Json components = Json::array();
     for (std::size_t i = 0; i < o.component_count(); ++i) {
       const Component* c = o.component(i);

@@ -15,7 +15,7 @@ ComponentHandle CloneMap::map(ComponentHandle h) const {
 }
 
 void invoke(const Action& action) {
-  GameObject* target = action.target.get();
+  SceneObject* target = action.target.get();
   if (!target) return;
   const NameId op = intern(action.operation);
   World& world = target->world();

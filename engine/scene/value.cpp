@@ -6,7 +6,7 @@
 
 namespace engine {
 
-GameObject* ObjectRef::get() const { return world ? world->object_at(index) : nullptr; }
+SceneObject* ObjectRef::get() const { return world ? world->object_at(index) : nullptr; }
 
 Component* ComponentHandle::get() const { return world ? world->component_at(index) : nullptr; }
 
@@ -18,7 +18,7 @@ std::string describe_value(const Value& v) {
     std::string operator()(float f) const { return fmt::format("{}", f); }
     std::string operator()(const std::string& s) const { return "\"" + s + "\""; }
     std::string operator()(ObjectRef r) const {
-      const GameObject* o = r.get();
+      const SceneObject* o = r.get();
       return o ? o->path() : "none";
     }
     std::string operator()(const AudioClipRef& a) const { return "clip " + a.name; }

@@ -7,7 +7,7 @@
 namespace engine {
 
 class World;
-class GameObject;
+class SceneObject;
 class Component;
 
 // Objects and components are never moved to another slot, so a slot index names one target for
@@ -16,8 +16,8 @@ struct ObjectRef {
   World* world = nullptr;
   std::uint32_t index = 0;
 
-  GameObject* get() const;
-  GameObject* operator->() const { return get(); }
+  SceneObject* get() const;
+  SceneObject* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const ObjectRef& o) const { return world == o.world && index == o.index; }
 };

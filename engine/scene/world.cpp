@@ -27,10 +27,10 @@ World::World() : tasks_(*this) {
 
 World::~World() { services_.clear(); }
 
-GameObject& World::create_object(std::string name, GameObject* parent) {
+SceneObject& World::create_object(std::string name, SceneObject* parent) {
   const auto index = static_cast<std::uint32_t>(objects_.size());
-  objects_.push_back(std::make_unique<GameObject>(*this, index, std::move(name)));
-  GameObject& o = *objects_.back();
+  objects_.push_back(std::make_unique<SceneObject>(*this, index, std::move(name)));
+  SceneObject& o = *objects_.back();
   if (parent) {
     o.parent_ = parent->ref();
     parent->children_.push_back(o.ref());
@@ -39,12 +39,12 @@ GameObject& World::create_object(std::string name, GameObject* parent) {
   return o;
 }
 
-void World::mark_template(GameObject& object) {
+void World::mark_template(SceneObject& object) {
   object.template_ = true;
   object.refresh_active(object.parent() ? object.parent()->active_in_hierarchy_ : true);
 }
 
-Component& World::add_component(GameObject& object, const TypeInfo& type) {
+Component& World::add_component(SceneObject& object, const TypeInfo& type) {
   const auto index = static_cast<std::uint32_t>(components_.size());
   components_.push_back(type.create());
   Component& c = *components_.back();
@@ -82,7 +82,7 @@ void World::run_disabled(Component& c) {
   c.on_disabled();
 }
 
-void World::activation_changed(GameObject& object, bool now_active) {
+void World::activation_changed(SceneObject& object, bool now_active) {
   const ObjectRef ref = object.ref();
   for (std::size_t i = 0; i < object.components_.size(); ++i) {
     Component& c = *object.components_[i];
@@ -97,22 +97,22 @@ void World::activation_changed(GameObject& object, bool now_active) {
   }
 }
 
-void World::destroy(GameObject& object) {
+void World::destroy(SceneObject& object) {
   if (std::find(destroy_queue_.begin(), destroy_queue_.end(), object.ref()) == destroy_queue_.end()) {
     destroy_queue_.push_back(object.ref());
   }
 }
 
-void World::destroy_immediate(GameObject& object) { destroy_now(object); }
+void World::destroy_immediate(SceneObject& object) { destroy_now(object); }
 
 void World::destroy(Component& component) { destroy_component_queue_.push_back(component.handle()); }
 
 void World::destroy_immediate(Component& component) { destroy_component_now(component); }
 
-void World::destroy_now(GameObject& object) {
+void World::destroy_now(SceneObject& object) {
   const ObjectRef ref = object.ref();
   while (!object.children_.empty()) {
-    GameObject* child = object.children_.back().get();
+    SceneObject* child = object.children_.back().get();
     if (child) {
       destroy_now(*child);
     } else {
@@ -121,7 +121,7 @@ void World::destroy_now(GameObject& object) {
   }
   while (!object.components_.empty()) destroy_component_now(*object.components_.back());
   if (!ref.get()) return;
-  if (GameObject* p = object.parent()) {
+  if (SceneObject* p = object.parent()) {
     auto& siblings = p->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), ref), siblings.end());
   }
@@ -140,11 +140,11 @@ void World::destroy_component_now(Component& c) {
   hook_lists_dirty_ = true;
 }
 
-GameObject* World::find(std::string_view name) const {
+SceneObject* World::find(std::string_view name) const {
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& o : objects_) {
       if (!o || !o->active_in_hierarchy_ || o->name != name) continue;
-      const GameObject* root = o.get();
+      const SceneObject* root = o.get();
       while (root->parent()) root = root->parent();
       if (root->persistent_ == (pass == 0)) return o.get();
     }
@@ -152,12 +152,12 @@ GameObject* World::find(std::string_view name) const {
   return nullptr;
 }
 
-GameObject* World::find_path(std::string_view path, bool include_inactive) const {
+SceneObject* World::find_path(std::string_view path, bool include_inactive) const {
   if (path.empty()) return nullptr;
   if (path.front() == '/') path.remove_prefix(1);
   const std::size_t slash = path.find('/');
   const std::string_view head = path.substr(0, slash);
-  GameObject* current = nullptr;
+  SceneObject* current = nullptr;
   for (const auto& o : objects_) {
     if (o && !o->parent() && o->name == head && (include_inactive || o->active_in_hierarchy_)) {
       current = o.get();
@@ -168,9 +168,9 @@ GameObject* World::find_path(std::string_view path, bool include_inactive) const
   while (current && !rest.empty()) {
     const std::size_t next = rest.find('/');
     const std::string_view part = rest.substr(0, next);
-    GameObject* found = nullptr;
+    SceneObject* found = nullptr;
     for (const ObjectRef& c : current->children_) {
-      GameObject* child = c.get();
+      SceneObject* child = c.get();
       if (child && child->name == part && (include_inactive || child->active_in_hierarchy_)) {
         found = child;
         break;
@@ -182,8 +182,8 @@ GameObject* World::find_path(std::string_view path, bool include_inactive) const
   return current;
 }
 
-std::vector<GameObject*> World::roots() const {
-  std::vector<GameObject*> out;
+std::vector<SceneObject*> World::roots() const {
+  std::vector<SceneObject*> out;
   for (const auto& o : objects_) {
     if (o && !o->parent()) out.push_back(o.get());
   }
@@ -194,10 +194,10 @@ std::size_t World::object_count() const {
   return static_cast<std::size_t>(std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return o != nullptr; }));
 }
 
-GameObject& World::clone(const GameObject& original, GameObject* parent) {
+SceneObject& World::clone(const SceneObject& original, SceneObject* parent) {
   CloneMap map;
   std::vector<std::pair<const Component*, Component*>> pairs;
-  GameObject& copy = clone_tree(original, parent, map, pairs);
+  SceneObject& copy = clone_tree(original, parent, map, pairs);
   for (auto& [from, to] : pairs) {
     for (const FieldInfo& f : from->type().fields) f.copy(*to, *from, map);
   }
@@ -205,9 +205,9 @@ GameObject& World::clone(const GameObject& original, GameObject* parent) {
   return copy;
 }
 
-GameObject& World::clone_tree(const GameObject& original, GameObject* parent, CloneMap& map,
+SceneObject& World::clone_tree(const SceneObject& original, SceneObject* parent, CloneMap& map,
                               std::vector<std::pair<const Component*, Component*>>& pairs) {
-  GameObject& copy = create_object(original.name, nullptr);
+  SceneObject& copy = create_object(original.name, nullptr);
   copy.set_active(false);
   copy.tag = original.tag;
   copy.layer_ = original.layer_;
@@ -232,15 +232,15 @@ GameObject& World::clone_tree(const GameObject& original, GameObject* parent, Cl
     pairs.emplace_back(c, &added);
   }
   for (const ObjectRef& child_ref : original.children_) {
-    if (const GameObject* child = child_ref.get()) {
-      GameObject& child_copy = clone_tree(*child, &copy, map, pairs);
+    if (const SceneObject* child = child_ref.get()) {
+      SceneObject& child_copy = clone_tree(*child, &copy, map, pairs);
       child_copy.set_active(child->active_self_);
     }
   }
   return copy;
 }
 
-void World::note_moved(GameObject& object) {
+void World::note_moved(SceneObject& object) {
   if (!track_moves_ || object.moved_listed_) return;
   object.moved_listed_ = true;
   moved_.push_back(object.index_);
@@ -259,7 +259,7 @@ void World::log_misfit(const Component& c, NameId message, const Value& argument
             c.game_object().path(), describe_value(argument));
 }
 
-[[gnu::always_inline]] inline int World::deliver(GameObject& target, NameId message, const Value& argument) {
+[[gnu::always_inline]] inline int World::deliver(SceneObject& target, NameId message, const Value& argument) {
   const std::uint32_t self = target.index_;
   int answered = 0;
   for (std::size_t i = 0; i < target.components_.size(); ++i) {
@@ -280,13 +280,13 @@ void World::log_misfit(const Component& c, NameId message, const Value& argument
   return answered;
 }
 
-int World::deliver_tree(GameObject& target, NameId message, const Value& argument) {
+int World::deliver_tree(SceneObject& target, NameId message, const Value& argument) {
   if (!target.active_in_hierarchy_) return 0;
   const std::uint32_t self = target.index_;
   int answered = deliver(target, message, argument);
   if (target.children_.empty()) return answered;
   for (std::size_t i = 0; objects_[self] && i < target.children_.size(); ++i) {
-    if (GameObject* child = object_at(target.children_[i].index)) answered += deliver_tree(*child, message, argument);
+    if (SceneObject* child = object_at(target.children_[i].index)) answered += deliver_tree(*child, message, argument);
   }
   return answered;
 }
@@ -296,40 +296,40 @@ int World::broadcast_each(const std::vector<ObjectRef>& targets, NameId message,
   // without children, and one call level less per target is a third of the cost of delivery.
   int answered = 0;
   for (std::size_t t = 0; t < targets.size(); ++t) {
-    GameObject* target = object_at(targets[t].index);
+    SceneObject* target = object_at(targets[t].index);
     if (!target || !target->active_in_hierarchy_) continue;
     const std::uint32_t self = target->index_;
     answered += deliver(*target, message, argument);
     for (std::size_t i = 0; objects_[self] && i < target->children_.size(); ++i) {
-      if (GameObject* child = object_at(target->children_[i].index)) answered += deliver_tree(*child, message, argument);
+      if (SceneObject* child = object_at(target->children_[i].index)) answered += deliver_tree(*child, message, argument);
     }
   }
   return answered;
 }
 
-void World::log_no_receiver(const GameObject& target, NameId message) {
+void World::log_no_receiver(const SceneObject& target, NameId message) {
   log.linef("message \"{}\" has no receiver on \"{}\"", name_of(message), target.path());
 }
 
-int World::send(GameObject& target, NameId message, const Value& argument, Require require) {
+int World::send(SceneObject& target, NameId message, const Value& argument, Require require) {
   const ObjectRef ref = target.ref();
   const int answered = target.active_in_hierarchy_ ? deliver(target, message, argument) : 0;
   if (answered == 0 && require == Require::yes && ref.get()) log_no_receiver(target, message);
   return answered;
 }
 
-int World::send(GameObject& target, std::string_view message, const Value& argument, Require require) {
+int World::send(SceneObject& target, std::string_view message, const Value& argument, Require require) {
   return send(target, intern(message), argument, require);
 }
 
-int World::broadcast_required(GameObject& target, NameId message, const Value& argument) {
+int World::broadcast_required(SceneObject& target, NameId message, const Value& argument) {
   const std::uint32_t self = target.index_;
   const int answered = deliver_tree(target, message, argument);
   if (answered == 0 && objects_[self]) log_no_receiver(target, message);
   return answered;
 }
 
-int World::broadcast(GameObject& target, std::string_view message, const Value& argument, Require require) {
+int World::broadcast(SceneObject& target, std::string_view message, const Value& argument, Require require) {
   return broadcast(target, intern(message), argument, require);
 }
 
@@ -410,7 +410,7 @@ void World::end_of_frame() {
     destroy_component_queue_.clear();
     const std::vector<ObjectRef> objects = std::exchange(destroy_queue_, {});
     for (const ObjectRef& r : objects) {
-      if (GameObject* o = r.get()) destroy_now(*o);
+      if (SceneObject* o = r.get()) destroy_now(*o);
     }
   }
   tasks_.collect();
@@ -437,7 +437,7 @@ bool World::load_scene(const std::string& name) {
 
 void World::unload_scene() {
   for (auto& [type, s] : services_) s->scene_unloading(*this);
-  for (GameObject* root : roots()) {
+  for (SceneObject* root : roots()) {
     if (!root->persistent_) destroy_now(*root);
   }
   destroy_queue_.clear();

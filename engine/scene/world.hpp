@@ -43,27 +43,27 @@ class World {
   T& add_service(A&&... args);
 
   // Objects.
-  GameObject& create_object(std::string name, GameObject* parent = nullptr);
-  GameObject* object_at(std::uint32_t index) const { return index < objects_.size() ? objects_[index].get() : nullptr; }
+  SceneObject& create_object(std::string name, SceneObject* parent = nullptr);
+  SceneObject* object_at(std::uint32_t index) const { return index < objects_.size() ? objects_[index].get() : nullptr; }
   // Copies an object, its descendants and their components; references inside the copy follow it.
-  GameObject& clone(const GameObject& original, GameObject* parent = nullptr);
-  void destroy(GameObject& object);  // at the end of the frame
-  void destroy_immediate(GameObject& object);
+  SceneObject& clone(const SceneObject& original, SceneObject* parent = nullptr);
+  void destroy(SceneObject& object);  // at the end of the frame
+  void destroy_immediate(SceneObject& object);
   void destroy(Component& component);
   void destroy_immediate(Component& component);
   // Active objects only; persistent objects are searched first.
-  GameObject* find(std::string_view name) const;
+  SceneObject* find(std::string_view name) const;
   // "/a/b/c": a top-level object and its descendants by name.
-  GameObject* find_path(std::string_view path, bool include_inactive = false) const;
+  SceneObject* find_path(std::string_view path, bool include_inactive = false) const;
   // Every loaded object in creation order: inactive ones and templates included.
   template <class F>
   void for_each_object(F&& f) const;
-  std::vector<GameObject*> roots() const;
+  std::vector<SceneObject*> roots() const;
   std::size_t object_count() const;
-  void mark_template(GameObject& object);
+  void mark_template(SceneObject& object);
 
   // Components.
-  Component& add_component(GameObject& object, const TypeInfo& type);
+  Component& add_component(SceneObject& object, const TypeInfo& type);
   Component* component_at(std::uint32_t index) const {
     return index < components_.size() ? components_[index].get() : nullptr;
   }
@@ -71,13 +71,13 @@ class World {
   T* find_component() const;  // the first active and enabled one in component order
 
   // Messages: only active objects receive; "required" logs when nobody answers.
-  int send(GameObject& target, NameId message, const Value& argument = {}, Require require = Require::no);
-  int send(GameObject& target, std::string_view message, const Value& argument = {}, Require require = Require::no);
-  int broadcast(GameObject& target, NameId message, const Value& argument = {}, Require require = Require::no) {
+  int send(SceneObject& target, NameId message, const Value& argument = {}, Require require = Require::no);
+  int send(SceneObject& target, std::string_view message, const Value& argument = {}, Require require = Require::no);
+  int broadcast(SceneObject& target, NameId message, const Value& argument = {}, Require require = Require::no) {
     return require == Require::yes ? broadcast_required(target, message, argument)
                                    : deliver_tree(target, message, argument);
   }
-  int broadcast(GameObject& target, std::string_view message, const Value& argument = {},
+  int broadcast(SceneObject& target, std::string_view message, const Value& argument = {},
                 Require require = Require::no);
   // Broadcasts to each listed object that still exists, in order, without requiring a receiver.
   int broadcast_each(const std::vector<ObjectRef>& targets, NameId message, const Value& argument = {});
@@ -105,29 +105,29 @@ class World {
   void drain_moved(F&& f);
 
  private:
-  friend class GameObject;
+  friend class SceneObject;
   friend class Component;
 
-  void destroy_now(GameObject& object);
+  void destroy_now(SceneObject& object);
   void destroy_component_now(Component& component);
-  void activation_changed(GameObject& object, bool now_active);
+  void activation_changed(SceneObject& object, bool now_active);
   void run_created(Component& c);
   void run_enabled(Component& c);
   void run_disabled(Component& c);
   void run_starts();
   void run_hook(std::uint32_t hook);
-  int deliver(GameObject& target, NameId message, const Value& argument);
-  int deliver_tree(GameObject& target, NameId message, const Value& argument);
-  int broadcast_required(GameObject& target, NameId message, const Value& argument);
-  [[gnu::cold]] void log_no_receiver(const GameObject& target, NameId message);
+  int deliver(SceneObject& target, NameId message, const Value& argument);
+  int deliver_tree(SceneObject& target, NameId message, const Value& argument);
+  int broadcast_required(SceneObject& target, NameId message, const Value& argument);
+  [[gnu::cold]] void log_no_receiver(const SceneObject& target, NameId message);
   [[gnu::cold]] void log_misfit(const Component& c, NameId message, const Value& argument);
   void end_of_frame();
   void compact_hook_lists();
-  GameObject& clone_tree(const GameObject& original, GameObject* parent, CloneMap& map,
+  SceneObject& clone_tree(const SceneObject& original, SceneObject* parent, CloneMap& map,
                          std::vector<std::pair<const Component*, Component*>>& pairs);
-  void note_moved(GameObject& object);
+  void note_moved(SceneObject& object);
 
-  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::uint32_t> hook_lists_[6];
   std::vector<std::uint32_t> pending_start_;
@@ -199,7 +199,7 @@ T* World::find_component() const {
 template <class F>
 void World::drain_moved(F&& f) {
   for (std::uint32_t i : moved_) {
-    if (GameObject* o = object_at(i)) {
+    if (SceneObject* o = object_at(i)) {
       o->moved_listed_ = false;
       f(*o);
     }
@@ -208,7 +208,7 @@ void World::drain_moved(F&& f) {
 }
 
 template <class T>
-T* GameObject::get_component() const {
+T* SceneObject::get_component() const {
   for (Component* c : components_) {
     if (auto* t = dynamic_cast<T*>(c)) return t;
   }
@@ -216,11 +216,11 @@ T* GameObject::get_component() const {
 }
 
 template <class T>
-T* GameObject::get_component_in_children(bool include_inactive) const {
+T* SceneObject::get_component_in_children(bool include_inactive) const {
   if (!include_inactive && !active_in_hierarchy_) return nullptr;
   if (T* t = get_component<T>()) return t;
   for (const ObjectRef& child : children_) {
-    if (GameObject* o = child.get()) {
+    if (SceneObject* o = child.get()) {
       if (T* t = o->get_component_in_children<T>(include_inactive)) return t;
     }
   }
@@ -228,15 +228,15 @@ T* GameObject::get_component_in_children(bool include_inactive) const {
 }
 
 template <class T>
-T* GameObject::get_component_in_parent() const {
-  for (const GameObject* o = this; o; o = o->parent()) {
+T* SceneObject::get_component_in_parent() const {
+  for (const SceneObject* o = this; o; o = o->parent()) {
     if (T* t = o->get_component<T>()) return t;
   }
   return nullptr;
 }
 
 template <class T>
-T& GameObject::add_component() {
+T& SceneObject::add_component() {
   return static_cast<T&>(world_->add_component(*this, type_of<T>()));
 }
 

@@ -99,7 +99,7 @@ void HudPass::draw(World& world) {
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   ImDrawList& dl = *ImGui::GetForegroundDrawList();
-  world.for_each_object([&](const GameObject& o) {
+  world.for_each_object([&](const SceneObject& o) {
     if (!o.active_in_hierarchy()) return;
     for (std::size_t i = 0; i < o.component_count(); ++i) {
       Component* c = o.component(i);

@@ -20,7 +20,7 @@ TEST(HouseEntry, InsideIsToldOnceOnTheWayInAndOnceOnTheWayOut) {
   ASSERT_FALSE(w.input.load_text(R"([{"frame": 5, "key": "w", "frames": 150},
                                       {"frame": 200, "key": "s", "frames": 150}])"));
   const auto& told = w.component<testing::inside_listener>("/listener").told;
-  engine::GameObject& torch = w.object("/observer/torch");
+  engine::SceneObject& torch = w.object("/observer/torch");
   w.run(4);
   EXPECT_EQ(told, std::vector<bool>{false});
   w.run(180);

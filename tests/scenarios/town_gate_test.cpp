@@ -39,7 +39,7 @@ TEST_F(TownGate, WalkingBackLeavesForTheHarbour) {
     EXPECT_EQ(w.world.find("_persistent_app_globals")->get_component<AppGlobals>()->target_zoning_dest, "from_gate");
     w.input.feed_key(engine::Key::s, false);
     w.run(1);
-    engine::GameObject* spot = w.world.find_path("/zoning_spots/from_gate");
+    engine::SceneObject* spot = w.world.find_path("/zoning_spots/from_gate");
     ASSERT_NE(spot, nullptr);
     EXPECT_LT(glm::length(w.world.find("observer")->position() - spot->position()), 0.1f);
   } else {

@@ -15,7 +15,7 @@ void add_zones(engine::World& world) {
 
 std::size_t persistent_globals(const engine::World& world) {
   std::size_t n = 0;
-  world.for_each_object([&](const engine::GameObject& o) {
+  world.for_each_object([&](const engine::SceneObject& o) {
     if (o.name == "_persistent_app_globals") ++n;
   });
   return n;
@@ -34,8 +34,8 @@ TEST(Zoning, WalksToTheSpawnPointsOfTwoZonesAndBackKeepingOnePersistentObject) {
     visited.push_back(w.world.scene_name());
     w.run(1);  // the new zone's start places the observer, then it walks one frame on
     const bool in_b = w.world.scene_name() == "zone_b";
-    engine::GameObject& spot = w.object(in_b ? "/zoning_spots/from_a" : "/zoning_spots/from_b");
-    engine::GameObject* observer = w.world.find("observer");
+    engine::SceneObject& spot = w.object(in_b ? "/zoning_spots/from_a" : "/zoning_spots/from_b");
+    engine::SceneObject* observer = w.world.find("observer");
     ASSERT_NE(observer, nullptr);
     EXPECT_LT(glm::length(observer->position() - spot.position()), 0.1f) << w.world.scene_name();
     EXPECT_TRUE(engine::nearly_equal(observer->rotation(), spot.rotation())) << w.world.scene_name();
@@ -45,7 +45,7 @@ TEST(Zoning, WalksToTheSpawnPointsOfTwoZonesAndBackKeepingOnePersistentObject) {
   EXPECT_EQ(w.world.log.count("Loading zone_a"), 1u);
   w.run(5);
   EXPECT_EQ(persistent_globals(w.world), 1u);
-  engine::GameObject* globals = w.world.find("_persistent_app_globals");
+  engine::SceneObject* globals = w.world.find("_persistent_app_globals");
   ASSERT_NE(globals, nullptr);
   EXPECT_TRUE(globals->persistent());
   EXPECT_EQ(globals->get_component<AppGlobals>()->target_zoning_dest, "from_b");
@@ -129,7 +129,7 @@ TEST(Zoning, AnAppGlobalsAtTheTopLevelKeepsItselfInTheFirstZone) {
   testing::ObserverWorld w;
   w.load(R"({"objects": [{"name": "_persistent_app_globals", "components": [{"type": "AppGlobals"}]}]})");
   w.run(1);
-  engine::GameObject* globals = w.world.find("_persistent_app_globals");
+  engine::SceneObject* globals = w.world.find("_persistent_app_globals");
   ASSERT_NE(globals, nullptr);
   EXPECT_TRUE(globals->persistent());
 }

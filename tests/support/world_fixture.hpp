@@ -39,8 +39,8 @@ class WorldTest : public ::testing::Test {
     ASSERT_FALSE(err.has_value()) << *err;
   }
 
-  engine::GameObject& at(const std::string& path) {
-    engine::GameObject* o = world->find_path(path, true);
+  engine::SceneObject& at(const std::string& path) {
+    engine::SceneObject* o = world->find_path(path, true);
     if (!o) throw std::runtime_error("no object at " + path);
     return *o;
   }

@@ -50,7 +50,7 @@ void MessageSender::on_update() {
 void MessageSender::send() {
   sent_ = true;
   engine::World& w = world();
-  engine::GameObject* to = target.get() ? target.get() : &game_object();
+  engine::SceneObject* to = target.get() ? target.get() : &game_object();
   const engine::Require require = required ? engine::Require::yes : engine::Require::no;
   if (how == "global") {
     GlobalMessenger::BroadcastMsg(w, message, argument);

@@ -10,7 +10,7 @@ namespace {
 constexpr float pi = 3.1415927f;
 
 void show(engine::Light& light, bool on) {
-  engine::GameObject& o = light.game_object();
+  engine::SceneObject& o = light.game_object();
   if (o.active_self() != on) o.set_active(on);
 }
 
@@ -67,7 +67,7 @@ float jour_nuit::calcule_intensite_couleur_soleil(float index_curve, float slope
 void jour_nuit::on_start() {
   if (engine::Light* sun = light_soleil.get()) sun->color = soleil_base_color;
   engine::World& w = world();
-  engine::GameObject* control = w.find("App_control_and_GUI");
+  engine::SceneObject* control = w.find("App_control_and_GUI");
   global_settings_script* settings = control ? control->get_component<global_settings_script>() : nullptr;
   if (!settings) {
     w.log.linef("jour_nuit on \"{}\": no active \"App_control_and_GUI\" with a global_settings_script; "

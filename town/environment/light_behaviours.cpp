@@ -30,7 +30,7 @@ void fire_light_flicker::on_update() {
   }
   const float k = std::clamp(w.time.delta_time * IntensityVariationSpeed, 0.0f, 1.0f);
   light->intensity += (target_random_luminance - light->intensity) * k;
-  engine::GameObject& o = light->game_object();
+  engine::SceneObject& o = light->game_object();
   const engine::Vec3 p = o.position();
   o.set_position(p + (target_random_position - p) * k);
 }
@@ -78,7 +78,7 @@ engine::Task point_light_shadow_fader::fade_loop() {
 
 void point_light_shadow_fader::test() {
   engine::Light* light = l.get();
-  const engine::GameObject* cam = camera_transform.get();
+  const engine::SceneObject* cam = camera_transform.get();
   if (!launched || !light || !cam) return;
   const engine::Vec3 d = cam->position() - pos_objet;
   const float s = d.x * d.x + d.y * d.y + d.z * d.z;

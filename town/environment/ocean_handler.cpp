@@ -101,7 +101,7 @@ void ocean_handler::on_start() {
 
 bool ocean_handler::create_mirror(engine::Camera& source) {
   engine::World& w = world();
-  engine::GameObject& go = w.create_object("Mirror_cam", &game_object());
+  engine::SceneObject& go = w.create_object("Mirror_cam", &game_object());
   mirror_cam_GO = go.ref();
   engine::Camera& cam = go.add_component<engine::Camera>();
   copy_settings(cam, source);
@@ -130,7 +130,7 @@ bool ocean_handler::create_mirror(engine::Camera& source) {
 }
 
 void ocean_handler::mirror_on() {
-  if (engine::GameObject* go = mirror_cam_GO.get()) go->set_active(true);
+  if (engine::SceneObject* go = mirror_cam_GO.get()) go->set_active(true);
   if (ocean_material) {
     ocean_material->shader = shader_top;
     ++ocean_material->version;
@@ -139,7 +139,7 @@ void ocean_handler::mirror_on() {
 }
 
 void ocean_handler::mirror_off() {
-  if (engine::GameObject* go = mirror_cam_GO.get()) go->set_active(false);
+  if (engine::SceneObject* go = mirror_cam_GO.get()) go->set_active(false);
   if (ocean_material) {
     ocean_material->shader = shader_base;
     ++ocean_material->version;
@@ -186,11 +186,11 @@ void ocean_handler::on_late_update() {
 }
 
 void ocean_handler::place_mirror(const engine::Camera& source, engine::Camera& mirror_cam) {
-  const engine::GameObject& surface = game_object();
+  const engine::SceneObject& surface = game_object();
   const engine::Vec3 p = surface.position();
   const engine::Vec3 n = surface.up();
   const engine::Mat4 r = reflection_matrix(engine::Vec4(n, -glm::dot(n, p) - m_ClipPlaneOffset));
-  const engine::GameObject& eye = source.game_object();
+  const engine::SceneObject& eye = source.game_object();
   const engine::Vec3 q = engine::Vec3(r * engine::Vec4(eye.position(), 1.0f));
 
   const engine::Mat4 view = source.view_matrix() * r;
@@ -210,7 +210,7 @@ void ocean_handler::place_mirror(const engine::Camera& source, engine::Camera& m
 }
 
 void ocean_handler::on_destroyed() {
-  if (engine::GameObject* go = mirror_cam_GO.get()) world().destroy_immediate(*go);
+  if (engine::SceneObject* go = mirror_cam_GO.get()) world().destroy_immediate(*go);
   if (RT) RT->release();
   RT.reset();
 }

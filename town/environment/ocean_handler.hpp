@@ -36,7 +36,7 @@ class ocean_handler : public engine::Component {
   void enable_item();
   void disable_item();
 
-  engine::GameObject* mirror_object() const { return mirror_cam_GO.get(); }
+  engine::SceneObject* mirror_object() const { return mirror_cam_GO.get(); }
   engine::Camera* mirror() const { return mirror_camera.get(); }
   engine::Material* material() const { return ocean_material.get(); }
 

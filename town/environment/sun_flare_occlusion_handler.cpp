@@ -14,8 +14,8 @@ void sun_flare_occlusion_handler::describe(engine::TypeBuilder<sun_flare_occlusi
 }
 
 void sun_flare_occlusion_handler::on_start() {
-  engine::GameObject& self = game_object();
-  engine::GameObject* parent = self.parent();
+  engine::SceneObject& self = game_object();
+  engine::SceneObject* parent = self.parent();
   if (!parent || !parent->get_component<engine::Camera>()) {
     world().log.linef("sun_flare_occlusion_handler on \"{}\": there is no camera on the parent object\n"
                       "The flare camera is therefore not relevant",
@@ -40,7 +40,7 @@ void sun_flare_occlusion_handler::on_start() {
   RT->create();
   cam.target_texture = RT;
 
-  if (engine::GameObject* near_flare = flare_near.get()) {
+  if (engine::SceneObject* near_flare = flare_near.get()) {
     if (auto* r = near_flare->get_component_in_children<engine::MeshRenderer>(true)) {
       r->instance_material().set_texture("_ConditionTex", engine::TextureRef{RT->name, RT});
     }
@@ -50,21 +50,21 @@ void sun_flare_occlusion_handler::on_start() {
 
 void sun_flare_occlusion_handler::set_sun_flare_mode(bool s) {
   sun_flare_status = s;
-  if (engine::GameObject* far_flare = flare_far.get()) far_flare->set_active(s);
-  if (engine::GameObject* near_flare = flare_near.get()) near_flare->set_active(s);
+  if (engine::SceneObject* far_flare = flare_far.get()) far_flare->set_active(s);
+  if (engine::SceneObject* near_flare = flare_near.get()) near_flare->set_active(s);
   if (engine::Camera* cam = flare_camera.get()) cam->set_enabled(s);
 }
 
 void sun_flare_occlusion_handler::on_late_update() {
   if (!sun_flare_status) return;
-  const engine::GameObject* light = sun.get();
+  const engine::SceneObject* light = sun.get();
   if (!light) return;
-  engine::GameObject& self = game_object();
+  engine::SceneObject& self = game_object();
   self.set_rotation(engine::look_rotation(-light->forward()));
   const engine::Vec3 p = self.position();
   const engine::Vec3 f = self.forward();
-  if (engine::GameObject* far_flare = flare_far.get()) far_flare->set_position(p + f * sun_flare_far_distance);
-  if (engine::GameObject* near_flare = flare_near.get()) near_flare->set_position(p + f * sun_flare_near_distance);
+  if (engine::SceneObject* far_flare = flare_far.get()) far_flare->set_position(p + f * sun_flare_far_distance);
+  if (engine::SceneObject* near_flare = flare_near.get()) near_flare->set_position(p + f * sun_flare_near_distance);
 }
 
 void sun_flare_occlusion_handler::on_destroyed() {

@@ -41,7 +41,7 @@ void App_control::TogglePlayerStuckMode() { freeze_player(freeze_count == 0); }
 void App_control::set_joy_on_left(bool p) {
   const auto set_all = [](const std::vector<engine::ObjectRef>& list, bool on) {
     for (const engine::ObjectRef& r : list) {
-      if (engine::GameObject* o = r.get()) o->set_active(on);
+      if (engine::SceneObject* o = r.get()) o->set_active(on);
     }
   };
   set_all(p ? GOS_for_right_joy : GOS_for_left_joy, false);

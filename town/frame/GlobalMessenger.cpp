@@ -25,7 +25,7 @@ void GlobalMessenger::BroadcastMsg(engine::World& world, std::string_view msg, c
 void GlobalMessenger::AllowGlobalMessengerToStart(engine::World& world) {
   GlobalMessengerState& s = state(world);
   if (!s.topmost_objects_grabbed) {
-    world.for_each_object([&](const engine::GameObject& o) {
+    world.for_each_object([&](const engine::SceneObject& o) {
       if (!o.parent() && o.tag != "Seagull" && o.tag != "EditorOnly") s.topmost_GOs.push_back(o.ref());
     });
     s.topmost_objects_grabbed = true;

@@ -14,7 +14,7 @@ void btn::describe(engine::TypeBuilder<btn>& t) {
 }
 
 void btn::on_start() {
-  engine::GameObject& self = game_object();
+  engine::SceneObject& self = game_object();
   if (auto* a = self.get_component<engine::Animator>()) anim.handle = a->handle();
   timer_enabled = delay > 0.0f;
   children.clear();
@@ -41,7 +41,7 @@ void btn::BTN_clicked() {
   if (!timer_enabled) {
     static const engine::NameId close_msg = engine::intern("close_children");
     for (const engine::ObjectRef& c : children) {
-      if (engine::GameObject* o = c.get()) world().broadcast(*o, close_msg);
+      if (engine::SceneObject* o = c.get()) world().broadcast(*o, close_msg);
     }
     close();
     return;

@@ -14,7 +14,7 @@ void global_settings_script::describe(engine::TypeBuilder<global_settings_script
 
 void global_settings_script::on_start() {
   GlobalMessenger::reset_global_messenger_on_zoning(world());
-  if (engine::GameObject* hint = GoToDisableAtFirstMove.get()) hint->set_active(false);
+  if (engine::SceneObject* hint = GoToDisableAtFirstMove.get()) hint->set_active(false);
   world().service<engine::RenderSettings>().fog = true;
   ++world().service<engine::RenderSettings>().version;
 }
@@ -22,7 +22,7 @@ void global_settings_script::on_start() {
 void global_settings_script::on_update() {
   const engine::Input* input = world().find_service<engine::Input>();
   if (!input || !input->any_key()) return;
-  if (engine::GameObject* hint = GoToDisableAtFirstMove.get()) {
+  if (engine::SceneObject* hint = GoToDisableAtFirstMove.get()) {
     hint->set_active(false);
     world().destroy_immediate(*hint);
   }
@@ -42,7 +42,7 @@ void Platforms::describe(engine::TypeBuilder<Platforms>& t) { t.field("Mobile", 
 
 void Platforms::on_start() {
   for (const engine::ObjectRef& r : Mobile) {
-    if (engine::GameObject* o = r.get()) o->set_active(true);
+    if (engine::SceneObject* o = r.get()) o->set_active(true);
   }
 }
 

@@ -8,7 +8,7 @@ namespace {
 constexpr std::string_view persistent_name = "_persistent_app_globals";
 
 AppGlobals* globals_of(engine::ObjectRef r) {
-  engine::GameObject* o = r.get();
+  engine::SceneObject* o = r.get();
   return o ? o->get_component<AppGlobals>() : nullptr;
 }
 
@@ -19,10 +19,10 @@ void AppGlobals::describe(engine::TypeBuilder<AppGlobals>& t) {
 }
 
 void AppGlobals::on_start() {
-  engine::GameObject& self = game_object();
+  engine::SceneObject& self = game_object();
   // The object itself is skipped: a copy placed at the top level must not take itself for the
   // one brought along from an earlier zone.
-  for (engine::GameObject* root : world().roots()) {
+  for (engine::SceneObject* root : world().roots()) {
     if (root != &self && root->name == self.name) {
       world().destroy_immediate(self);
       return;
@@ -39,7 +39,7 @@ void zoning_engine::describe(engine::TypeBuilder<zoning_engine>& t) {
 void zoning_engine::on_start() {
   // Persistent objects are found first, so the copy a zone brings along is never taken for the
   // one that carries the destination.
-  engine::GameObject* globals = world().find(persistent_name);
+  engine::SceneObject* globals = world().find(persistent_name);
   AppGlobals* app = globals ? globals->get_component<AppGlobals>() : nullptr;
   if (!app) {
     world().log.line("Zonage impossible car le GO persistant est introuvable");
@@ -48,14 +48,14 @@ void zoning_engine::on_start() {
   persistent_global_GO = globals->ref();
   spawn_placer_name = app->target_zoning_dest;
   if (spawn_placer_name.empty()) return;
-  if (engine::GameObject* spot = world().find_path("/zoning_spots/" + spawn_placer_name)) {
+  if (engine::SceneObject* spot = world().find_path("/zoning_spots/" + spawn_placer_name)) {
     game_object().set_position_and_rotation(spot->position(), spot->rotation());
   }
 }
 
 void zoning_engine::on_body_entered(engine::ObjectRef other) {
   AppGlobals* app = globals_of(persistent_global_GO);
-  engine::GameObject* trigger = other.get();
+  engine::SceneObject* trigger = other.get();
   if (!app || !trigger || trigger->layer() != zoning_trigger_layer) return;
   const std::string& name = trigger->name;
   if (std::count(name.begin(), name.end(), ':') != 1) return;

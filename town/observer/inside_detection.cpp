@@ -14,7 +14,7 @@ engine::Vec3 normalised(engine::Vec3 v) {
 }
 
 std::uint32_t layer_bit(const engine::RaycastHit& hit) {
-  const engine::GameObject* o = hit.object.get();
+  const engine::SceneObject* o = hit.object.get();
   return o ? 1u << o->layer() : 0u;
 }
 
@@ -29,7 +29,7 @@ void tofwifoo::describe(engine::TypeBuilder<tofwifoo>& t) {
 void tofwifoo::on_start() { tell_if_changed(); }
 
 void tofwifoo::on_late_update() {
-  const engine::GameObject& self = game_object();
+  const engine::SceneObject& self = game_object();
   const engine::Vec3 up = self.up();
   const engine::Vec3 forward = self.forward();
   V1 = normalised(0.2f * (up + forward) - up);
@@ -53,7 +53,7 @@ void tofwifoo::tell_if_changed() {
   prev_state = we_are_inside;
   static const engine::NameId message = engine::intern("say_we_are_inside");
   for (const engine::ObjectRef& r : gos_to_call) {
-    if (engine::GameObject* o = r.get()) world().send(*o, message, we_are_inside);
+    if (engine::SceneObject* o = r.get()) world().send(*o, message, we_are_inside);
   }
 }
 
@@ -69,11 +69,11 @@ void baisse_la_tete::on_start() {
   if (!cam) {
     if (engine::Camera* main = engine::Camera::main_camera(world())) cam = main->game_object().ref();
   }
-  if (engine::GameObject* c = cam.get()) original_pos = cam_local_pos = c->local_position();
+  if (engine::SceneObject* c = cam.get()) original_pos = cam_local_pos = c->local_position();
 }
 
 void baisse_la_tete::on_update() {
-  engine::GameObject* c = cam.get();
+  engine::SceneObject* c = cam.get();
   engine::PhysicsWorld* physics = world().find_service<engine::PhysicsWorld>();
   if (!c || !physics) return;
   const bool blocked =
@@ -103,7 +103,7 @@ void torch_handler::describe(engine::TypeBuilder<torch_handler>& t) {
 }
 
 void torch_handler::on_update() {
-  engine::GameObject* torch = go_to_set.get();
+  engine::SceneObject* torch = go_to_set.get();
   if (!torch) return;
   const bool wanted = inside || night;
   if (wanted != torch->active_self()) torch->set_active(wanted);

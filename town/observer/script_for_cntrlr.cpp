@@ -57,8 +57,8 @@ void script_for_cntrlr::on_update() {
       desktop_input(*input);
     }
   }
-  if (engine::GameObject* c = cam.get()) c->set_local_rotation(engine::angle_axis(rotationY, pitch_axis));
-  engine::GameObject& self = game_object();
+  if (engine::SceneObject* c = cam.get()) c->set_local_rotation(engine::angle_axis(rotationY, pitch_axis));
+  engine::SceneObject& self = game_object();
   self.set_rotation(self.rotation() * engine::angle_axis(rotationX, engine::vec_up));
   const float dt = world().time.delta_time;
   if (!fly_mode) move_dir.y -= gravite * dt;
@@ -107,9 +107,9 @@ void script_for_cntrlr::desktop_input(const engine::Input& input) {
   rotationX = input.axis("Mouse X") * rot_speed_X;
 }
 
-engine::GameObject& script_for_cntrlr::reference_for_moves() const {
+engine::SceneObject& script_for_cntrlr::reference_for_moves() const {
   if (fly_mode) {
-    if (engine::GameObject* c = cam.get()) return *c;
+    if (engine::SceneObject* c = cam.get()) return *c;
   }
   return game_object();
 }
@@ -129,7 +129,7 @@ void script_for_cntrlr::set_walk_speed(float spid) { speed = spid == -1.0f ? nor
 void script_for_cntrlr::set_player_fly_mode(bool mode) { fly_mode = mode; }
 
 void script_for_cntrlr::set_player_pos(engine::ObjectRef pos) {
-  if (engine::GameObject* p = pos.get()) game_object().set_position_and_rotation(p->position(), p->rotation());
+  if (engine::SceneObject* p = pos.get()) game_object().set_position_and_rotation(p->position(), p->rotation());
 }
 
 void script_for_cntrlr::set_joy_pressed() {

@@ -54,7 +54,7 @@ class script_for_cntrlr : public engine::Component {
   void touch_input(const engine::Input& input);
   void desktop_input(const engine::Input& input);
   void joystick_input(engine::Vec2 finger_pos);
-  engine::GameObject& reference_for_moves() const;
+  engine::SceneObject& reference_for_moves() const;
 };
 
 }  // namespace town

@@ -56,7 +56,7 @@ bool camera_path::data_complete() {
 }
 
 void camera_path::on_update() {
-  engine::GameObject* c = cam.get();
+  engine::SceneObject* c = cam.get();
   if (!c || !data_complete()) return;
   const float t = path.find_pos_in_spline(cam_pos_on_spline);
   handle_events_on_spline(t);
@@ -88,7 +88,7 @@ void camera_path::handle_events_on_spline(float normalized_pos) {
   for (path_event& e : events_on_path) {
     if (e.EventHandled || normalized_pos < e.EventSplinePos) continue;
     e.EventHandled = true;
-    if (engine::GameObject* target = e.ConcernedGO.get()) {
+    if (engine::SceneObject* target = e.ConcernedGO.get()) {
       w.send(*target, e.EventToLaunch, e.EventParam, engine::Require::yes);
     }
     w.log.linef("Send msg: {} / {}", e.EventToLaunch, e.EventParam);

@@ -49,8 +49,8 @@ class PhysicsTest : public ::testing::Test {
   }
   void TearDown() override { Probe::journal = nullptr; }
 
-  GameObject& object(const std::string& name, Vec3 position, int layer = 0) {
-    GameObject& o = world.create_object(name);
+  SceneObject& object(const std::string& name, Vec3 position, int layer = 0) {
+    SceneObject& o = world.create_object(name);
     o.set_position(position);
     o.set_layer(layer);
     return o;

@@ -79,7 +79,7 @@ TEST_F(PhysicsQueries, SpherecastCases) {
 }
 
 TEST_F(PhysicsQueries, CollidersFollowMovesAndDisable) {
-  GameObject& wall = *world.find("wall");
+  SceneObject& wall = *world.find("wall");
   wall.set_position({0, 0, 8});
   RaycastHit hit;
   physics.queries_hit_triggers = false;
@@ -100,7 +100,7 @@ TEST_F(PhysicsQueries, MeshColliderFollowsScale) {
   quad.vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
   quad.triangles = {0, 1, 2, 0, 2, 3};
   world.service<Assets>().add_mesh("quad", quad);
-  GameObject& ground = object("ground", {0, -2, 0});
+  SceneObject& ground = object("ground", {0, -2, 0});
   ground.add_component<MeshCollider>().mesh = "quad";
   RaycastHit hit;
   ASSERT_TRUE(physics.raycast({0.5f, 0, 0}, {0, -1, 0}, 10, all_layers, &hit));

@@ -14,7 +14,7 @@ class PhysicsTriggers : public PhysicsTest {
   }
   std::vector<std::string> take() { return std::exchange(journal, {}); }
 
-  GameObject* visitor = nullptr;
+  SceneObject* visitor = nullptr;
 };
 
 using Lines = std::vector<std::string>;
@@ -38,17 +38,17 @@ TEST_F(PhysicsTriggers, EnterStayLeaveOnBothSides) {
 
 struct Departure {
   const char* label;
-  void (*act)(World&, GameObject&);
+  void (*act)(World&, SceneObject&);
   Lines expect;
 };
 
 TEST_F(PhysicsTriggers, RemovalInsideCountsAsLeaving) {
   const Departure cases[] = {
-      {"collider disabled", [](World&, GameObject& v) { v.get_component<BoxCollider>()->set_enabled(false); },
+      {"collider disabled", [](World&, SceneObject& v) { v.get_component<BoxCollider>()->set_enabled(false); },
        {"zone:left:visitor", "visitor:left:zone"}},
-      {"object deactivated", [](World&, GameObject& v) { v.set_active(false); }, {"zone:left:visitor"}},
-      {"object destroyed", [](World& w, GameObject& v) { w.destroy_immediate(v); }, {"zone:left:none"}},
-      {"destroyed at frame end", [](World& w, GameObject& v) { w.destroy(v); },
+      {"object deactivated", [](World&, SceneObject& v) { v.set_active(false); }, {"zone:left:visitor"}},
+      {"object destroyed", [](World& w, SceneObject& v) { w.destroy_immediate(v); }, {"zone:left:none"}},
+      {"destroyed at frame end", [](World& w, SceneObject& v) { w.destroy(v); },
        {"zone:stays:visitor", "visitor:stays:zone", "zone:left:none"}},
   };
   for (const Departure& c : cases) {
@@ -102,7 +102,7 @@ TEST_F(PhysicsTriggers, MeshTrigger) {
   quad.vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
   quad.triangles = {0, 1, 2, 0, 2, 3};
   world.service<Assets>().add_mesh("pad", quad);
-  GameObject& pad = object("pad", {10, 0, 0}, 1);
+  SceneObject& pad = object("pad", {10, 0, 0}, 1);
   auto& mc = pad.add_component<MeshCollider>();
   mc.mesh = "pad";
   mc.is_trigger = true;

@@ -44,7 +44,7 @@ class RenderGl : public ::testing::Test {
 
   // A camera at `position` looking along +z into a render texture, cleared to black.
   Camera& camera(Vec3 position, std::shared_ptr<RenderTexture> rt) {
-    GameObject& o = world.create_object("camera");
+    SceneObject& o = world.create_object("camera");
     o.set_position(position);
     Camera& c = o.add_component<Camera>();
     c.clear_flags = CameraClear::solid_color;
@@ -55,7 +55,7 @@ class RenderGl : public ::testing::Test {
   }
 
   MeshRenderer& box(Vec3 position, Vec4 color, int layer = 0, float size = 1.0f) {
-    GameObject& o = world.create_object("box");
+    SceneObject& o = world.create_object("box");
     o.set_position(position);
     o.set_layer(layer);
     auto& r = o.add_component<MeshRenderer>();
@@ -102,7 +102,7 @@ TEST_F(RenderGl, CullingMaskHidesALayer) {
 // The mirror camera renders the scene reflected in the plane y = 0 with the plane as its near
 // plane: the box above the water shows at its mirrored place, the box below the water not at all.
 TEST_F(RenderGl, MirrorCameraShowsOnlyWhatIsAboveThePlane) {
-  GameObject& eye = world.create_object("eye");
+  SceneObject& eye = world.create_object("eye");
   eye.set_position(Vec3(0.0f, 1.0f, -6.0f));
   Camera& main = eye.add_component<Camera>();
   main.aspect = 1.0f;
@@ -168,7 +168,7 @@ TEST_F(RenderGl, FogColourReachesFarPixels) {
 
 TEST_F(RenderGl, LightsThatCastShadowsDarkenWhatLiesBehindTheCaster) {
   world.service<RenderSettings>().ambient_light = Vec4(0.2f, 0.2f, 0.2f, 1.0f);
-  GameObject& sun = world.create_object("sun");
+  SceneObject& sun = world.create_object("sun");
   sun.set_rotation(euler(90.0f, 0.0f, 0.0f));  // shining straight down
   Light& light = sun.add_component<Light>();
   auto rt = target(32, 32);
@@ -219,7 +219,7 @@ TEST_F(RenderGl, RenderTextureOfSizeZeroLogsAndTheFrameGoesOn) {
 }
 
 TEST_F(RenderGl, ScreenshotsAreDecodablePngsOfTheScreenSize) {
-  GameObject& o = world.create_object("main");
+  SceneObject& o = world.create_object("main");
   Camera& c = o.add_component<Camera>();
   c.main = true;
   c.clear_flags = CameraClear::solid_color;

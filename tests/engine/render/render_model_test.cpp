@@ -19,7 +19,7 @@ class RenderModel : public ::testing::Test {
     world.log.set_capture(true);
   }
   Camera& camera(Vec3 position, Vec3 euler_degrees = Vec3(0.0f)) {
-    GameObject& o = world.create_object("cam");
+    SceneObject& o = world.create_object("cam");
     o.set_position(position);
     o.set_rotation(euler(euler_degrees));
     Camera& c = o.add_component<Camera>();
@@ -153,7 +153,7 @@ TEST_F(RenderModel, RenderTextureNeedsASize) {
 
 TEST_F(RenderModel, SceneFieldsAndMaterialsByName) {
   world.service<MaterialLibrary>().add("brick", std::make_shared<Material>("standard"));
-  GameObject& o = world.create_object("wall");
+  SceneObject& o = world.create_object("wall");
   o.set_active(false);
   auto& r = o.add_component<MeshRenderer>();
   ASSERT_EQ(r.type().field("material_name")->read(r, "brick", FieldReader{world, {}, o.ref()}), std::nullopt);

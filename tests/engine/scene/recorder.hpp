@@ -41,7 +41,7 @@ class Recorder : public engine::Component {
   void on_physics_step() override { note("step"); }
   void on_destroyed() override {
     note("destroyed");
-    if (engine::GameObject* o = other.get(); o && takes_other_along) world().destroy(*o);
+    if (engine::SceneObject* o = other.get(); o && takes_other_along) world().destroy(*o);
   }
   void ping() { note("ping"); }
   void set_speed(float s) { speed = s; }

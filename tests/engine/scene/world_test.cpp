@@ -111,7 +111,7 @@ TEST_F(SceneModel, FindingPrefersPersistentObjectsAndSkipsInactiveOnes) {
   EXPECT_NE(world->find_path("/hidden/y", true), nullptr);
   EXPECT_EQ(world->find_path("/scene/x")->tag, "in scene");
   std::vector<std::string> order;
-  world->for_each_object([&](const engine::GameObject& o) { order.push_back(o.name); });
+  world->for_each_object([&](const engine::SceneObject& o) { order.push_back(o.name); });
   EXPECT_EQ(order, (std::vector<std::string>{"scene", "x", "x", "hidden", "y", "tpl"}));
   EXPECT_FALSE(at("/tpl").active_in_hierarchy());
 }
@@ -122,7 +122,7 @@ TEST_F(SceneModel, ClonesCopyFieldsAndFollowInnerReferences) {
             "components": [{"type": "Recorder", "label": "t", "other": "/tpl/child", "speed": 4}],
             "children": [{"name": "child", "components": [{"type": "Recorder", "label": "tc", "other": "/outside"}]}]}]})");
   journal().clear();
-  engine::GameObject& copy = world->clone(at("/tpl"));
+  engine::SceneObject& copy = world->clone(at("/tpl"));
   EXPECT_TRUE(copy.active_in_hierarchy());
   EXPECT_FALSE(copy.is_template());
   EXPECT_EQ(copy.position(), engine::Vec3(1, 2, 3));

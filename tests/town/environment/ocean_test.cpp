@@ -34,7 +34,7 @@ class OceanTest : public EnvironmentTest {
 TEST_F(OceanTest, CreatesAMirrorCameraRenderingIntoTheReflectionTexture) {
   load(ocean_scene());
   frames(1);
-  engine::GameObject* go = ocean().mirror_object();
+  engine::SceneObject* go = ocean().mirror_object();
   ASSERT_NE(go, nullptr);
   EXPECT_EQ(go->name, "Mirror_cam");
   EXPECT_EQ(go->parent(), &at("/Ocean"));
@@ -76,7 +76,7 @@ TEST_P(OceanMirrorTest, ReflectsThroughTheSurfacePlaneAndClipsOnIt) {
   const MirrorCase c = GetParam();
   load(ocean_scene(c.rotation, c.clip_offset));
   frames(2);
-  const engine::GameObject& surface = at("/Ocean");
+  const engine::SceneObject& surface = at("/Ocean");
   const engine::Camera& main = comp<engine::Camera>("/Observer/Camera");
   const engine::Camera& mirror = *ocean().mirror();
   const Vec3 n = surface.up();

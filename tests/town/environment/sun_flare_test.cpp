@@ -61,7 +61,7 @@ TEST_F(SunFlareTest, CreatesARedClearedOcclusionCameraLookingAtTheSun) {
 TEST_F(SunFlareTest, PlacesTheFlaresAlongTheSunlightEveryFrame) {
   load(with_camera);
   frames(1);
-  engine::GameObject& self = at("/Observer/Camera/Glare");
+  engine::SceneObject& self = at("/Observer/Camera/Glare");
   const Vec3 toward_sun = -at("/Sun").forward();
   expect_vec(self.forward(), toward_sun);
   expect_vec(at("/FlareFar").position(), self.position() + toward_sun * 400.0f, 1e-2f);

@@ -41,7 +41,7 @@ TEST_F(Messenger, StartedDeliveryIsImmediateAndSkipsLateOrDestroyedTops) {
   load(two_listeners);
   frames(1);
   world->log.clear_captured();
-  engine::GameObject& late = world->create_object("late");
+  engine::SceneObject& late = world->create_object("late");
   late.add_component<town::MessageProbe>().messages = {"hello"};
   world->destroy_immediate(at("/senders"));
   GlobalMessenger::BroadcastMsg(*world, "hello", true);
@@ -74,7 +74,7 @@ TEST_F(Messenger, SecondReleaseOnlyDrainsAndResetReturnsToQueueing) {
   GlobalMessenger::BroadcastMsg(*world, "hello", 7);
   EXPECT_TRUE(probe_lines().empty());
   EXPECT_EQ(s.stacked_messages_till_startup.size(), 1u);
-  engine::GameObject& newcomer = world->create_object("newcomer");
+  engine::SceneObject& newcomer = world->create_object("newcomer");
   newcomer.set_active(false);
   newcomer.add_component<town::MessageProbe>().messages = {"hello"};
   newcomer.set_active(true);

@@ -66,7 +66,7 @@ TEST(Tofwifoo, TellsOncePerChangeInListOrder) {
   testing::ObserverWorld w;
   w.load(two_floor_scene(inside_layer));
   w.run(2);
-  engine::GameObject& detector = w.object("/detector");
+  engine::SceneObject& detector = w.object("/detector");
   auto& told = w.component<testing::inside_listener>("/listener").told;
   ASSERT_EQ(told, (std::vector<bool>{false, true}));
   detector.set_position(Vec3(0.0f, 30.0f, 0.0f));
@@ -95,9 +95,9 @@ constexpr const char* beam_scene = R"({"objects": [
 TEST(BaisseLaTete, LowersTheCameraUnderABeamAndRaisesItBackExactly) {
   testing::ObserverWorld w;
   w.load(beam_scene);
-  engine::GameObject& observer = w.object("/observer");
+  engine::SceneObject& observer = w.object("/observer");
   observer.set_position(Vec3(0.0f, 1.5f - 0.15f - 0.1f, 0.0f));
-  engine::GameObject& cam = w.object("/observer/cam");
+  engine::SceneObject& cam = w.object("/observer/cam");
   w.run(1);
   EXPECT_NEAR(w.component<baisse_la_tete>("/observer").delta, 0.2f, 1e-3f);
   EXPECT_LT(cam.local_position().y, 0.7f);
@@ -121,7 +121,7 @@ TEST(TorchHandler, ShowsTheTorchInsideOrAtNight) {
   w.load(R"({"objects": [
     {"name": "torch"},
     {"name": "observer", "components": [{"type": "torch_handler", "go_to_set": "/torch"}]}]})");
-  engine::GameObject& observer = w.object("/observer");
+  engine::SceneObject& observer = w.object("/observer");
   for (const Case& c : cases) {
     w.world.send(observer, "say_we_are_inside", c.inside, engine::Require::yes);
     w.world.send(observer, "say_we_are_at_night", c.daytime, engine::Require::yes);

@@ -57,8 +57,8 @@ struct ObserverWorld {
     for (int i = 0; i < frames; ++i) world.frame(0.02f);
   }
 
-  engine::GameObject& object(const std::string& path) {
-    engine::GameObject* o = world.find_path(path, true);
+  engine::SceneObject& object(const std::string& path) {
+    engine::SceneObject* o = world.find_path(path, true);
     EXPECT_NE(o, nullptr) << path;
     return *o;
   }

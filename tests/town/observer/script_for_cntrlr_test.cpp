@@ -34,7 +34,7 @@ class ControllerTest : public ::testing::Test {
   void SetUp() override { w.load(flat_scene(Vec3(0.0f, 0.95f, 0.0f))); }
 
   script_for_cntrlr& ctrl() { return w.component<script_for_cntrlr>("/observer"); }
-  engine::GameObject& observer() { return w.object("/observer"); }
+  engine::SceneObject& observer() { return w.object("/observer"); }
   void settle() { w.run(10); }
 
   testing::ObserverWorld w;
@@ -145,7 +145,7 @@ TEST(ControllerSpeed, WalkSpeedMinusOneRestoresTheSpeedBeforeTheFirstFrame) {
 }
 
 TEST_F(ControllerTest, SetPlayerPosTakesThePositionAndRotationOfAnObject) {
-  engine::GameObject& spot = w.world.create_object("spot");
+  engine::SceneObject& spot = w.world.create_object("spot");
   spot.set_position_and_rotation(Vec3(4.0f, 2.0f, -3.0f), engine::euler(0.0f, 45.0f, 0.0f));
   w.world.send(observer(), "set_player_pos", spot.ref(), engine::Require::yes);
   EXPECT_EQ(observer().position(), spot.position());

@@ -56,7 +56,7 @@ class CameraPathTest : public testing_support::WorldTest {
     return p;
   }
 
-  engine::GameObject& cam() { return at("/Cam"); }
+  engine::SceneObject& cam() { return at("/Cam"); }
 };
 
 TEST_F(CameraPathTest, FliesAlongThePathLookingAtTheOtherSpline) {
