@@ -1,14 +1,37 @@
 #include "engine/anim/animator.hpp"
 
+#include "engine/scene/world.hpp"
+
 namespace engine {
 
+void AnimatorState::describe(RecordFields<AnimatorState>& f) {
+  f.field("name", &AnimatorState::name)
+      .field("entered_by", &AnimatorState::entered_by)
+      .field("show", &AnimatorState::show)
+      .field("hide", &AnimatorState::hide);
+}
+
 void Animator::describe(TypeBuilder<Animator>& t) {
-  t.field("speed", &Animator::speed).field("trigger_history", &Animator::trigger_history);
+  t.field("speed", &Animator::speed)
+      .field("trigger_history", &Animator::trigger_history)
+      .field("states", &Animator::states)
+      .field("current_state", &Animator::current_state);
 }
 
 void Animator::set_trigger(NameId id) {
-  triggers_[id] = true;
   trigger_history.push_back(name_of(id));
+  for (const AnimatorState& state : states) {
+    if (state.entered_by != name_of(id)) continue;
+    current_state = state.name;
+    for (const ObjectRef& r : state.hide) {
+      if (SceneObject* o = r.get()) o->set_active(false);
+    }
+    for (const ObjectRef& r : state.show) {
+      if (SceneObject* o = r.get()) o->set_active(true);
+    }
+    return;
+  }
+  triggers_[id] = true;
 }
 
 void Animator::reset_trigger(NameId id) { triggers_[id] = false; }

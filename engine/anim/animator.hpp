@@ -1,6 +1,6 @@
 #pragma once
-// The state-machine animator's parameters and triggers. States and clips join with the animation
-// service; until then a set trigger stays set until something consumes or resets it.
+// The state-machine animator's parameters, triggers and states. A set trigger that no state is
+// entered by stays set until something consumes or resets it.
 #include "engine/scene/component.hpp"
 #include "engine/scene/field_codecs.hpp"
 
@@ -9,6 +9,17 @@
 #include <vector>
 
 namespace engine {
+
+// A state the animator enters when a trigger is set; entering shows and hides objects, as the
+// clips of a state would. Clips, blending and timing join with the animation service.
+struct AnimatorState {
+  static void describe(RecordFields<AnimatorState>& f);
+
+  std::string name;
+  std::string entered_by;  // the trigger that leads into this state
+  std::vector<ObjectRef> show;
+  std::vector<ObjectRef> hide;
+};
 
 class Animator : public Component {
  public:
@@ -32,6 +43,8 @@ class Animator : public Component {
   // Every trigger set so far, in order, for the state dump and tests.
   std::vector<std::string> trigger_history;
   float speed = 1.0f;
+  std::vector<AnimatorState> states;
+  std::string current_state;
 
  private:
   std::map<NameId, bool> triggers_;
