@@ -259,19 +259,37 @@ void World::log_misfit(const Component& c, NameId message, const Value& argument
             c.game_object().path(), describe_value(argument));
 }
 
-[[gnu::always_inline]] inline int World::deliver(SceneObject& target, NameId message, const Value& argument) {
+// Receivers of one message are mostly of a few types: remembering the last type's handler saves
+// the table walk, which is most of the cost of reaching a receiver.
+struct World::HandlerCache {
+  const TypeInfo* type = nullptr;
+  const HandlerFn* fn = nullptr;
+
+  const HandlerFn* lookup(const TypeInfo& t, NameId message) {
+    if (&t != type) {
+      type = &t;
+      fn = t.handler(message);
+    }
+    return fn;
+  }
+};
+
+[[gnu::always_inline]] inline int World::deliver(SceneObject& target, NameId message, const Value& argument,
+                                                 HandlerCache& cache) {
   const std::uint32_t self = target.index_;
   int answered = 0;
   for (std::size_t i = 0; i < target.components_.size(); ++i) {
     Component* c = target.components_[i];
     const TypeInfo& type = *c->type_;
-    if (const HandlerFn* fn = type.handler(message)) {
+    if (const HandlerFn* fn = cache.lookup(type, message)) {
       if ((*fn)(*c, argument)) {
         ++answered;
       } else {
         log_misfit(*c, message, argument);
       }
-    } else if (type.other_messages && type.other_messages(*c, message, argument)) {
+    } else if (!type.other_messages) {
+      continue;
+    } else if (type.other_messages(*c, message, argument)) {
       ++answered;
     }
     // A handler may destroy its own object at once.
@@ -280,28 +298,37 @@ void World::log_misfit(const Component& c, NameId message, const Value& argument
   return answered;
 }
 
-int World::deliver_tree(SceneObject& target, NameId message, const Value& argument) {
+int World::deliver_tree(SceneObject& target, NameId message, const Value& argument, HandlerCache& cache) {
   if (!target.active_in_hierarchy_) return 0;
   const std::uint32_t self = target.index_;
-  int answered = deliver(target, message, argument);
-  if (target.children_.empty()) return answered;
+  int answered = deliver(target, message, argument, cache);
   for (std::size_t i = 0; objects_[self] && i < target.children_.size(); ++i) {
-    if (SceneObject* child = object_at(target.children_[i].index)) answered += deliver_tree(*child, message, argument);
+    if (SceneObject* child = object_at(target.children_[i].index)) {
+      answered += deliver_tree(*child, message, argument, cache);
+    }
   }
   return answered;
 }
 
+int World::deliver_tree(SceneObject& target, NameId message, const Value& argument) {
+  HandlerCache cache;
+  return deliver_tree(target, message, argument, cache);
+}
+
 int World::broadcast_each(const std::vector<ObjectRef>& targets, NameId message, const Value& argument) {
-  // The per-target part of deliver_tree is inlined here: a global message mostly meets objects
-  // without children, and one call level less per target is a third of the cost of delivery.
+  // The first level of deliver_tree is written out: a global message mostly meets objects without
+  // children, and a call less per target is a good part of the cost of reaching it.
+  HandlerCache cache;
   int answered = 0;
   for (std::size_t t = 0; t < targets.size(); ++t) {
     SceneObject* target = object_at(targets[t].index);
     if (!target || !target->active_in_hierarchy_) continue;
     const std::uint32_t self = target->index_;
-    answered += deliver(*target, message, argument);
+    answered += deliver(*target, message, argument, cache);
     for (std::size_t i = 0; objects_[self] && i < target->children_.size(); ++i) {
-      if (SceneObject* child = object_at(target->children_[i].index)) answered += deliver_tree(*child, message, argument);
+      if (SceneObject* child = object_at(target->children_[i].index)) {
+        answered += deliver_tree(*child, message, argument, cache);
+      }
     }
   }
   return answered;
@@ -313,7 +340,8 @@ void World::log_no_receiver(const SceneObject& target, NameId message) {
 
 int World::send(SceneObject& target, NameId message, const Value& argument, Require require) {
   const ObjectRef ref = target.ref();
-  const int answered = target.active_in_hierarchy_ ? deliver(target, message, argument) : 0;
+  HandlerCache cache;
+  const int answered = target.active_in_hierarchy_ ? deliver(target, message, argument, cache) : 0;
   if (answered == 0 && require == Require::yes && ref.get()) log_no_receiver(target, message);
   return answered;
 }

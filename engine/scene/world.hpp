@@ -116,7 +116,9 @@ class World {
   void run_disabled(Component& c);
   void run_starts();
   void run_hook(std::uint32_t hook);
-  int deliver(SceneObject& target, NameId message, const Value& argument);
+  struct HandlerCache;
+  int deliver(SceneObject& target, NameId message, const Value& argument, HandlerCache& cache);
+  int deliver_tree(SceneObject& target, NameId message, const Value& argument, HandlerCache& cache);
   int deliver_tree(SceneObject& target, NameId message, const Value& argument);
   int broadcast_required(SceneObject& target, NameId message, const Value& argument);
   [[gnu::cold]] void log_no_receiver(const SceneObject& target, NameId message);
