@@ -4,6 +4,7 @@
 #include "engine/hud/hud.hpp"
 #include "engine/input/input_script.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/render/guides.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/window/window.hpp"
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     }
   }
   world.add_service<engine::PhysicsWorld>();
+  world.service<engine::Guides>().visible = o.guides;
   const bool windowed = !o.headless && engine::open_window(world, {o.width, o.height, o.offscreen, "town"});
   if (!o.headless && !windowed) world.log.line("no picture: running headless");
   if (!load_first_scene(world, o)) return 1;

@@ -26,6 +26,7 @@ const char* usage_text() {
          "  --seed N              seed of the random numbers (default 12345)\n"
          "  --size WxH            window size (default 1280x720)\n"
          "  --content DIR         the content folder (default: the bundled demo town)\n"
+         "  --guides              draw the editor guides (paths, volumes)\n"
          "  --list-zones          print the zones and exit\n";
 }
 
@@ -42,6 +43,8 @@ std::optional<std::string> parse_options(int argc, char** argv, PlayerOptions& o
       out.headless = true;
     } else if (a == "--offscreen") {
       out.offscreen = true;
+    } else if (a == "--guides") {
+      out.guides = true;
     } else if (a == "--list-zones") {
       out.list_zones = true;
     } else if (a == "--help" || a == "-h") {

@@ -19,6 +19,7 @@ struct PlayerOptions {
   std::uint32_t seed = 12345;
   int width = 1280;
   int height = 720;
+  bool guides = false;
   bool list_zones = false;
   bool help = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // A uniform Catmull-Rom curve through a list of handles, with mirrored phantom handles at both ends
 // and an arc-length table that turns a distance along the curve into the curve parameter.
+#include "engine/render/guides.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/math.hpp"
 #include "engine/scene/field_codecs.hpp"
@@ -36,11 +37,10 @@ class CRSpline {
   float find_pos_in_spline(float distance_from_start) const;
   float get_handle_distance_from_start(int handle_number) const;
 
-  // Guide drawing: `line(a, b, c)` is called for each piece of the table polyline.
-  template <class LineFn>
-  void GizmoDraw(engine::Vec4 c, LineFn&& line) const {
+  // Draws the table polyline as editor guides in colour c.
+  void GizmoDraw(engine::Vec4 c, engine::Guides& guides) const {
     for (std::size_t i = 1; i < OversampledSpline.size(); ++i) {
-      line(engine::Vec3(OversampledSpline[i]), engine::Vec3(OversampledSpline[i - 1]), c);
+      guides.line(engine::Vec3(OversampledSpline[i]), engine::Vec3(OversampledSpline[i - 1]), c);
     }
   }
   void print(engine::Log& log, const std::string& s) const { log.line(s); }

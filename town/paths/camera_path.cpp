@@ -95,4 +95,10 @@ void camera_path::handle_events_on_spline(float normalized_pos) {
   }
 }
 
+void camera_path::on_draw_guides() {
+  engine::Guides& guides = world().service<engine::Guides>();
+  path.GizmoDraw(engine::Vec4(0.0f, 1.0f, 1.0f, 1.0f), guides);
+  lookat.GizmoDraw(engine::Vec4(1.0f, 0.0f, 0.0f, 1.0f), guides);
+}
+
 }  // namespace town

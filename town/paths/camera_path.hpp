@@ -38,6 +38,7 @@ class camera_path : public engine::Component {
 
   void on_start() override;
   void on_update() override;
+  void on_draw_guides() override;
 
   void handle_events_on_spline(float normalized_pos);
   const std::string& screenshot_folder() const { return realFolder; }

@@ -145,13 +145,13 @@ TEST(CRSpline, TooFewHandlesChangeNothing) {
 
 TEST(CRSpline, GuideDrawsTheTablePolyline) {
   const CRSpline s(Vec3(0.0f));
-  int lines = 0;
-  s.GizmoDraw(engine::Vec4(0.0f, 1.0f, 1.0f, 1.0f), [&](Vec3 a, Vec3 b, engine::Vec4 c) {
-    EXPECT_NEAR(glm::distance(a, b), 0.2f, 1e-5f);
-    EXPECT_EQ(c.y, 1.0f);
-    ++lines;
-  });
-  EXPECT_EQ(lines, 10);
+  engine::Guides guides;
+  s.GizmoDraw(engine::Vec4(0.0f, 1.0f, 1.0f, 1.0f), guides);
+  ASSERT_EQ(guides.lines().size(), 10u);
+  for (const engine::GuideLine& l : guides.lines()) {
+    EXPECT_NEAR(glm::distance(l.a, l.b), 0.2f, 1e-5f);
+    EXPECT_EQ(l.color, engine::Vec4(0.0f, 1.0f, 1.0f, 1.0f));
+  }
 }
 
 TEST(CRSpline, RoundTripsThroughItsRecordFields) {
