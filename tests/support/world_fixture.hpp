@@ -15,7 +15,10 @@ namespace testing_support {
 
 class WorldTest : public ::testing::Test {
  protected:
-  WorldTest() {
+  WorldTest() { reset(); }
+
+  // A fresh world, for table tests that need one per case.
+  void reset() {
     town::register_all_types();
     world = std::make_unique<engine::World>();
     world->log.set_stderr(false);
