@@ -1,109 +1,145 @@
-// Frame time of a simple lit scene rendered offscreen at 1280 x 720, alone, with a mirror camera
-// rendering into a 512 x 512 texture, and with a 2 x 2 occlusion camera.
-#include "engine/assets/primitives.hpp"
-#include "engine/render/render_model.hpp"
+// Frame time of the demo harbour rendered offscreen at 1280 x 720: as it ships, and the cost of the
+// ocean's planar reflection and of the sun flare's occlusion camera, each switched as the options
+// window switches it. Targets: the reflection at most 1.6 x the frame without it; the occlusion
+// camera under 3 % of a frame.
+#include "engine/assets/assets.hpp"
+#include "engine/core/screen.hpp"
+#include "engine/hud/hud.hpp"
+#include "engine/input/input_script.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/window/window.hpp"
+#include "town/environment/sun_flare_occlusion_handler.hpp"
+#include "town/register.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <glm/gtc/matrix_transform.hpp>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include <time.h>
 
 namespace {
 
 using namespace engine;
 
-std::shared_ptr<Material> lit(Vec4 color) {
-  auto m = std::make_shared<Material>("standard");
-  m->set_color("_Color", color);
-  return m;
-}
+constexpr int width = 1280;
+constexpr int height = 720;
+constexpr float frame_time = 1.0f / 60.0f;
 
-void add_renderer(World& world, std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> m, Vec3 at) {
-  SceneObject& o = world.create_object("thing");
-  o.set_position(at);
-  auto& r = o.add_component<MeshRenderer>();
-  r.own_mesh = std::move(mesh);
-  r.material = std::move(m);
-}
-
-void build_scene(World& world) {
-  SceneObject& eye = world.create_object("eye");
-  eye.set_position(Vec3(0.0f, 3.0f, -20.0f));
-  eye.set_rotation(euler(10.0f, 0.0f, 0.0f));
-  Camera& main = eye.add_component<Camera>();
-  main.main = true;
-  SceneObject& sun = world.create_object("sun");
-  sun.set_rotation(euler(50.0f, 30.0f, 0.0f));
-  Light& light = sun.add_component<Light>();
-  light.shadows = ShadowMode::hard;
-  add_renderer(world, std::make_shared<Mesh>(make_plane(100.0f, 10)), lit(Vec4(0.5f, 0.6f, 0.4f, 1.0f)), Vec3(0.0f));
-  auto cube = std::make_shared<Mesh>(make_cube(1.5f));
-  auto stone = lit(Vec4(0.8f, 0.7f, 0.6f, 1.0f));
-  for (int i = 0; i < 64; ++i) {
-    add_renderer(world, cube, stone, Vec3(static_cast<float>(i % 8) * 4.0f - 14.0f, 0.75f,
-                                          static_cast<float>(i / 8) * 4.0f - 6.0f));
-  }
-}
-
-void add_mirror(World& world) {
-  const Camera& main = *Camera::main_camera(world);
-  SceneObject& o = world.create_object("Mirror_cam");
-  Camera& c = o.add_component<Camera>();
-  auto rt = std::make_shared<RenderTexture>();
-  rt->width = rt->height = 512;
-  rt->create();
-  c.target_texture = rt;
-  c.depth = -1.0f;
-  c.invert_culling = true;
-  c.use_explicit_view = true;
-  c.explicit_view = main.view_matrix() * glm::scale(Mat4(1.0f), Vec3(1.0f, -1.0f, 1.0f));
-  const Vec3 n = glm::normalize(Vec3(c.explicit_view * Vec4(vec_up, 0.0f)));
-  const Vec3 p = Vec3(c.explicit_view * Vec4(0.0f, 0.0f, 0.0f, 1.0f));
-  c.use_explicit_projection = true;
-  c.explicit_projection = main.oblique_projection(Vec4(n, -glm::dot(p, n)));
-}
-
-void add_occlusion(World& world) {
-  SceneObject& o = world.create_object("flare");
-  o.set_position(Vec3(0.0f, 3.0f, -20.0f));
-  o.set_rotation(euler(-40.0f, 20.0f, 0.0f));
-  Camera& c = o.add_component<Camera>();
-  auto rt = std::make_shared<RenderTexture>();
-  rt->width = rt->height = 2;
-  rt->create();
-  c.target_texture = rt;
-  c.orthographic = true;
-  c.orthographic_size = 0.0005f;
-  c.aspect = 1.0f;
-  c.depth = -10.0f;
-  c.clear_flags = CameraClear::solid_color;
-  c.background_color = Vec4(1.0f, 0.0f, 0.0f, 1.0f);
-}
-
-void BM_RenderFrame(benchmark::State& state) {
-  register_render_types();
-  World world;
+// The world as the player builds it for the bundled town, offscreen.
+bool open_harbour(World& world, benchmark::State& state) {
+  town::register_all_types();
   world.log.set_stderr(false);
-  if (!open_window(world, WindowOptions{1280, 720, true, "bench"})) {
+  const std::filesystem::path content = TOWN_CONTENT_DIR;
+  world.service<Assets>().set_root(content);
+  world.scenes.add_folder(content / "zones");
+  world.service<Screen>() = Screen{width, height, 96.0f};
+  world.add_service<ScriptedInput>();
+  world.add_service<Hud>();
+  world.add_service<PhysicsWorld>();
+  if (!open_window(world, WindowOptions{width, height, true, "bench"})) {
     state.SkipWithError("no GL context");
-    return;
+    return false;
   }
-  build_scene(world);
-  if (state.range(0)) add_mirror(world);
-  if (state.range(1)) add_occlusion(world);
-  world.frame(0.02f);
-  for (auto _ : state) world.frame(0.02f);
+  if (!load_zone(world, "harbour")) {
+    state.SkipWithError("the harbour zone does not load");
+    return false;
+  }
+  for (int i = 0; i < 3; ++i) world.frame(frame_time);  // start hooks, first uploads
+  return true;
+}
+
+void BM_HarbourFrame(benchmark::State& state) {
+  World world;
+  if (!open_harbour(world, state)) return;
+  for (auto _ : state) world.frame(frame_time);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_RenderFrame)
-    ->ArgNames({"mirror", "occlusion"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(2.0);
+BENCHMARK(BM_HarbourFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// Processor time of the whole process: the renderer's worker threads included, other processes not.
+double cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double>& v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// Frames alternate in short blocks with the feature on and off, so that other work on the shared
+// machine weighs on both alike; the first frames after each switch settle it and are not counted.
+// Medians of the blocks' ratios resist the bursts of that other work; the processor time of the
+// process (rendering threads included) is the steadier of the two measures.
+template <class Switch>
+void paired(benchmark::State& state, World& world, Switch&& set) {
+  constexpr int settle = 2;
+  constexpr int counted = 5;
+  using clock = std::chrono::steady_clock;
+  std::vector<double> wall_ratios, cpu_ratios;
+  double seconds[2] = {0.0, 0.0};
+  for (auto _ : state) {
+    double wall[2] = {0.0, 0.0}, cpu[2] = {0.0, 0.0};
+    for (int on = 1; on >= 0; --on) {
+      set(on == 1);
+      for (int i = 0; i < settle; ++i) world.frame(frame_time);
+      const auto start = clock::now();
+      const double cpu_start = cpu_seconds();
+      for (int i = 0; i < counted; ++i) world.frame(frame_time);
+      cpu[on] = cpu_seconds() - cpu_start;
+      wall[on] = std::chrono::duration<double>(clock::now() - start).count();
+      seconds[on] += wall[on];
+    }
+    wall_ratios.push_back(wall[1] / wall[0]);
+    cpu_ratios.push_back(cpu[1] / cpu[0]);
+  }
+  if (wall_ratios.empty()) return;
+  const double frames = static_cast<double>(state.iterations()) * counted;
+  state.counters["on_ms"] = seconds[1] / frames * 1e3;
+  state.counters["off_ms"] = seconds[0] / frames * 1e3;
+  state.counters["wall_on_over_off"] = median(wall_ratios);
+  state.counters["cpu_on_over_off"] = median(cpu_ratios);
+  state.counters["cpu_share_%"] = (1.0 - 1.0 / median(cpu_ratios)) * 100.0;
+}
+
+// The effect switched by its message, as the options window does.
+void by_message(benchmark::State& state, const char* object, const char* message) {
+  World world;
+  if (!open_harbour(world, state)) return;
+  SceneObject* target = world.find_path(object, true);
+  if (!target) {
+    state.SkipWithError("no object to switch in the harbour");
+    return;
+  }
+  paired(state, world, [&](bool on) { world.send(*target, message, Value(on), Require::yes); });
+}
+
+void BM_OceanReflection(benchmark::State& state) { by_message(state, "/ocean", "set_ocean_mirror"); }
+BENCHMARK(BM_OceanReflection)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
+
+// The whole glare: occlusion camera and both flare sprites.
+void BM_SunFlareMode(benchmark::State& state) { by_message(state, "/observer/cam/glare", "set_sun_flare_mode"); }
+BENCHMARK(BM_SunFlareMode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
+
+// The occlusion camera alone, the sprites kept.
+void BM_FlareOcclusionCamera(benchmark::State& state) {
+  World world;
+  if (!open_harbour(world, state)) return;
+  SceneObject* glare = world.find_path("/observer/cam/glare", true);
+  auto* handler = glare ? glare->get_component<town::sun_flare_occlusion_handler>() : nullptr;
+  Camera* camera = handler ? handler->occlusion_camera() : nullptr;
+  if (!camera) {
+    state.SkipWithError("no occlusion camera in the harbour");
+    return;
+  }
+  paired(state, world, [&](bool on) { camera->set_enabled(on); });
+}
+BENCHMARK(BM_FlareOcclusionCamera)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
 
 }  // namespace

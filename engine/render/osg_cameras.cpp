@@ -29,6 +29,9 @@ CameraEntry OsgRenderer::Impl::make_camera(World& world, const Camera& c) {
   osg::Camera& cam = *e.camera;
   cam.setReferenceFrame(osg::Transform::ABSOLUTE_RF);
   cam.setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+  // Set here, not inherited from the viewer's camera: a narrow view (the 2 x 2 occlusion camera)
+  // then draws only what lies in it. No small-feature culling: distant small things must still show.
+  cam.setCullingMode(osg::CullSettings::VIEW_FRUSTUM_CULLING);
   cam.addChild(world_root);
   osg::StateSet* s = cam.getOrCreateStateSet();
   s->addUniform(new osg::Uniform("u_view_inverse", osg::Matrixf()));
@@ -42,11 +45,6 @@ CameraEntry OsgRenderer::Impl::make_camera(World& world, const Camera& c) {
     cam.setViewport(0, 0, rt->width, rt->height);
     cam.attach(osg::Camera::COLOR_BUFFER, render_texture(rt), 0, 0, false, e.samples, 0);
     cam.attach(osg::Camera::DEPTH_BUFFER, rt->depth_bits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16);
-    if (rt->read_back) {
-      e.read_back = new ReadBack;
-      e.read_back->texture = render_texture(rt);
-      cam.setPostDrawCallback(e.read_back);
-    }
   }
   cameras_root->addChild(e.camera);
   return e;
@@ -63,6 +61,8 @@ void OsgRenderer::Impl::update_camera(World& world, const Camera& c, CameraEntry
   const osg::Matrixf view = osg_frame::view(c.view_matrix());
   cam.setViewMatrix(view);
   cam.setProjectionMatrix(osg_frame::projection(c.projection_matrix()));
+
+  sync_read_back(c, e);
 
   osg::StateSet* s = cam.getOrCreateStateSet();
   s->getUniform("u_view_inverse")->set(osg::Matrixf::inverse(view));
@@ -81,6 +81,19 @@ void OsgRenderer::Impl::update_camera(World& world, const Camera& c, CameraEntry
     }
     e.has_skybox = sky;
   }
+}
+
+// The flag can change at any time: a texture only the graphics side samples costs no copy.
+void OsgRenderer::Impl::sync_read_back(const Camera& c, CameraEntry& e) {
+  const bool wanted = c.target_texture && c.target_texture->read_back;
+  if (wanted == (e.read_back != nullptr)) return;
+  if (wanted) {
+    e.read_back = new ReadBack;
+    e.read_back->texture = render_texture(c.target_texture);
+  } else {
+    e.read_back = nullptr;
+  }
+  e.camera->setPostDrawCallback(e.read_back.get());
 }
 
 void OsgRenderer::Impl::sync_cameras(World& world) {

@@ -86,6 +86,7 @@ struct OsgRenderer::Impl {
   void sync_cameras(World& world);
   CameraEntry make_camera(World& world, const Camera& c);
   void update_camera(World& world, const Camera& c, CameraEntry& e, int order);
+  void sync_read_back(const Camera& c, CameraEntry& e);
   void copy_read_backs();
 
   // Resources (osg_resources.cpp).

@@ -116,6 +116,7 @@ bool ocean_handler::create_mirror(engine::Camera& source) {
   RT->width = RT->height = render_texture_size;
   RT->depth_bits = 16;
   RT->format = engine::ColorFormat::rgba8;
+  RT->read_back = false;  // only the ocean's shader samples the reflection
   if (!RT->create()) {
     w.log.linef("ocean_handler on \"{}\": render_texture_size {} cannot make a texture; no reflection",
                 game_object().path(), render_texture_size);

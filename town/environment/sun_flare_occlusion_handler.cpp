@@ -37,6 +37,7 @@ void sun_flare_occlusion_handler::on_start() {
   RT->width = RT->height = 2;
   RT->depth_bits = 16;
   RT->format = engine::ColorFormat::rgba8;
+  RT->read_back = false;  // the flare's shader samples it; nothing reads it on the processor
   RT->create();
   cam.target_texture = RT;
 

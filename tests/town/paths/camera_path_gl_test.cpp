@@ -1,0 +1,66 @@
+// The camera path's capture mode on a real renderer: numbered PNGs of the screen's size.
+#include "engine/assets/image.hpp"
+#include "engine/window/window.hpp"
+#include "tests/support/world_fixture.hpp"
+#include "town/paths/camera_path.hpp"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace town_test {
+namespace {
+
+using engine::Vec3;
+
+constexpr int screen_w = 64;
+constexpr int screen_h = 48;
+
+town::CRSpline line(Vec3 from, Vec3 step, int handles) {
+  town::CRSpline s;
+  for (int i = 0; i < handles; ++i) s.AddHandle(from + step * static_cast<float>(i), i);
+  return s;
+}
+
+class CameraPathGl : public testing_support::WorldTest {
+ protected:
+  void SetUp() override {
+    root = std::filesystem::temp_directory_path() / ("camera_path_gl_" + std::to_string(getpid()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "shots");
+    if (!engine::open_window(*world, {screen_w, screen_h, true, "camera path test"})) {
+      GTEST_SKIP() << "no GL context can be created here: " << world->log.captured().back();
+    }
+  }
+  void TearDown() override { std::filesystem::remove_all(root); }
+  std::filesystem::path root;
+};
+
+TEST_F(CameraPathGl, CaptureWritesOneScreenSizedPngPerFrameIntoTheNextFreeFolder) {
+  load(R"({"objects": [
+    {"name": "Cam", "components": [{"type": "Camera", "main": true, "clear_flags": 1,
+                                    "background_color": [0, 0, 1, 1]}]},
+    {"name": "Path", "components": [{"type": "camera_path", "cam": "/Cam", "simulation_mode": false}]}]})");
+  auto& p = comp<town::camera_path>("/Path");
+  p.folder = (root / "shots").string();
+  p.path = line(Vec3(-5, 0, 0), Vec3(5, 0, 0), 5);
+  p.lookat = line(Vec3(-5, 0, 5), Vec3(5, 0, 0), 5);
+  p.path_handles_cam_speed.assign(3, engine::Vec2(1.0f, 0.0f));
+  frames(3);
+
+  const std::filesystem::path folder = root / "shots1";
+  EXPECT_EQ(p.screenshot_folder(), folder.string());
+  EXPECT_TRUE(std::filesystem::is_empty(root / "shots"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
+  for (const char* name : {"0001 shot.png", "0002 shot.png", "0003 shot.png"}) {
+    engine::Image image;
+    std::string error;
+    ASSERT_TRUE(engine::decode_image(image, folder / name, error)) << name << ": " << error;
+    EXPECT_EQ(image.width, screen_w) << name;
+    EXPECT_EQ(image.height, screen_h) << name;
+    EXPECT_EQ(image.rgba[2], 255) << name << ": the camera's clear blue";
+    EXPECT_EQ(image.rgba[0], 0) << name;
+  }
+}
+
+}  // namespace
+}  // namespace town_test
