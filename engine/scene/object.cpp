@@ -8,7 +8,7 @@
 namespace engine {
 
 SceneObject::SceneObject(World& world, std::uint32_t index, std::string n)
-    : name(std::move(n)), world_(&world), index_(index) {}
+    : index_(index), name(std::move(n)), world_(&world) {}
 
 void SceneObject::set_layer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 

@@ -15,6 +15,7 @@ class SceneObject {
   // Message delivery reads these for every object it visits, so they share the first cache line.
   std::vector<Component*> components_;
   std::vector<ObjectRef> children_;
+  std::uint32_t index_;
   bool active_in_hierarchy_ = false;
 
  public:
@@ -94,7 +95,6 @@ class SceneObject {
   void refresh_active(bool parent_active);
 
   World* world_;
-  std::uint32_t index_;
   int layer_ = 0;
   bool active_self_ = true;
   bool persistent_ = false;
