@@ -11,6 +11,8 @@
 #include <osg/MatrixTransform>
 #include <osg/Texture2D>
 #include <osg/Uniform>
+
+#include <set>
 #include <osgViewer/Viewer>
 
 #include <string>
@@ -113,6 +115,7 @@ struct OsgRenderer::Impl {
   std::unordered_map<std::uint32_t, CameraEntry> cameras;
   std::unordered_map<std::uint32_t, RendererEntry> renderers;
   std::unordered_map<const Material*, MaterialEntry> materials;
+  std::set<std::string> unknown_shaders;  // each one logged once
   std::unordered_map<std::string, TextureEntry> textures;
   std::unordered_map<const RenderTexture*, RenderTextureEntry> render_textures;
   std::unordered_map<const Mesh*, osg::ref_ptr<osg::Geometry>> shared_geometry;

@@ -155,6 +155,9 @@ osg::StateSet* OsgRenderer::Impl::material_state(World& world, const std::shared
   if (e.material.lock() != m) e = MaterialEntry{m, new osg::StateSet, ~0u, {}};
   if (e.version == m->version && e.shader == m->shader) return e.state.get();
   if (e.shader != m->shader) {
+    if (!Shader::exists(m->shader) && unknown_shaders.insert(m->shader).second) {
+      world.log.linef("no shader named \"{}\" (material \"{}\"): drawn with the fallback shader", m->shader, m->name);
+    }
     e.state->setAttributeAndModes(shaders.get(m->shader));
     e.shader = m->shader;
   }

@@ -204,6 +204,16 @@ TEST_F(RenderGl, MissingTextureDrawsMagentaAndLogsOnce) {
   EXPECT_EQ(world.log.count("textures/not_there.png"), 1u);
 }
 
+TEST_F(RenderGl, UnknownShaderDrawsWithTheFallbackAndLogsOnce) {
+  auto rt = target(8, 8);
+  camera(Vec3(0.0f, 0.0f, -3.0f), rt);
+  box(Vec3(0.0f), Vec4(1.0f)).material->shader = "my_shaders/none";
+  world.frame(0.02f);
+  world.frame(0.02f);
+  expect_color(centre(*rt), {1.0f, 0.0f, 1.0f, 1.0f}, "unknown shader");
+  EXPECT_EQ(world.log.count("no shader named \"my_shaders/none\""), 1u);
+}
+
 TEST_F(RenderGl, RenderTextureOfSizeZeroLogsAndTheFrameGoesOn) {
   auto empty = std::make_shared<RenderTexture>();
   empty->name = "EMPTY_RT";
