@@ -84,6 +84,7 @@ OsgRenderer::Impl::Impl(int w, int h) : width(w), height(h) {
   world_root = new osg::MatrixTransform(osg_frame::world_root());
   caster_root = new osg::MatrixTransform(osg_frame::world_root());
   skybox = new osg::Group;
+  skybox->setCullingActive(false);
   white = solid_texture(255, 255, 255);
   flat_normal = solid_texture(128, 128, 255);
 

@@ -22,7 +22,9 @@ constexpr float shadow_depth = 300.0f;
 osg::Geode* make_skybox_geode(ShaderLibrary& shaders, osg::Geometry* cube) {
   auto* geode = new osg::Geode;
   geode->addDrawable(cube);
+  // Drawn around each camera whatever its bound: neither the node nor its drawable is culled.
   geode->setCullingActive(false);
+  cube->setCullingActive(false);
   osg::StateSet* s = geode->getOrCreateStateSet();
   s->setAttributeAndModes(shaders.skybox());
   s->setAttributeAndModes(new osg::Depth(osg::Depth::LEQUAL, 0.0, 1.0, false));

@@ -17,8 +17,17 @@ ComponentHandle CloneMap::map(ComponentHandle h) const {
 void invoke(const Action& action) {
   SceneObject* target = action.target.get();
   if (!target) return;
-  const NameId op = intern(action.operation);
   World& world = target->world();
+  // Showing and hiding an object is the one operation every object has, as scene controls expect.
+  if (action.component.empty() && action.operation == "set_active") {
+    if (const bool* on = std::get_if<bool>(&action.argument)) {
+      target->set_active(*on);
+    } else {
+      world.log.linef("operation \"set_active\" on \"{}\" needs true or false", target->path());
+    }
+    return;
+  }
+  const NameId op = intern(action.operation);
   bool answered = false;
   for (std::size_t i = 0; i < target->component_count(); ++i) {
     Component* c = target->component(i);

@@ -34,4 +34,17 @@ TEST_F(HudInput, PointersPressAndReleaseTheButtonTheyWentDownOn) {
   EXPECT_FALSE(hud.over_hud(*world, {500, 500}));
 }
 
+TEST_F(HudInput, ActionsShowAndHideObjects) {
+  load(R"({"objects": [{"name": "show", "components": [{"type": "HudButton",
+              "on_click": [{"target": "/tour", "operation": "set_active", "argument": true}]}]},
+           {"name": "bad", "components": [{"type": "HudButton",
+              "on_click": [{"target": "/tour", "operation": "set_active", "argument": 1}]}]},
+           {"name": "tour", "active": false}]})");
+  auto& hud = *world->find_service<engine::Hud>();
+  EXPECT_TRUE(hud.press(*world, "/show"));
+  EXPECT_TRUE(at("/tour").active_self());
+  hud.press(*world, "/bad");
+  EXPECT_TRUE(world->log.contains("operation \"set_active\" on \"/tour\" needs true or false"));
+}
+
 }  // namespace

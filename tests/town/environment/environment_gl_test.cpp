@@ -138,7 +138,7 @@ const char* const sky_scene = R"({"objects": [
     "fondu_jour_soir": "fade_day_evening", "fondu_soir_nuit": "fade_evening_night"}],
    "children": [{"name": "sun", "rotation": [-90, 0, 0], "components": [{"type": "Light"}]},
                 {"name": "moon", "rotation": [90, 0, 0], "components": [{"type": "Light", "intensity": 0.25}]}]},
-  {"name": "Eye", "rotation": [-40, 0, 0], "components": [{"type": "Camera", "main": true}]}
+  {"name": "Eye", "position": [40, 2, -60], "rotation": [-40, 0, 0], "components": [{"type": "Camera", "main": true}]}
 ]})";
 
 TEST_F(EnvironmentGl, SkyIsBrightAtNoonAndDarkAtMidnight) {
