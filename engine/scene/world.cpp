@@ -401,7 +401,7 @@ void World::frame(float delta_seconds) {
   time.real_time += delta_seconds;
   ++time.frame_count;
 
-  for (auto& [type, s] : services_) s->begin_frame(*this);
+  run_services(&Service::begin_frame);
   run_starts();
 
   // The step clock catches up with scene time, a bounded number of steps per frame.
@@ -411,7 +411,7 @@ void World::frame(float delta_seconds) {
     time.fixed_time += time.fixed_delta_time;
     time.in_physics_step = true;
     run_hook(hook_physics_step);
-    for (auto& [type, s] : services_) s->physics_step(*this);
+    run_services(&Service::physics_step);
     time.in_physics_step = false;
     ++steps;
   }
@@ -419,14 +419,14 @@ void World::frame(float delta_seconds) {
 
   run_hook(hook_update);
   tasks_.resume_due();
-  for (auto& [type, s] : services_) s->animate(*this);
+  run_services(&Service::animate);
   run_hook(hook_late_update);
-  for (auto& [type, s] : services_) s->render(*this);
-  for (auto& [type, s] : services_) s->gui_begin(*this);
+  run_services(&Service::render);
+  run_services(&Service::gui_begin);
   run_hook(hook_gui);
-  for (auto& [type, s] : services_) s->gui_end(*this);
+  run_services(&Service::gui_end);
   end_of_frame();
-  for (auto& [type, s] : services_) s->end_frame(*this);
+  run_services(&Service::end_frame);
 }
 
 void World::end_of_frame() {
@@ -464,13 +464,17 @@ bool World::load_scene(const std::string& name) {
 }
 
 void World::unload_scene() {
-  for (auto& [type, s] : services_) s->scene_unloading(*this);
+  run_services(&Service::scene_unloading);
   for (SceneObject* root : roots()) {
     if (!root->persistent_) destroy_now(*root);
   }
   destroy_queue_.clear();
   destroy_component_queue_.clear();
   tasks_.collect();
+}
+
+void World::run_services(void (Service::*stage)(World&)) {
+  for (std::size_t i = 0; i < services_.size(); ++i) (services_[i].get()->*stage)(*this);
 }
 
 void World::request_quit() { quit_requested_ = true; }

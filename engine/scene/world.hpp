@@ -128,6 +128,8 @@ class World {
   SceneObject& clone_tree(const SceneObject& original, SceneObject* parent, CloneMap& map,
                          std::vector<std::pair<const Component*, Component*>>& pairs);
   void note_moved(SceneObject& object);
+  // By index: a service hook may add a service.
+  void run_services(void (Service::*stage)(World&));
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<std::unique_ptr<Component>> components_;
@@ -143,7 +145,7 @@ class World {
   std::string pending_scene_;
   std::string scene_name_;
   TaskScheduler tasks_;
-  std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;
+  std::vector<std::unique_ptr<Service>> services_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> singletons_;
 };
 
@@ -164,7 +166,7 @@ template <class T>
 T* World::find_service() const {
   if constexpr (std::is_base_of_v<Service, T>) {
     // A service is found by any of its bases, so that a scripted input answers as the input service.
-    for (const auto& [type, s] : services_) {
+    for (const auto& s : services_) {
       if (auto* t = dynamic_cast<T*>(s.get())) return t;
     }
     return nullptr;
@@ -178,7 +180,7 @@ template <class T, class... A>
 T& World::add_service(A&&... args) {
   auto s = std::make_unique<T>(std::forward<A>(args)...);
   T& ref = *s;
-  services_.emplace_back(std::type_index(typeid(T)), std::move(s));
+  services_.push_back(std::move(s));
   return ref;
 }
 
