@@ -186,8 +186,9 @@ T& World::add_service(A&&... args) {
 
 template <class F>
 void World::for_each_object(F&& f) const {
-  for (const auto& o : objects_) {
-    if (o) f(*o);
+  // By index: the callback may create objects, which then come in their turn.
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    if (SceneObject* o = objects_[i].get()) f(*o);
   }
 }
 
