@@ -100,6 +100,7 @@ class SceneObject {
   bool persistent_ = false;
   bool template_ = false;
   bool moved_listed_ = false;
+  bool destroying_ = false;
   std::uint32_t transform_version_ = 0;
   Vec3 local_position_{0.0f};
   Quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};

@@ -110,6 +110,9 @@ void World::destroy(Component& component) { destroy_component_queue_.push_back(c
 void World::destroy_immediate(Component& component) { destroy_component_now(component); }
 
 void World::destroy_now(SceneObject& object) {
+  // A destruction hook may ask to destroy an object already on its way out.
+  if (object.destroying_) return;
+  object.destroying_ = true;
   const ObjectRef ref = object.ref();
   while (!object.children_.empty()) {
     SceneObject* child = object.children_.back().get();

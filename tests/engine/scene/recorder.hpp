@@ -18,6 +18,7 @@ class Recorder : public engine::Component {
         .field("other", &Recorder::other)
         .field("speed", &Recorder::speed)
         .field("takes_other_along", &Recorder::takes_other_along)
+        .field("takes_other_now", &Recorder::takes_other_now)
         .handler("ping", &Recorder::ping)
         .handler("set_speed", &Recorder::set_speed)
         .handler("poke", &Recorder::poke)
@@ -29,6 +30,7 @@ class Recorder : public engine::Component {
   engine::ObjectRef other;
   float speed = 1.0f;
   bool takes_other_along = false;  // destroying this one destroys `other` at the end of the frame too
+  bool takes_other_now = false;    // ... or at once
   int counter = 0;
 
   void note(const std::string& s) { world().service<Journal>().lines.push_back(label + ":" + s); }
@@ -42,6 +44,7 @@ class Recorder : public engine::Component {
   void on_destroyed() override {
     note("destroyed");
     if (engine::SceneObject* o = other.get(); o && takes_other_along) world().destroy(*o);
+    if (engine::SceneObject* o = other.get(); o && takes_other_now) world().destroy_immediate(*o);
   }
   void ping() { note("ping"); }
   void set_speed(float s) { speed = s; }

@@ -98,6 +98,11 @@ TEST_F(SceneModel, DestructionAskedForWhileDestroyingHappensInTheSameFrame) {
   world->destroy(at("/a"));
   frames(1);
   EXPECT_EQ(world->object_count(), 0u);
+  // A child that takes its parent along while the parent destroys it.
+  load(R"({"objects": [{"name": "p", "children": [
+             {"name": "c", "components": [{"type": "Recorder", "other": "/p", "takes_other_now": true}]}]}]})");
+  world->destroy_immediate(at("/p"));
+  EXPECT_EQ(world->object_count(), 0u);
 }
 
 TEST_F(SceneModel, FindingPrefersPersistentObjectsAndSkipsInactiveOnes) {
