@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -13,6 +14,7 @@ namespace {
 constexpr int max_slides = 4;
 constexpr int max_recover_passes = 4;
 constexpr float tiny = 1.0e-5f;
+constexpr float gather_slack = 0.1f;
 
 // Solid bodies on layers that meet the controller's own, itself excluded.
 bool blocks(const btCollisionObject* self, int layer, const PhysicsWorld& physics, const btCollisionObject* o) {
@@ -20,16 +22,41 @@ bool blocks(const btCollisionObject* self, int layer, const PhysicsWorld& physic
   return o != self && b && b->owner && !b->trigger && physics.layers_collide(layer, b->owner->game_object().layer());
 }
 
-struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+// The solid bodies a move may meet, gathered once from the broadphase: the sweeps and push-out
+// tests of the move then look only at these few instead of searching the whole world each time.
+struct Gather : btBroadphaseAabbCallback {
   const btCollisionObject* self;
   int layer;
   const PhysicsWorld& physics;
-  btVector3 direction;
-  SweepCallback(const btCollisionObject* s, int l, const PhysicsWorld& p, const btVector3& from, const btVector3& to)
-      : ClosestConvexResultCallback(from, to), self(s), layer(l), physics(p), direction(to - from) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return blocks(self, layer, physics, static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  std::vector<btCollisionObject*>& out;
+  Gather(const btCollisionObject* s, int l, const PhysicsWorld& p, std::vector<btCollisionObject*>& o)
+      : self(s), layer(l), physics(p), out(o) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (blocks(self, layer, physics, o)) out.push_back(o);
+    return true;
   }
+};
+
+// How far beyond the capsule any sweep of a move can go: the legs together travel no further
+// than twice the step lift, the displacement and a skin, and twice that leaves room to spare.
+float move_reach(Vec3 d, float step_offset, float skin_width) {
+  return 2.0f * (2.0f * std::abs(step_offset) + std::abs(d.x) + std::abs(d.y) + std::abs(d.z) + std::abs(skin_width));
+}
+
+bool box_meets(const btVector3& lo, const btVector3& hi, const btCollisionObject* o) {
+  const btBroadphaseProxy* h = o->getBroadphaseHandle();
+  return TestAabbAgainstAabb2(lo, hi, h->m_aabbMin, h->m_aabbMax);
+}
+
+bool box_contains(const btVector3& lo, const btVector3& hi, const btVector3& in_lo, const btVector3& in_hi) {
+  return lo.x() <= in_lo.x() && lo.y() <= in_lo.y() && lo.z() <= in_lo.z() && hi.x() >= in_hi.x() &&
+         hi.y() >= in_hi.y() && hi.z() >= in_hi.z();
+}
+
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+  btVector3 direction;
+  SweepCallback(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to), direction(to - from) {}
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool in_world) override {
     const btVector3 n = in_world ? r.m_hitNormalLocal
                                  : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
@@ -41,14 +68,9 @@ struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
 
 struct RecoverCallback : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* self;
-  int layer;
-  const PhysicsWorld& physics;
   btVector3 push{0.0f, 0.0f, 0.0f};
   btScalar deepest = 0.0f;
-  RecoverCallback(const btCollisionObject* s, int l, const PhysicsWorld& p) : self(s), layer(l), physics(p) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return blocks(self, layer, physics, static_cast<const btCollisionObject*>(proxy->m_clientObject));
-  }
+  explicit RecoverCallback(const btCollisionObject* s) : self(s) {}
   btScalar addSingleResult(btManifoldPoint& p, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper*, int, int) override {
     const btScalar depth = -p.getDistance();
@@ -82,22 +104,65 @@ struct CharacterController::Mover {
   int layer;
   float half_straight;  // half the length of the straight part
   float walkable_cos;
+  float span;  // how far beyond the capsule any sweep of the move can go
+  std::vector<btCollisionObject*>& nearby;
+  btVector3 gathered_lo{0.0f, 0.0f, 0.0f};
+  btVector3 gathered_hi{-1.0f, -1.0f, -1.0f};  // nothing gathered yet
   CollisionFlags flags = CollisionFlags::none;
   bool steep_landing = false;
 
   btCollisionWorld& bullet() const { return physics.bullet_world(); }
 
-  void place(Vec3 p) const { self->setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(p))); }
+  static btTransform at(const btVector3& p) { return btTransform(btQuaternion::getIdentity(), p); }
+  void place(Vec3 p) const { self->setWorldTransform(at(to_bt(p))); }
+  void capsule_box(const btVector3& p, btVector3& lo, btVector3& hi) const { shape->getAabb(at(p), lo, hi); }
 
-  Vec3 recover(Vec3 p) const {
+  // Gathers the bodies near the capsule at `p` grown by `extent`, unless those gathered already
+  // cover that box. A little extra is taken so that a small push-out needs no second search.
+  void cover(Vec3 p, float extent) {
+    btVector3 lo, hi;
+    capsule_box(to_bt(p), lo, hi);
+    const btVector3 grow(extent, extent, extent);
+    lo -= grow;
+    hi += grow;
+    if (box_contains(gathered_lo, gathered_hi, lo, hi)) return;
+    const btVector3 slack(gather_slack, gather_slack, gather_slack);
+    gathered_lo = lo - slack;
+    gathered_hi = hi + slack;
+    nearby.clear();
+    Gather g(self, layer, physics, nearby);
+    bullet().getBroadphase()->aabbTest(gathered_lo, gathered_hi, g);
+  }
+
+  Vec3 recover(Vec3 p) {
     for (int i = 0; i < max_recover_passes; ++i) {
       place(p);
-      RecoverCallback cb(self, layer, physics);
-      bullet().contactTest(self, cb);
+      cover(p, 0.0f);
+      btVector3 lo, hi;
+      capsule_box(to_bt(p), lo, hi);
+      RecoverCallback cb(self);
+      for (btCollisionObject* o : nearby) {
+        if (box_meets(lo, hi, o)) bullet().contactPairTest(self, o, cb);
+      }
       if (cb.deepest <= tiny) break;
       p += to_vec(cb.push) * (1.0f + tiny);
     }
     return p;
+  }
+
+  // The closest surface facing the way from `from` to `to`, among the gathered bodies.
+  void sweep(const btVector3& from, const btVector3& to, SweepCallback& cb) const {
+    btVector3 lo, hi, end_lo, end_hi;
+    capsule_box(from, lo, hi);
+    capsule_box(to, end_lo, end_hi);
+    lo.setMin(end_lo);
+    hi.setMax(end_hi);
+    for (btCollisionObject* o : nearby) {
+      if (cb.m_closestHitFraction <= 0.0f) break;
+      if (!box_meets(lo, hi, o)) continue;
+      btCollisionWorld::objectQuerySingle(shape, at(from), at(to), o, o->getCollisionShape(), o->getWorldTransform(),
+                                          cb, 0.0f);
+    }
   }
 
   // The face under a contact, sought just beyond the contact so that an edge reads as the face
@@ -146,9 +211,8 @@ struct CharacterController::Mover {
       const float reach = len + cc.skin_width;
       const btVector3 from = to_bt(p);
       const btVector3 to = to_bt(p + dir * reach);
-      SweepCallback cb(self, layer, physics, from, to);
-      bullet().convexSweepTest(shape, btTransform(btQuaternion::getIdentity(), from),
-                               btTransform(btQuaternion::getIdentity(), to), cb);
+      SweepCallback cb(from, to);
+      sweep(from, to, cb);
       if (!cb.hasHit()) return p + remaining;
       Vec3 n = glm::normalize(to_vec(cb.m_hitNormalWorld));
       const Vec3 point = to_vec(cb.m_hitPointWorld);
@@ -226,13 +290,22 @@ CollisionFlags CharacterController::move(Vec3 displacement) {
   }
   SceneObject& o = game_object();
   const float r = std::abs(radius);
-  Mover m{*this, physics, body->object.get(), static_cast<const btConvexShape*>(body->shape.shape.get()),
-          o.layer(), std::max(0.0f, std::abs(height) * 0.5f - r), std::cos(glm::radians(slope_limit))};
+  Mover m{*this,
+          physics,
+          body->object.get(),
+          static_cast<const btConvexShape*>(body->shape.shape.get()),
+          o.layer(),
+          std::max(0.0f, std::abs(height) * 0.5f - r),
+          std::cos(glm::radians(slope_limit)),
+          move_reach(displacement, step_offset, skin_width),
+          physics.nearby_scratch()};
   Vec3 start;
   Quat unused;
   body_pose(start, unused);
   hit_count_ = 0;
+  m.cover(start, m.span);
   const Vec3 from = m.recover(start);
+  m.cover(from, m.span);
   const bool walking = displacement.x != 0.0f || displacement.z != 0.0f;
   Vec3 end = m.run(from, displacement, walking ? step_offset : 0.0f);
   if (walking && m.steep_landing && end.y > from.y) {

@@ -28,6 +28,7 @@ struct PhysicsWorld::Impl {
   std::vector<int> triggers;
   std::vector<TriggerEvent> events;
   std::vector<TriggerContact> scratch;
+  std::vector<btCollisionObject*> nearby;
   std::uint32_t next_serial = 1;
 
   NameId entered = intern("on_body_entered");

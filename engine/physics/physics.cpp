@@ -112,6 +112,8 @@ void PhysicsWorld::bind(World& world) {
 
 btCollisionWorld& PhysicsWorld::bullet_world() { return impl_->world; }
 
+std::vector<btCollisionObject*>& PhysicsWorld::nearby_scratch() { return impl_->nearby; }
+
 Body* PhysicsWorld::body_of(const BodyComponent& c) const {
   return c.body_slot_ < 0 ? nullptr : impl_->bodies[static_cast<std::size_t>(c.body_slot_)].get();
 }

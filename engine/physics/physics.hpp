@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class btCollisionObject;
 class btCollisionWorld;
 
 namespace engine {
@@ -83,6 +84,8 @@ class PhysicsWorld : public Service {
   void sync_body(BodyComponent& component);
   Body* body_of(const BodyComponent& component) const;
   btCollisionWorld& bullet_world();
+  // The bodies near a controller's move, reused from move to move (moves never nest).
+  std::vector<btCollisionObject*>& nearby_scratch();
 
  private:
   struct Impl;
