@@ -4,6 +4,8 @@
 #include "engine/input/input.hpp"
 #include "engine/scene/world.hpp"
 
+#include <algorithm>
+
 namespace engine {
 namespace {
 
@@ -13,15 +15,20 @@ Vec2 to_top_left(World& world, Vec2 bottom_left) {
 
 template <class F>
 void for_each_button(World& world, F&& f) {
-  world.for_each_object([&](const SceneObject& o) {
-    if (!o.active_in_hierarchy()) return;
-    for (std::size_t i = 0; i < o.component_count(); ++i) {
-      if (auto* b = dynamic_cast<HudButton*>(o.component(i)); b && b->enabled() && b->interactable) f(*b);
-    }
-  });
+  const auto& shown = world.service<HudElements>().shown;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (auto* b = dynamic_cast<HudButton*>(shown[i].get()); b && b->interactable) f(*b);
+  }
 }
 
 }  // namespace
+
+void HudElement::on_enabled() { world().service<HudElements>().shown.push_back(handle()); }
+
+void HudElement::on_disabled() {
+  auto& shown = world().service<HudElements>().shown;
+  shown.erase(std::remove(shown.begin(), shown.end(), handle()), shown.end());
+}
 
 void HudText::describe(TypeBuilder<HudText>& t) {
   t.field("text", &HudText::text)

@@ -16,7 +16,19 @@ using ScreenRect = Vec4;
 
 enum class TextAlign { upper_left, upper_center, middle_center, lower_center };
 
-class HudText : public Component {
+// The HUD elements shown now, in the order they were shown: later ones draw on top. Drawing and
+// click routing walk this list, not the scene.
+struct HudElements {
+  std::vector<ComponentHandle> shown;
+};
+
+class HudElement : public Component {
+ public:
+  void on_enabled() override;
+  void on_disabled() override;
+};
+
+class HudText : public HudElement {
  public:
   static void describe(TypeBuilder<HudText>& t);
 
@@ -27,7 +39,7 @@ class HudText : public Component {
   TextAlign alignment = TextAlign::upper_left;
 };
 
-class HudImage : public Component {
+class HudImage : public HudElement {
  public:
   static void describe(TypeBuilder<HudImage>& t);
 
@@ -36,7 +48,7 @@ class HudImage : public Component {
   ScreenRect rect{0.0f, 0.0f, 64.0f, 64.0f};
 };
 
-class HudButton : public Component {
+class HudButton : public HudElement {
  public:
   static void describe(TypeBuilder<HudButton>& t);
 

@@ -99,27 +99,23 @@ void HudPass::draw(World& world) {
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   ImDrawList& dl = *ImGui::GetForegroundDrawList();
-  world.for_each_object([&](const SceneObject& o) {
-    if (!o.active_in_hierarchy()) return;
-    for (std::size_t i = 0; i < o.component_count(); ++i) {
-      Component* c = o.component(i);
-      if (!c->enabled()) continue;
-      if (auto* img = dynamic_cast<HudImage*>(c)) {
-        const ImVec2 lo(img->rect.x, img->rect.y), hi(img->rect.x + img->rect.z, img->rect.y + img->rect.w);
-        if (img->texture.empty()) {
-          dl.AddRectFilled(lo, hi, to_imgui(img->color));
-        } else {
-          // Images are stored bottom row first.
-          const auto id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture(world, img->texture)));
-          dl.AddImage(id, lo, hi, ImVec2(0, 1), ImVec2(1, 0), to_imgui(img->color));
-        }
-      } else if (auto* t = dynamic_cast<HudText*>(c)) {
-        draw_text(dl, *t);
-      } else if (auto* b = dynamic_cast<HudButton*>(c)) {
-        draw_button(dl, *b);
+  for (const ComponentHandle& h : world.service<HudElements>().shown) {
+    Component* c = h.get();
+    if (auto* img = dynamic_cast<HudImage*>(c)) {
+      const ImVec2 lo(img->rect.x, img->rect.y), hi(img->rect.x + img->rect.z, img->rect.y + img->rect.w);
+      if (img->texture.empty()) {
+        dl.AddRectFilled(lo, hi, to_imgui(img->color));
+      } else {
+        // Images are stored bottom row first.
+        const auto id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture(world, img->texture)));
+        dl.AddImage(id, lo, hi, ImVec2(0, 1), ImVec2(1, 0), to_imgui(img->color));
       }
+    } else if (auto* t = dynamic_cast<HudText*>(c)) {
+      draw_text(dl, *t);
+    } else if (auto* b = dynamic_cast<HudButton*>(c)) {
+      draw_button(dl, *b);
     }
-  });
+  }
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
