@@ -11,7 +11,7 @@ namespace {
 class Receiver : public engine::Component {
  public:
   // Handlers are plain members, as components declare them; the baseline pays a virtual call.
-  static void describe(engine::TypeBuilder<Receiver>& t) { t.handler("tick", &Receiver::receive); }
+  static void describe(engine::TypeBuilder<Receiver>& t) { t.handler<&Receiver::receive>("tick"); }
   void receive(int amount) { total += amount; }
   virtual void tick(int amount) { total += amount; }
   long total = 0;

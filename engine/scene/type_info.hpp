@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -116,27 +115,20 @@ bool call_member(F fn, Component& c, const Value& v) {
 
 }  // namespace detail
 
-// A handler is a member function called through a plain function pointer: delivery pays one
-// indirect call, no allocation and no type-erased wrapper.
+// A handler is a member function named at compile time (`t.handler<&T::f>("name")`) behind a plain
+// function pointer: delivery pays one indirect call, no allocation and no type-erased wrapper.
 class HandlerFn {
  public:
-  template <class T, class F>
-  static HandlerFn of(F fn) {
-    static_assert(sizeof(F) <= sizeof(storage_));
+  template <class T, auto M>
+  static HandlerFn of() {
     HandlerFn h;
-    std::memcpy(h.storage_, &fn, sizeof(F));
-    h.thunk_ = [](const unsigned char* storage, Component& c, const Value& v) {
-      F f;
-      std::memcpy(&f, storage, sizeof(F));
-      return detail::call_member<T>(f, c, v);
-    };
+    h.thunk_ = [](Component& c, const Value& v) { return detail::call_member<T>(M, c, v); };
     return h;
   }
-  bool operator()(Component& c, const Value& v) const { return thunk_(storage_, c, v); }
+  bool operator()(Component& c, const Value& v) const { return thunk_(c, v); }
 
  private:
-  bool (*thunk_)(const unsigned char*, Component&, const Value&) = nullptr;
-  alignas(std::max_align_t) unsigned char storage_[16];
+  bool (*thunk_)(Component&, const Value&) = nullptr;
 };
 using TaskFn = std::function<Task(Component&, const Value&)>;
 
@@ -213,9 +205,9 @@ class TypeBuilder {
   }
 
   // A handler answers a message, an operation bound in the scene, or both: they share one table.
-  template <class F>
-  TypeBuilder& handler(std::string_view name, F fn) {
-    info_.add_handler(name, HandlerFn::of<T>(fn));
+  template <auto M>
+  TypeBuilder& handler(std::string_view name) {
+    info_.add_handler(name, HandlerFn::of<T, M>());
     return *this;
   }
 

@@ -31,7 +31,7 @@ void MessageSender::describe(engine::TypeBuilder<MessageSender>& t) {
       .field("when", &MessageSender::when)
       .field("frame", &MessageSender::frame)
       .field("time", &MessageSender::time)
-      .handler("send", &MessageSender::send);
+      .handler<&MessageSender::send>("send");
 }
 
 void MessageSender::on_start() {

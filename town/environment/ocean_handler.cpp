@@ -61,9 +61,9 @@ void ocean_handler::describe(engine::TypeBuilder<ocean_handler>& t) {
       .field("tile_y_base", &ocean_handler::tile_y_base)
       .field("size_factor", &ocean_handler::size_factor)
       .field("speed_factor", &ocean_handler::speed_factor)
-      .handler("set_ocean_mirror", &ocean_handler::set_ocean_mirror)
-      .handler("enable_item", &ocean_handler::enable_item)
-      .handler("disable_item", &ocean_handler::disable_item);
+      .handler<&ocean_handler::set_ocean_mirror>("set_ocean_mirror")
+      .handler<&ocean_handler::enable_item>("enable_item")
+      .handler<&ocean_handler::disable_item>("disable_item");
 }
 
 void ocean_handler::on_start() {

@@ -10,7 +10,7 @@ void sun_flare_occlusion_handler::describe(engine::TypeBuilder<sun_flare_occlusi
       .field("flare_far", &sun_flare_occlusion_handler::flare_far)
       .field("camera_layer_mask", &sun_flare_occlusion_handler::camera_layer_mask)
       .field("sun_flare_status", &sun_flare_occlusion_handler::sun_flare_status)
-      .handler("set_sun_flare_mode", &sun_flare_occlusion_handler::set_sun_flare_mode);
+      .handler<&sun_flare_occlusion_handler::set_sun_flare_mode>("set_sun_flare_mode");
 }
 
 void sun_flare_occlusion_handler::on_start() {

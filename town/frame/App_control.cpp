@@ -9,11 +9,11 @@ void App_control::describe(engine::TypeBuilder<App_control>& t) {
       .field("GOS_for_right_joy", &App_control::GOS_for_right_joy)
       .field("triggers_mode", &App_control::triggers_mode)
       .field("freeze_count", &App_control::freeze_count)
-      .handler("swap_triggers_state", &App_control::swap_triggers_state)
-      .handler("freeze_player", &App_control::freeze_player)
-      .handler("TogglePlayerStuckMode", &App_control::TogglePlayerStuckMode)
-      .handler("set_joy_on_left", &App_control::set_joy_on_left)
-      .handler("quit_app", &App_control::quit_app);
+      .handler<&App_control::swap_triggers_state>("swap_triggers_state")
+      .handler<&App_control::freeze_player>("freeze_player")
+      .handler<&App_control::TogglePlayerStuckMode>("TogglePlayerStuckMode")
+      .handler<&App_control::set_joy_on_left>("set_joy_on_left")
+      .handler<&App_control::quit_app>("quit_app");
 }
 
 void App_control::on_update() {

@@ -9,8 +9,8 @@ void btn::describe(engine::TypeBuilder<btn>& t) {
       .field("delay", &btn::delay)
       .field("func_to_call_when_clicked", &btn::func_to_call_when_clicked)
       .field("timer", &btn::timer)
-      .handler("BTN_clicked", &btn::BTN_clicked)
-      .handler("close_children", &btn::close_children);
+      .handler<&btn::BTN_clicked>("BTN_clicked")
+      .handler<&btn::close_children>("close_children");
 }
 
 void btn::on_start() {

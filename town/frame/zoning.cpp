@@ -33,7 +33,7 @@ void AppGlobals::on_start() {
 
 void zoning_engine::describe(engine::TypeBuilder<zoning_engine>& t) {
   t.field("spawn_placer_name", &zoning_engine::spawn_placer_name)
-      .handler("on_body_entered", &zoning_engine::on_body_entered);
+      .handler<&zoning_engine::on_body_entered>("on_body_entered");
 }
 
 void zoning_engine::on_start() {

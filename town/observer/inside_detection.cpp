@@ -98,8 +98,8 @@ void torch_handler::describe(engine::TypeBuilder<torch_handler>& t) {
   t.field("go_to_set", &torch_handler::go_to_set)
       .field("inside", &torch_handler::inside)
       .field("night", &torch_handler::night)
-      .handler("say_we_are_inside", &torch_handler::say_we_are_inside)
-      .handler("say_we_are_at_night", &torch_handler::say_we_are_at_night);
+      .handler<&torch_handler::say_we_are_inside>("say_we_are_inside")
+      .handler<&torch_handler::say_we_are_at_night>("say_we_are_at_night");
 }
 
 void torch_handler::on_update() {

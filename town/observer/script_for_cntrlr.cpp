@@ -31,12 +31,12 @@ void script_for_cntrlr::describe(engine::TypeBuilder<script_for_cntrlr>& t) {
       .field("rot_speed_divisor", &script_for_cntrlr::rot_speed_divisor)
       .field("joy_divisor", &script_for_cntrlr::joy_divisor)
       .field("zone_morte", &script_for_cntrlr::zone_morte)
-      .handler("set_player_stuck_mode", &script_for_cntrlr::set_player_stuck_mode)
-      .handler("set_walk_speed", &script_for_cntrlr::set_walk_speed)
-      .handler("set_player_fly_mode", &script_for_cntrlr::set_player_fly_mode)
-      .handler("set_player_pos", &script_for_cntrlr::set_player_pos)
-      .handler("set_joy_pressed", &script_for_cntrlr::set_joy_pressed)
-      .handler("set_joy_released", &script_for_cntrlr::set_joy_released);
+      .handler<&script_for_cntrlr::set_player_stuck_mode>("set_player_stuck_mode")
+      .handler<&script_for_cntrlr::set_walk_speed>("set_walk_speed")
+      .handler<&script_for_cntrlr::set_player_fly_mode>("set_player_fly_mode")
+      .handler<&script_for_cntrlr::set_player_pos>("set_player_pos")
+      .handler<&script_for_cntrlr::set_joy_pressed>("set_joy_pressed")
+      .handler<&script_for_cntrlr::set_joy_released>("set_joy_released");
 }
 
 void script_for_cntrlr::on_start() {

@@ -23,9 +23,9 @@ class Probe : public Component {
   std::vector<ControllerHit> contacts;
 
   static void describe(TypeBuilder<Probe>& t) {
-    t.handler("on_body_entered", &Probe::entered)
-        .handler("on_body_stays", &Probe::stays)
-        .handler("on_body_left", &Probe::left);
+    t.handler<&Probe::entered>("on_body_entered")
+        .handler<&Probe::stays>("on_body_stays")
+        .handler<&Probe::left>("on_body_left");
   }
   void entered(ObjectRef other) { note("entered", other); }
   void stays(ObjectRef other) { note("stays", other); }

@@ -19,9 +19,9 @@ class Recorder : public engine::Component {
         .field("speed", &Recorder::speed)
         .field("takes_other_along", &Recorder::takes_other_along)
         .field("takes_other_now", &Recorder::takes_other_now)
-        .handler("ping", &Recorder::ping)
-        .handler("set_speed", &Recorder::set_speed)
-        .handler("poke", &Recorder::poke)
+        .handler<&Recorder::ping>("ping")
+        .handler<&Recorder::set_speed>("set_speed")
+        .handler<&Recorder::poke>("poke")
         .task("count_up", &Recorder::count_up)
         .task("wait_frames", &Recorder::wait_frames);
   }

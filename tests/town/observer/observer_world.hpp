@@ -20,7 +20,7 @@ namespace town::testing {
 class inside_listener : public engine::Component {
  public:
   static void describe(engine::TypeBuilder<inside_listener>& t) {
-    t.handler("say_we_are_inside", &inside_listener::say_we_are_inside);
+    t.handler<&inside_listener::say_we_are_inside>("say_we_are_inside");
   }
   void say_we_are_inside(bool inside) { told.push_back(inside); }
   std::vector<bool> told;

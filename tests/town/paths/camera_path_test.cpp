@@ -15,7 +15,7 @@ using engine::Vec3;
 using town::camera_path;
 
 struct event_probe : engine::Component {
-  static void describe(engine::TypeBuilder<event_probe>& t) { t.handler("probe", &event_probe::probe); }
+  static void describe(engine::TypeBuilder<event_probe>& t) { t.handler<&event_probe::probe>("probe"); }
   void probe(int v) { received.push_back(v); }
   std::vector<int> received;
 };
