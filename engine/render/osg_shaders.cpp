@@ -115,23 +115,25 @@ vec3 apply_fog(vec3 c) {
 }
 )";
 
-const char* const fragment_standard = R"(
+// "_MainTex" with its scale and offset, tinted by "_Color": the surface of the textured shaders.
+const char* const main_texture = R"(
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
 uniform vec4 _Color;
+vec4 main_albedo() { return texture2D(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw) * _Color * v_color; }
+)";
+
+const char* const fragment_standard = R"(
 void main() {
-  vec4 albedo = texture2D(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw) * _Color * v_color;
+  vec4 albedo = main_albedo();
   vec3 lit = albedo.rgb * (u_ambient.rgb + direct_light(normalize(v_world_normal)));
   gl_FragColor = vec4(apply_fog(lit), albedo.a);
 }
 )";
 
 const char* const fragment_unlit = R"(
-uniform sampler2D _MainTex;
-uniform vec4 _MainTex_ST;
-uniform vec4 _Color;
 void main() {
-  vec4 c = texture2D(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw) * _Color * v_color;
+  vec4 c = main_albedo();
   gl_FragColor = vec4(apply_fog(c.rgb), c.a);
 }
 )";
@@ -183,12 +185,9 @@ void main() {
 
 // The glare shows only where the occlusion texture holds the red of an unobstructed sun.
 const char* const fragment_flare = R"(
-uniform sampler2D _MainTex;
-uniform vec4 _MainTex_ST;
 uniform sampler2D _ConditionTex;
-uniform vec4 _Color;
 void main() {
-  vec4 c = texture2D(_MainTex, v_uv * _MainTex_ST.xy + _MainTex_ST.zw) * _Color * v_color;
+  vec4 c = main_albedo();
   vec3 k = texture2D(_ConditionTex, v_uv).rgb;
   float red = step(0.5, k.r) * step(k.g, 0.25) * step(k.b, 0.25);
   gl_FragColor = vec4(c.rgb, c.a * red);
@@ -244,15 +243,15 @@ osg::Program* make_program(const std::string& name, const char* vertex, std::str
 
 osg::Program* build(const std::string& name) {
   const std::string common = fragment_common;
-  if (name == "standard") return make_program(name, vertex_main, common + fragment_standard);
-  if (name == "unlit") return make_program(name, vertex_main, common + fragment_unlit);
+  if (name == "standard") return make_program(name, vertex_main, common + main_texture + fragment_standard);
+  if (name == "unlit") return make_program(name, vertex_main, common + main_texture + fragment_unlit);
   if (name == "my_shaders/ocean_spec_fresnel") {
     return make_program(name, vertex_main, common + ocean_common + fragment_ocean_fresnel);
   }
   if (name == "my_shaders/ocean_spec_reflect") {
     return make_program(name, vertex_main, common + ocean_common + fragment_ocean_reflect);
   }
-  if (name == "flare") return make_program(name, vertex_main, common + fragment_flare);
+  if (name == "flare") return make_program(name, vertex_main, common + main_texture + fragment_flare);
   if (name == "skybox") return make_program(name, vertex_skybox, fragment_skybox);
   return make_program("fallback", vertex_main, common + fragment_fallback);
 }

@@ -1,4 +1,5 @@
 // The camera path's capture mode on a real renderer: numbered PNGs of the screen's size.
+#include "tests/town/paths/spline_support.hpp"
 #include "engine/assets/image.hpp"
 #include "engine/window/window.hpp"
 #include "tests/support/world_fixture.hpp"
@@ -15,11 +16,7 @@ using engine::Vec3;
 constexpr int screen_w = 64;
 constexpr int screen_h = 48;
 
-town::CRSpline line(Vec3 from, Vec3 step, int handles) {
-  town::CRSpline s;
-  for (int i = 0; i < handles; ++i) s.AddHandle(from + step * static_cast<float>(i), i);
-  return s;
-}
+using testing_support::line;
 
 class CameraPathGl : public testing_support::WorldTest {
  protected:

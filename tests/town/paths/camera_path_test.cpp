@@ -1,3 +1,4 @@
+#include "tests/town/paths/spline_support.hpp"
 #include "town/paths/camera_path.hpp"
 
 #include "engine/capture/capture.hpp"
@@ -29,13 +30,7 @@ struct OnePixel : engine::FrameSource {
   }
 };
 
-// Evenly spaced handles on a line: the curve is the straight line from the second to the
-// second-to-last handle, so distances map to parameters exactly.
-town::CRSpline line(Vec3 from, Vec3 step, int handles) {
-  town::CRSpline s;
-  for (int i = 0; i < handles; ++i) s.AddHandle(from + step * static_cast<float>(i), i);
-  return s;
-}
+using testing_support::line;
 
 class CameraPathTest : public testing_support::WorldTest {
  protected:
