@@ -1,6 +1,8 @@
 #pragma once
 // References that read as none once their target is gone, and the one argument a message carries.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 
@@ -15,19 +17,25 @@ class Component;
 struct ObjectRef {
   World* world = nullptr;
   std::uint32_t index = 0;
+  std::uint32_t generation = 0;
 
   SceneObject* get() const;
   SceneObject* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }
-  bool operator==(const ObjectRef& o) const { return world == o.world && index == o.index; }
+  bool operator==(const ObjectRef& o) const {
+    return world == o.world && index == o.index && generation == o.generation;
+  }
 };
 
 struct ComponentHandle {
   World* world = nullptr;
   std::uint32_t index = 0;
+  std::uint32_t generation = 0;
 
   Component* get() const;
-  bool operator==(const ComponentHandle& o) const { return world == o.world && index == o.index; }
+  bool operator==(const ComponentHandle& o) const {
+    return world == o.world && index == o.index && generation == o.generation;
+  }
 };
 
 template <class T>
@@ -51,3 +59,17 @@ using Value = std::variant<std::monostate, bool, int, float, std::string, Object
 std::string describe_value(const Value& v);
 
 }  // namespace engine
+
+// Handles key the maps that mirror objects and components (renderers, bodies, tasks).
+template <>
+struct std::hash<engine::ObjectRef> {
+  std::size_t operator()(const engine::ObjectRef& r) const noexcept {
+    return (static_cast<std::size_t>(r.generation) << 32) ^ r.index;
+  }
+};
+template <>
+struct std::hash<engine::ComponentHandle> {
+  std::size_t operator()(const engine::ComponentHandle& h) const noexcept {
+    return (static_cast<std::size_t>(h.generation) << 32) ^ h.index;
+  }
+};
