@@ -111,6 +111,38 @@ void BM_PhysicsStep(benchmark::State& state) {
 }
 BENCHMARK(BM_PhysicsStep)->Arg(500)->Arg(5000)->Arg(50000);
 
+// A component that is not a body, as most of a town object's components are.
+class Prop : public Component {
+ public:
+  static void describe(TypeBuilder<Prop>&) {}
+};
+
+// A cart of 200 parts with six plain components each, one part in four carrying a collider:
+// moving the cart re-syncs every part.
+void BM_MovedHierarchySync(benchmark::State& state) {
+  register_physics_types();
+  register_type<Prop>("BenchProp");
+  World world;
+  world.log.set_stderr(false);
+  PhysicsWorld& physics = world.add_service<PhysicsWorld>();
+  SceneObject& cart = world.create_object("cart");
+  for (int i = 0; i < 200; ++i) {
+    SceneObject& part = world.create_object("part", &cart);
+    part.set_local_position({static_cast<float>(i % 20), 0.0f, static_cast<float>(i / 20)});
+    for (int c = 0; c < 6; ++c) part.add_component<Prop>();
+    if (i % 4 == 0) part.add_component<BoxCollider>();
+  }
+  physics.sync();
+  float x = 0.0f;
+  for (auto _ : state) {
+    x += 0.01f;
+    cart.set_position({x, 0.0f, 0.0f});
+    physics.sync();
+  }
+  state.SetItemsProcessed(state.iterations() * 201);
+}
+BENCHMARK(BM_MovedHierarchySync);
+
 constexpr float ray_length = 100.0f;
 
 void BM_EngineRaycast(benchmark::State& state) {

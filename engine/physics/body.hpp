@@ -30,6 +30,8 @@ struct TriggerContact {
 
 struct Body {
   BodyComponent* owner = nullptr;
+  ObjectRef holder;  // the owner's object, under which the service finds the body when it moves
+  int next_on_holder = -1;  // the slot of the holder's next body
   std::unique_ptr<btCollisionObject> object;
   BodyShape shape;
   std::uint32_t serial = 0;

@@ -4,6 +4,7 @@
 #include "engine/scene/names.hpp"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -24,6 +25,9 @@ struct PhysicsWorld::Impl {
 
   std::vector<std::unique_ptr<Body>> bodies;
   std::vector<int> free_slots;
+  // The first of each object's bodies, chained through `next_on_holder`: a moved object is
+  // re-placed without asking its components.
+  std::unordered_map<ObjectRef, int> first_body;
   std::vector<int> pending;
   std::vector<int> triggers;
   std::vector<TriggerEvent> events;
@@ -45,6 +49,8 @@ struct PhysicsWorld::Impl {
       if (b && b->object) world.removeCollisionObject(b->object.get());
     }
   }
+
+  Body& at(int slot) { return *bodies[static_cast<std::size_t>(slot)]; }
 
   Body& allocate() {
     int slot;

@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {
 
 // Rays far beyond the town lose precision in the broadphase tree for nothing.
 constexpr float max_query_distance = 1.0e5f;
+
+// Triggers, and casts made with Bullet's default filter.
+constexpr int solid_mask = btBroadphaseProxy::SensorTrigger | btBroadphaseProxy::DefaultFilter;
 
 struct LayerFilter {
   std::uint32_t mask;
@@ -140,8 +144,11 @@ void PhysicsWorld::attach(BodyComponent& c) {
   if (c.body_slot_ >= 0) return;
   Body& b = impl_->allocate();
   b.owner = &c;
+  b.holder = c.game_object().ref();
   b.version = c.game_object().transform_version();
   c.body_slot_ = b.slot;
+  auto [first, fresh] = impl_->first_body.try_emplace(b.holder, b.slot);
+  b.next_on_holder = fresh ? -1 : std::exchange(first->second, b.slot);
   impl_->pending.push_back(b.slot);
 }
 
@@ -150,6 +157,7 @@ void PhysicsWorld::detach(BodyComponent& c) {
   if (!b) return;
   release(*b);
   std::erase(impl_->pending, b->slot);
+  forget_holder(*b);
   b->owner = nullptr;
   b->serial = 0;
   impl_->free_slots.push_back(b->slot);
@@ -196,8 +204,10 @@ void PhysicsWorld::build(Body& b) {
   b.object->setCollisionShape(b.shape.shape.get());
   b.object->setUserPointer(&b);
   place(b);
+  // Only triggers read broadphase pairs: a solid pairs with triggers and nothing else, so that
+  // scenery overlapping scenery leaves no pairs for every step to walk.
   int group = btBroadphaseProxy::StaticFilter;
-  int mask = btBroadphaseProxy::AllFilter;
+  int mask = solid_mask;
   if (b.trigger) {
     b.object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
     group = btBroadphaseProxy::SensorTrigger;
@@ -205,7 +215,6 @@ void PhysicsWorld::build(Body& b) {
     impl_->triggers.push_back(b.slot);
   } else if (owner.body_is_controller()) {
     group = btBroadphaseProxy::CharacterFilter;
-    mask = btBroadphaseProxy::SensorTrigger | btBroadphaseProxy::DefaultFilter;
   }
   impl_->world.addCollisionObject(b.object.get(), group, mask);
   changed_ = true;
@@ -227,19 +236,31 @@ void PhysicsWorld::sync_body(BodyComponent& c) {
   changed_ = true;
 }
 
+void PhysicsWorld::forget_holder(Body& b) {
+  auto first = impl_->first_body.find(b.holder);
+  if (first == impl_->first_body.end()) return;
+  int* link = &first->second;
+  while (*link >= 0 && *link != b.slot) link = &impl_->at(*link).next_on_holder;
+  if (*link == b.slot) *link = b.next_on_holder;
+  if (first->second < 0) impl_->first_body.erase(first);
+  b.next_on_holder = -1;
+  b.holder = {};
+}
+
 void PhysicsWorld::apply_moved(SceneObject& o) {
-  for (std::size_t i = 0; i < o.component_count(); ++i) {
-    auto* c = dynamic_cast<BodyComponent*>(o.component(i));
-    Body* b = c ? body_of(*c) : nullptr;
-    if (!b || !b->object || b->version == o.transform_version()) continue;
-    b->version = o.transform_version();
-    b->kinematic = true;
+  auto first = impl_->first_body.find(o.ref());
+  if (first == impl_->first_body.end()) return;
+  for (int slot = first->second; slot >= 0; slot = impl_->at(slot).next_on_holder) {
+    Body& b = impl_->at(slot);
+    if (!b.object || b.version == o.transform_version()) continue;
+    b.version = o.transform_version();
+    b.kinematic = true;
     const Vec3 scale = o.lossy_scale();
-    if (!nearly_equal(scale, b->scale)) {
-      b->scale = scale;
-      if (c->build_shape(b->shape, scale, false)) b->object->setCollisionShape(b->shape.shape.get());
+    if (!nearly_equal(scale, b.scale)) {
+      b.scale = scale;
+      if (b.owner->build_shape(b.shape, scale, false)) b.object->setCollisionShape(b.shape.shape.get());
     }
-    place(*b);
+    place(b);
     changed_ = true;
   }
 }

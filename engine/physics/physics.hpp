@@ -94,6 +94,7 @@ class PhysicsWorld : public Service {
   void build(Body& body);
   void place(Body& body);
   void release(Body& body);
+  void forget_holder(Body& body);
   void apply_moved(SceneObject& object);
   void update_triggers();
   void update_trigger(Body& trigger);

@@ -95,6 +95,57 @@ TEST_F(PhysicsQueries, CollidersFollowMovesAndDisable) {
   EXPECT_EQ(hit.object->name, "far");
 }
 
+// The distance from z = 0 along +z to the first solid body, -1 for none.
+float ahead(PhysicsWorld& physics, float x) {
+  RaycastHit hit;
+  physics.queries_hit_triggers = false;
+  return physics.raycast({x, 0, 0}, {0, 0, 1}, 100, 1u << 6, &hit) ? hit.distance : -1.0f;
+}
+
+TEST_F(PhysicsQueries, EveryBodyOfAMovedObjectFollows) {
+  // Two colliders on one object, a third on its child, among components that are not bodies.
+  SceneObject& cart = object("cart", {0, 0, 10}, 6);
+  cart.add_component<Probe>();
+  auto& front = cart.add_component<BoxCollider>();
+  auto& back = cart.add_component<SphereCollider>();
+  back.center = {4, 0, 0};
+  SceneObject& wheel = world.create_object("wheel", &cart);
+  wheel.set_layer(6);
+  wheel.set_local_position({8, 0, 0});
+  wheel.add_component<Probe>();
+  wheel.add_component<BoxCollider>();
+  EXPECT_NEAR(ahead(physics, 0), 9.5f, 1e-3f);
+  EXPECT_NEAR(ahead(physics, 4), 9.5f, 1e-3f);
+  EXPECT_NEAR(ahead(physics, 8), 9.5f, 1e-3f);
+  cart.set_position({0, 0, 20});
+  EXPECT_NEAR(ahead(physics, 0), 19.5f, 1e-3f);
+  EXPECT_NEAR(ahead(physics, 4), 19.5f, 1e-3f);
+  EXPECT_NEAR(ahead(physics, 8), 19.5f, 1e-3f);
+  // A body that left and came back is found under its object again; the one that left stays gone.
+  front.set_enabled(false);
+  back.set_enabled(false);
+  back.set_enabled(true);
+  cart.set_position({0, 0, 30});
+  EXPECT_EQ(ahead(physics, 0), -1.0f);
+  EXPECT_NEAR(ahead(physics, 4), 29.5f, 1e-3f);
+  front.set_enabled(true);
+  cart.set_position({0, 0, 40});
+  EXPECT_NEAR(ahead(physics, 0), 39.5f, 1e-3f);
+  EXPECT_NEAR(ahead(physics, 8), 39.5f, 1e-3f);
+}
+
+TEST_F(PhysicsQueries, ANewObjectDoesNotInheritAGoneOnesBodies) {
+  SceneObject& old_cart = object("old", {0, 0, 10}, 6);
+  old_cart.add_component<BoxCollider>();
+  EXPECT_NEAR(ahead(physics, 0), 9.5f, 1e-3f);
+  world.destroy_immediate(old_cart);
+  SceneObject& cart = object("cart", {3, 0, 10}, 6);
+  cart.add_component<BoxCollider>();
+  cart.set_position({3, 0, 20});
+  EXPECT_EQ(ahead(physics, 0), -1.0f);
+  EXPECT_NEAR(ahead(physics, 3), 19.5f, 1e-3f);
+}
+
 TEST_F(PhysicsQueries, MeshColliderFollowsScale) {
   Mesh quad;
   quad.vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};

@@ -1,5 +1,7 @@
 #include "physics_fixture.hpp"
 
+#include "engine/physics/body.hpp"
+
 namespace physics_test {
 namespace {
 
@@ -85,6 +87,27 @@ TEST_F(PhysicsTriggers, LayerMatrixAndStaticPairs) {
   box("floor", {0, -1, 0}, {10, 1, 10}).game_object().add_component<Probe>();
   step();
   EXPECT_EQ(take(), (Lines{"zone:stays:visitor", "visitor:stays:zone"}));
+}
+
+// Only triggers read broadphase pairs, so solids overlapping solids must leave none behind: a
+// dense town would otherwise have every step walk its scenery's pairs.
+TEST_F(PhysicsTriggers, OnlyTriggersPair) {
+  for (int i = 0; i < 4; ++i) box("house", {20.0f + i, 0, 0}, {3, 3, 3});
+  SceneObject& cart = box("cart", {21, 0, 0}, {2, 2, 2}).game_object();
+  auto& cc = object("walker", {22, 0, 0}).add_component<CharacterController>();
+  visitor->set_position({0.5f, 0, 0});
+  for (int i = 0; i < 3; ++i) {
+    cart.set_position({21.0f + 0.1f * i, 0, 0});
+    cc.move({0, 0, 0.05f});
+    step();
+  }
+  EXPECT_EQ(take().back(), "visitor:stays:zone");
+  btOverlappingPairCache& pairs = *physics.bullet_world().getPairCache();
+  ASSERT_EQ(pairs.getNumOverlappingPairs(), 1);
+  const btBroadphasePair& pair = pairs.getOverlappingPairArray()[0];
+  const Body* a = body_from(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+  const Body* b = body_from(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+  EXPECT_TRUE(a->trigger != b->trigger);
 }
 
 TEST_F(PhysicsTriggers, ControllerIsABody) {
