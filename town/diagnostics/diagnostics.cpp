@@ -63,9 +63,4 @@ void MessageSender::send() {
   }
 }
 
-void register_diagnostics_types() {
-  engine::register_type<MessageProbe>("MessageProbe");
-  engine::register_type<MessageSender>("MessageSender");
-}
-
 }  // namespace town

@@ -72,10 +72,4 @@ void zoning_engine::on_body_entered(engine::ObjectRef other) {
 
 void zoners::describe(engine::TypeBuilder<zoners>& t) { t.field("zoners_list", &zoners::zoners_list); }
 
-void register_zoning_types() {
-  engine::register_type<AppGlobals>("AppGlobals");
-  engine::register_type<zoning_engine>("zoning_engine");
-  engine::register_type<zoners>("zoners");
-}
-
 }  // namespace town
