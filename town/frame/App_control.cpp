@@ -24,6 +24,12 @@ void App_control::on_update() {
 }
 
 void App_control::swap_triggers_state() {
+  // The mode comes from the scene and indexes the texts: anything but the three modes starts over.
+  if (triggers_mode < discrete || triggers_mode > off) {
+    world().log.linef("App_control on \"{}\": triggers_mode {} is not 0, 1 or 2; taken as 0", game_object().path(),
+                      triggers_mode);
+    triggers_mode = discrete;
+  }
   triggers_mode = (triggers_mode + 1) % 3;
   const bool shown = triggers_mode == all;
   engine::World& w = world();
