@@ -72,9 +72,12 @@ TEST_F(CameraPathTest, FliesAlongThePathLookingAtTheOtherSpline) {
 }
 
 struct SpeedCase {
+  const char* name;
   float rate;
   float speed_after_first_frame;
 };
+
+void PrintTo(const SpeedCase& c, std::ostream* out) { *out << c.name; }
 
 class CameraPathSpeedTest : public CameraPathTest, public ::testing::WithParamInterface<SpeedCase> {};
 
@@ -90,7 +93,10 @@ TEST_P(CameraPathSpeedTest, SpeedApproachesTheSegmentsTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, CameraPathSpeedTest,
-                         ::testing::Values(SpeedCase{0.0f, 1.0f}, SpeedCase{25.0f, 2.0f}, SpeedCase{12.5f, 1.5f}));
+                         ::testing::Values(SpeedCase{"rate_0_keeps_the_start_speed", 0.0f, 1.0f},
+                                           SpeedCase{"rate_25_reaches_the_target_at_once", 25.0f, 2.0f},
+                                           SpeedCase{"rate_12_5_goes_half_way", 12.5f, 1.5f}),
+                         [](const ::testing::TestParamInfo<SpeedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CameraPathTest, EventsFireOnceInListOrderWhenTheirPlaceIsReached) {
   camera_path& p = setup(true, 5.0f, 0.0f);
