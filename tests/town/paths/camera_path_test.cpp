@@ -130,13 +130,17 @@ std::string spline_json(int handles, int oversampling, const std::string& table)
 }
 
 const std::string good_table = "[[0, 0, 0, 0], [5, 0, 0, 5], [10, 0, 0, 10]]";  // five handles, one step a segment
+const std::string good = spline_json(5, 1, good_table);
+const std::string two_speeds = "[[1, 0], [1, 0]]";
+const std::string three_speeds = "[[1, 0], [1, 0], [1, 0]]";
+const std::string needs = " needs four handles, a built table and an OversamplingSize of 1 or more";
 
 struct StoredData {
   const char* name;
   std::string path;
   std::string lookat;
   std::string speeds;
-  const char* line;  // the complaint, or empty when the flight runs
+  std::string line;  // the complaint, or empty when the flight runs
 };
 
 void PrintTo(const StoredData& d, std::ostream* out) { *out << d.name; }
@@ -151,9 +155,9 @@ TEST_P(CameraPathStoredData, FlightRunsOrStaysPutWithOneLineNamingTheField) {
                    d.path, d.lookat, d.speeds));
   frames(3);
   const std::size_t complaints = world->log.count("camera_path on \"/Path\"");
-  if (*d.line) {
+  if (!d.line.empty()) {
     EXPECT_EQ(complaints, 1u);
-    EXPECT_TRUE(world->log.contains(std::string("camera_path on \"/Path\": ") + d.line + "; the camera stays put"));
+    EXPECT_TRUE(world->log.contains("camera_path on \"/Path\": " + d.line + "; the camera stays put"));
     EXPECT_EQ(cam().position(), Vec3(7, 7, 7));
   } else {
     EXPECT_EQ(complaints, 0u);
@@ -164,24 +168,18 @@ TEST_P(CameraPathStoredData, FlightRunsOrStaysPutWithOneLineNamingTheField) {
 INSTANTIATE_TEST_SUITE_P(
     Scenes, CameraPathStoredData,
     ::testing::Values(
-        StoredData{"complete", spline_json(5, 1, good_table), spline_json(5, 1, good_table), "[[1, 0], [1, 0], [1, 0]]", ""},
-        StoredData{"oversampling_zero", spline_json(5, 0, good_table), spline_json(5, 1, good_table),
-                   "[[1, 0], [1, 0], [1, 0]]", "path needs four handles, a built table and an OversamplingSize of 1 or more"},
-        StoredData{"oversampling_negative", spline_json(5, -3, good_table), spline_json(5, 1, good_table),
-                   "[[1, 0], [1, 0], [1, 0]]", "path needs four handles, a built table and an OversamplingSize of 1 or more"},
-        StoredData{"path_of_three_handles", spline_json(3, 1, good_table), spline_json(5, 1, good_table), "[[1, 0], [1, 0]]",
-                   "path needs four handles, a built table and an OversamplingSize of 1 or more"},
-        StoredData{"table_of_one_entry", spline_json(5, 1, "[[0, 0, 0, 0]]"), spline_json(5, 1, good_table),
-                   "[[1, 0], [1, 0], [1, 0]]", "path needs four handles, a built table and an OversamplingSize of 1 or more"},
-        StoredData{"lookat_of_two_handles", spline_json(5, 1, good_table), spline_json(2, 1, good_table),
-                   "[[1, 0], [1, 0], [1, 0]]", "lookat needs four handles, a built table and an OversamplingSize of 1 or more"},
-        StoredData{"speeds_short", spline_json(5, 1, good_table), spline_json(5, 1, good_table), "[[1, 0], [1, 0]]",
+        StoredData{"complete", good, good, three_speeds, ""},
+        StoredData{"oversampling_zero", spline_json(5, 0, good_table), good, three_speeds, "path" + needs},
+        StoredData{"oversampling_negative", spline_json(5, -3, good_table), good, three_speeds, "path" + needs},
+        StoredData{"path_of_three_handles", spline_json(3, 1, good_table), good, two_speeds, "path" + needs},
+        StoredData{"table_of_one_entry", spline_json(5, 1, "[[0, 0, 0, 0]]"), good, three_speeds, "path" + needs},
+        StoredData{"lookat_of_two_handles", good, spline_json(2, 1, good_table), three_speeds, "lookat" + needs},
+        StoredData{"speeds_short", good, good, two_speeds,
                    "path_handles_cam_speed holds 2 entries where the path's 5 handles need 3"},
         // A table stored for a longer curve gives parameters past 1: the last segment and speed serve.
         StoredData{"table_longer_than_the_handles", spline_json(4, 1, good_table), spline_json(4, 1, good_table),
-                   "[[1, 0], [1, 0]]", ""},
-        StoredData{"oversampling_larger_than_the_table", spline_json(5, 1000000, good_table),
-                   spline_json(5, 1, good_table), "[[1, 0], [1, 0], [1, 0]]", ""}),
+                   two_speeds, ""},
+        StoredData{"oversampling_larger_than_the_table", spline_json(5, 1000000, good_table), good, three_speeds, ""}),
     [](const ::testing::TestParamInfo<StoredData>& info) { return std::string(info.param.name); });
 
 class CaptureTest : public CameraPathTest {
