@@ -2,6 +2,11 @@
 
 #include "engine/scene/world.hpp"
 
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+
 namespace engine {
 
 ObjectRef CloneMap::map(ObjectRef r) const {
@@ -70,13 +75,26 @@ const TypeInfo* TypeRegistry::find(std::string_view name) const {
   return it == types_.end() ? nullptr : it->second.get();
 }
 
+// Two types under one name would merge their fields and handlers into one description, and a type
+// under two names would leave the second unknown to scenes: both are faults of the code, so start-up
+// stops at the first one rather than running scenes against a wrong description.
+[[noreturn]] void TypeRegistry::refuse(const std::string& line) {
+  fmt::print(stderr, "town: {}; start-up stops\n", line);
+  std::fflush(stderr);
+  std::abort();
+}
+
 TypeInfo& TypeRegistry::add(const std::string& name) {
   auto& slot = types_[name];
-  if (!slot) {
-    slot = std::make_unique<TypeInfo>();
-    slot->name = name;
-  }
+  if (slot) refuse(fmt::format("component type name \"{}\" is taken by another type", name));
+  slot = std::make_unique<TypeInfo>();
+  slot->name = name;
   return *slot;
+}
+
+const TypeInfo& TypeRegistry::again(const TypeInfo& known, const std::string& name) {
+  if (known.name != name) refuse(fmt::format("component type \"{}\" is registered again as \"{}\"", known.name, name));
+  return known;
 }
 
 std::vector<const TypeInfo*> TypeRegistry::all() const {

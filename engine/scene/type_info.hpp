@@ -166,10 +166,14 @@ class TypeRegistry {
  public:
   static TypeRegistry& instance();
   const TypeInfo* find(std::string_view name) const;
+  // A name already taken stops start-up with one line on stderr.
   TypeInfo& add(const std::string& name);
+  // The same type registered again is harmless; under another name it stops start-up.
+  const TypeInfo& again(const TypeInfo& known, const std::string& name);
   std::vector<const TypeInfo*> all() const;
 
  private:
+  [[noreturn]] static void refuse(const std::string& line);
   std::unordered_map<std::string, std::unique_ptr<TypeInfo>> types_;
 };
 
@@ -251,7 +255,7 @@ constexpr std::uint32_t hooks_of() {
 // Registers T under `name`; T describes its fields and handlers in `static void describe(TypeBuilder<T>&)`.
 template <class T>
 const TypeInfo& register_type(const std::string& name) {
-  if (type_of_slot<T>() != nullptr) return type_of<T>();
+  if (const TypeInfo* known = type_of_slot<T>()) return TypeRegistry::instance().again(*known, name);
   TypeInfo& info = TypeRegistry::instance().add(name);
   info.create = [] { return std::make_unique<T>(); };
   info.hooks = hooks_of<T>();

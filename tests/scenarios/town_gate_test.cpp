@@ -2,6 +2,7 @@
 #include "town/observer/inside_detection.hpp"
 
 #include "tests/town/observer/observer_world.hpp"
+#include "town/frame/zoning.hpp"
 
 namespace town {
 namespace {

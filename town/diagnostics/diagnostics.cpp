@@ -1,6 +1,7 @@
 #include "town/diagnostics/diagnostics.hpp"
 
 #include "town/frame/GlobalMessenger.hpp"
+#include "town/frame/messages.hpp"
 
 namespace town {
 
@@ -31,7 +32,7 @@ void MessageSender::describe(engine::TypeBuilder<MessageSender>& t) {
       .field("when", &MessageSender::when)
       .field("frame", &MessageSender::frame)
       .field("time", &MessageSender::time)
-      .handler<&MessageSender::send>("send");
+      .handler<&MessageSender::send>(msg::send);
 }
 
 void MessageSender::on_start() {
@@ -61,11 +62,6 @@ void MessageSender::send() {
   } else {
     w.log.linef("MessageSender on \"{}\": unknown how \"{}\"", game_object().path(), how);
   }
-}
-
-void register_diagnostics_types() {
-  engine::register_type<MessageProbe>("MessageProbe");
-  engine::register_type<MessageSender>("MessageSender");
 }
 
 }  // namespace town

@@ -44,6 +44,4 @@ class MessageSender : public engine::Component {
   bool sent_ = false;
 };
 
-void register_diagnostics_types();
-
 }  // namespace town

@@ -1,5 +1,7 @@
 #include "town/environment/ocean_handler.hpp"
 
+#include "town/frame/messages.hpp"
+
 #include <cmath>
 
 namespace town {
@@ -61,9 +63,9 @@ void ocean_handler::describe(engine::TypeBuilder<ocean_handler>& t) {
       .field("tile_y_base", &ocean_handler::tile_y_base)
       .field("size_factor", &ocean_handler::size_factor)
       .field("speed_factor", &ocean_handler::speed_factor)
-      .handler<&ocean_handler::set_ocean_mirror>("set_ocean_mirror")
-      .handler<&ocean_handler::enable_item>("enable_item")
-      .handler<&ocean_handler::disable_item>("disable_item");
+      .handler<&ocean_handler::set_ocean_mirror>(msg::set_ocean_mirror)
+      .handler<&ocean_handler::enable_item>(msg::enable_item)
+      .handler<&ocean_handler::disable_item>(msg::disable_item);
 }
 
 void ocean_handler::on_start() {

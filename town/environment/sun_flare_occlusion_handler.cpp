@@ -1,5 +1,7 @@
 #include "town/environment/sun_flare_occlusion_handler.hpp"
 
+#include "town/frame/messages.hpp"
+
 namespace town {
 
 void sun_flare_occlusion_handler::describe(engine::TypeBuilder<sun_flare_occlusion_handler>& t) {
@@ -10,7 +12,7 @@ void sun_flare_occlusion_handler::describe(engine::TypeBuilder<sun_flare_occlusi
       .field("flare_far", &sun_flare_occlusion_handler::flare_far)
       .field("camera_layer_mask", &sun_flare_occlusion_handler::camera_layer_mask)
       .field("sun_flare_status", &sun_flare_occlusion_handler::sun_flare_status)
-      .handler<&sun_flare_occlusion_handler::set_sun_flare_mode>("set_sun_flare_mode");
+      .handler<&sun_flare_occlusion_handler::set_sun_flare_mode>(msg::set_sun_flare_mode);
 }
 
 void sun_flare_occlusion_handler::on_start() {

@@ -1,6 +1,7 @@
 #include "town/frame/App_control.hpp"
 
 #include "town/frame/GlobalMessenger.hpp"
+#include "town/frame/messages.hpp"
 
 namespace town {
 
@@ -9,11 +10,11 @@ void App_control::describe(engine::TypeBuilder<App_control>& t) {
       .field("GOS_for_right_joy", &App_control::GOS_for_right_joy)
       .field("triggers_mode", &App_control::triggers_mode)
       .field("freeze_count", &App_control::freeze_count)
-      .handler<&App_control::swap_triggers_state>("swap_triggers_state")
-      .handler<&App_control::freeze_player>("freeze_player")
-      .handler<&App_control::TogglePlayerStuckMode>("TogglePlayerStuckMode")
-      .handler<&App_control::set_joy_on_left>("set_joy_on_left")
-      .handler<&App_control::quit_app>("quit_app");
+      .handler<&App_control::swap_triggers_state>(msg::swap_triggers_state)
+      .handler<&App_control::freeze_player>(msg::freeze_player)
+      .handler<&App_control::TogglePlayerStuckMode>(msg::TogglePlayerStuckMode)
+      .handler<&App_control::set_joy_on_left>(msg::set_joy_on_left)
+      .handler<&App_control::quit_app>(msg::quit_app);
 }
 
 void App_control::on_update() {
@@ -23,17 +24,23 @@ void App_control::on_update() {
 }
 
 void App_control::swap_triggers_state() {
+  // The mode comes from the scene and indexes the texts: anything but the three modes starts over.
+  if (triggers_mode < discrete || triggers_mode > off) {
+    world().log.linef("App_control on \"{}\": triggers_mode {} is not 0, 1 or 2; taken as 0", game_object().path(),
+                      triggers_mode);
+    triggers_mode = discrete;
+  }
   triggers_mode = (triggers_mode + 1) % 3;
   const bool shown = triggers_mode == all;
   engine::World& w = world();
-  GlobalMessenger::BroadcastMsg(w, "set_triggers_state", shown);
-  GlobalMessenger::BroadcastMsg(w, "set_icons_state", shown);
-  GlobalMessenger::BroadcastMsg(w, "show_fading_text", triggers_modes_str[static_cast<std::size_t>(triggers_mode)]);
+  GlobalMessenger::BroadcastMsg(w, msg::set_triggers_state, shown);
+  GlobalMessenger::BroadcastMsg(w, msg::set_icons_state, shown);
+  GlobalMessenger::BroadcastMsg(w, msg::show_fading_text, triggers_modes_str[static_cast<std::size_t>(triggers_mode)]);
 }
 
 void App_control::freeze_player(bool s) {
   freeze_count += s ? 1 : -1;
-  GlobalMessenger::BroadcastMsg(world(), "set_player_stuck_mode", freeze_count != 0);
+  GlobalMessenger::BroadcastMsg(world(), msg::set_player_stuck_mode, freeze_count != 0);
 }
 
 void App_control::TogglePlayerStuckMode() { freeze_player(freeze_count == 0); }

@@ -1,6 +1,7 @@
 #include "town/frame/btn.hpp"
 
 #include "town/frame/GlobalMessenger.hpp"
+#include "town/frame/messages.hpp"
 
 namespace town {
 
@@ -9,8 +10,8 @@ void btn::describe(engine::TypeBuilder<btn>& t) {
       .field("delay", &btn::delay)
       .field("func_to_call_when_clicked", &btn::func_to_call_when_clicked)
       .field("timer", &btn::timer)
-      .handler<&btn::BTN_clicked>("BTN_clicked")
-      .handler<&btn::close_children>("close_children");
+      .handler<&btn::BTN_clicked>(msg::BTN_clicked)
+      .handler<&btn::close_children>(msg::close_children);
 }
 
 void btn::on_start() {
@@ -32,14 +33,14 @@ void btn::on_update() {
 
 void btn::BTN_clicked() {
   if (!btn_state) {
-    GlobalMessenger::BroadcastMsg(world(), "freeze_player", true);
+    GlobalMessenger::BroadcastMsg(world(), msg::freeze_player, true);
     if (engine::Animator* a = anim.get()) a->set_trigger(trigger_show);
     btn_state = true;
     timer = delay;
     return;
   }
   if (!timer_enabled) {
-    static const engine::NameId close_msg = engine::intern("close_children");
+    static const engine::NameId close_msg = engine::intern(msg::close_children);
     for (const engine::ObjectRef& c : children) {
       if (engine::SceneObject* o = c.get()) world().broadcast(*o, close_msg);
     }
@@ -56,7 +57,7 @@ void btn::BTN_clicked() {
 }
 
 void btn::close() {
-  GlobalMessenger::BroadcastMsg(world(), "freeze_player", false);
+  GlobalMessenger::BroadcastMsg(world(), msg::freeze_player, false);
   if (engine::Animator* a = anim.get()) a->set_trigger(trigger_hide);
   btn_state = false;
 }

@@ -22,11 +22,7 @@ void global_settings_script::on_start() {
 void global_settings_script::on_update() {
   const engine::Input* input = world().find_service<engine::Input>();
   if (!input || !input->any_key()) return;
-  if (engine::SceneObject* hint = GoToDisableAtFirstMove.get()) {
-    hint->set_active(false);
-    world().destroy_immediate(*hint);
-  }
-  GoToDisableAtFirstMove = {};
+  if (remove_hint()) return;
   constexpr float one_minute = 1.0f / 60.0f;
   if (input->key(engine::Key::keypad_plus) || input->key(engine::Key::p)) {
     time_of_day += one_minute;
@@ -36,6 +32,19 @@ void global_settings_script::on_update() {
     time_of_day -= one_minute;
     if (time_of_day < 0.0f) time_of_day += 24.0f;
   }
+}
+
+// The hint may be the control object itself or one of its parents: then this component goes with
+// it, and nothing of it may be touched once the hint is destroyed.
+bool global_settings_script::remove_hint() {
+  engine::SceneObject* hint = GoToDisableAtFirstMove.get();
+  GoToDisableAtFirstMove = {};
+  if (!hint) return false;
+  const engine::ComponentHandle self = handle();
+  engine::World& w = world();
+  hint->set_active(false);
+  w.destroy_immediate(*hint);
+  return self.get() == nullptr;
 }
 
 void Platforms::describe(engine::TypeBuilder<Platforms>& t) { t.field("Mobile", &Platforms::Mobile); }

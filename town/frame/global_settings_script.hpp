@@ -16,6 +16,10 @@ class global_settings_script : public engine::Component {
 
   void on_start() override;
   void on_update() override;
+
+ private:
+  // True when destroying the hint destroyed this component too.
+  bool remove_hint();
 };
 
 class Platforms : public engine::Component {

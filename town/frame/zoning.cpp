@@ -1,5 +1,7 @@
 #include "town/frame/zoning.hpp"
 
+#include "town/frame/messages.hpp"
+
 #include <algorithm>
 
 namespace town {
@@ -33,7 +35,7 @@ void AppGlobals::on_start() {
 
 void zoning_engine::describe(engine::TypeBuilder<zoning_engine>& t) {
   t.field("spawn_placer_name", &zoning_engine::spawn_placer_name)
-      .handler<&zoning_engine::on_body_entered>("on_body_entered");
+      .handler<&zoning_engine::on_body_entered>(msg::on_body_entered);
 }
 
 void zoning_engine::on_start() {
@@ -71,11 +73,5 @@ void zoning_engine::on_body_entered(engine::ObjectRef other) {
 }
 
 void zoners::describe(engine::TypeBuilder<zoners>& t) { t.field("zoners_list", &zoners::zoners_list); }
-
-void register_zoning_types() {
-  engine::register_type<AppGlobals>("AppGlobals");
-  engine::register_type<zoning_engine>("zoning_engine");
-  engine::register_type<zoners>("zoners");
-}
 
 }  // namespace town

@@ -38,6 +38,4 @@ class zoners : public engine::Component {
   std::vector<engine::ObjectRef> zoners_list;
 };
 
-void register_zoning_types();
-
 }  // namespace town

@@ -1,6 +1,7 @@
 #include "town/observer/inside_detection.hpp"
 
 #include "engine/render/render_model.hpp"
+#include "town/frame/messages.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -51,7 +52,7 @@ bool tofwifoo::ray_hits_inside(engine::PhysicsWorld& physics, engine::Vec3 direc
 void tofwifoo::tell_if_changed() {
   if (we_are_inside == prev_state) return;
   prev_state = we_are_inside;
-  static const engine::NameId message = engine::intern("say_we_are_inside");
+  static const engine::NameId message = engine::intern(msg::say_we_are_inside);
   for (const engine::ObjectRef& r : gos_to_call) {
     if (engine::SceneObject* o = r.get()) world().send(*o, message, we_are_inside);
   }
@@ -98,8 +99,8 @@ void torch_handler::describe(engine::TypeBuilder<torch_handler>& t) {
   t.field("go_to_set", &torch_handler::go_to_set)
       .field("inside", &torch_handler::inside)
       .field("night", &torch_handler::night)
-      .handler<&torch_handler::say_we_are_inside>("say_we_are_inside")
-      .handler<&torch_handler::say_we_are_at_night>("say_we_are_at_night");
+      .handler<&torch_handler::say_we_are_inside>(msg::say_we_are_inside)
+      .handler<&torch_handler::say_we_are_at_night>(msg::say_we_are_at_night);
 }
 
 void torch_handler::on_update() {

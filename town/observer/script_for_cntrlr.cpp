@@ -3,6 +3,7 @@
 #include "engine/hud/hud.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/render_model.hpp"
+#include "town/frame/messages.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -31,12 +32,12 @@ void script_for_cntrlr::describe(engine::TypeBuilder<script_for_cntrlr>& t) {
       .field("rot_speed_divisor", &script_for_cntrlr::rot_speed_divisor)
       .field("joy_divisor", &script_for_cntrlr::joy_divisor)
       .field("zone_morte", &script_for_cntrlr::zone_morte)
-      .handler<&script_for_cntrlr::set_player_stuck_mode>("set_player_stuck_mode")
-      .handler<&script_for_cntrlr::set_walk_speed>("set_walk_speed")
-      .handler<&script_for_cntrlr::set_player_fly_mode>("set_player_fly_mode")
-      .handler<&script_for_cntrlr::set_player_pos>("set_player_pos")
-      .handler<&script_for_cntrlr::set_joy_pressed>("set_joy_pressed")
-      .handler<&script_for_cntrlr::set_joy_released>("set_joy_released");
+      .handler<&script_for_cntrlr::set_player_stuck_mode>(msg::set_player_stuck_mode)
+      .handler<&script_for_cntrlr::set_walk_speed>(msg::set_walk_speed)
+      .handler<&script_for_cntrlr::set_player_fly_mode>(msg::set_player_fly_mode)
+      .handler<&script_for_cntrlr::set_player_pos>(msg::set_player_pos)
+      .handler<&script_for_cntrlr::set_joy_pressed>(msg::set_joy_pressed)
+      .handler<&script_for_cntrlr::set_joy_released>(msg::set_joy_released);
 }
 
 void script_for_cntrlr::on_start() {

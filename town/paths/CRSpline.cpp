@@ -47,11 +47,24 @@ void CRSpline::SetHandle(Vec3 h, int idx) {
   ResampleSpline(OversamplingSize);
 }
 
-// Parameters below 0 extrapolate the first segment rather than reading before the list.
+namespace {
+
+// The segment that holds s = (n - 3) t. Parameters below 0 extrapolate the first segment rather than
+// reading before the list; ones that are not numbers take it too, and huge ones the last segment,
+// instead of being converted to an integer that does not hold them.
+int segment_index(float s, int n) {
+  const float k = std::floor(s);
+  if (!(k > 0.0f)) return 0;
+  if (k >= static_cast<float>(n - 4)) return n - 4;
+  return static_cast<int>(k);
+}
+
+}  // namespace
+
 CRSpline::Segment CRSpline::segment(float t) const {
   const int n = GetHandlesCount();
   const float s = static_cast<float>(n - 3) * t;
-  const int k = std::max(std::min(static_cast<int>(std::floor(s)), n - 4), 0);
+  const int k = segment_index(s, n);
   const auto at = [&](int i) { return handles[static_cast<std::size_t>(i)]; };
   return {at(k), at(k + 1), at(k + 2), at(k + 3), s - static_cast<float>(k)};
 }
@@ -73,8 +86,7 @@ Vec3 CRSpline::Velocity(float t) const {
 int CRSpline::handle(float t) const {
   const int n = GetHandlesCount();
   if (n < 4) return 0;
-  const int k = static_cast<int>(std::floor(static_cast<float>(n - 3) * t));
-  return std::max(std::min(k, n - 4), 0) + 1;
+  return segment_index(static_cast<float>(n - 3) * t, n) + 1;
 }
 
 float CRSpline::table_param(std::size_t i) const {
@@ -85,8 +97,11 @@ float CRSpline::find_pos_in_spline(float distance_from_start) const {
   const std::size_t m = OversampledSpline.size();
   if (m == 0) return 0.0f;
   if (OversampledSpline[m - 1].w < distance_from_start) return 1.0f;
-  std::size_t i = 0;
-  while (i + 1 < m && OversampledSpline[i + 1].w < distance_from_start) ++i;
+  // Lengths never decrease along the table: the step holding the distance ends at the first entry
+  // after the start that reaches it.
+  const auto end_of_step = std::partition_point(OversampledSpline.begin() + 1, OversampledSpline.end(),
+                                                [&](const Vec4& e) { return e.w < distance_from_start; });
+  const auto i = static_cast<std::size_t>(end_of_step - OversampledSpline.begin()) - 1;
   if (i == m - 1) return 1.0f;
   const float a = OversampledSpline[i].w;
   const float b = OversampledSpline[i + 1].w;

@@ -46,7 +46,7 @@ class CRSpline {
   void print(engine::Log& log, const std::string& s) const { log.line(s); }
 
   // True when the curve can be evaluated and the table converts distances.
-  bool usable() const { return handles.size() >= 4 && OversampledSpline.size() >= 2; }
+  bool usable() const { return handles.size() >= 4 && OversampledSpline.size() >= 2 && OversamplingSize >= 1; }
 
  private:
   struct Segment {

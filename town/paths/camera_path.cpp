@@ -5,6 +5,15 @@
 #include <algorithm>
 
 namespace town {
+namespace {
+
+// Screenshots stay below the folder the player runs in: a relative path that never climbs out.
+bool stays_inside(const std::filesystem::path& folder) {
+  if (folder.empty() || folder.has_root_path()) return false;
+  return std::none_of(folder.begin(), folder.end(), [](const std::filesystem::path& part) { return part == ".."; });
+}
+
+}  // namespace
 
 void path_event::describe(engine::RecordFields<path_event>& f) {
   f.field("ConcernedGO", &path_event::ConcernedGO)
@@ -37,22 +46,39 @@ void camera_path::on_start() {
     return;
   }
   w.time.capture_framerate = target_frame_rate;
+  if (!stays_inside(folder)) {
+    w.log.linef("camera_path on \"{}\": folder \"{}\" is not a relative path inside the working folder; "
+                "no frames are captured",
+                game_object().path(), folder);
+    return;
+  }
   engine::Capture& capture = w.service<engine::Capture>();
   realFolder = folder;
   for (int counter = 1; capture.folder_exists(realFolder); ++counter) realFolder = folder + std::to_string(counter);
   capturing_ = capture.create_folder(w, realFolder);
 }
 
-bool camera_path::data_complete() {
-  const int speeds_needed = path.GetHandlesCount() - 2;
-  const bool ok = path.usable() && lookat.usable() && static_cast<int>(path_handles_cam_speed.size()) >= speeds_needed;
-  if (!ok && !reported_incomplete_) {
-    reported_incomplete_ = true;
-    world().log.linef("camera_path on \"{}\": both splines need four handles and a built table, and "
-                      "path_handles_cam_speed one entry per handle but the last; the camera stays put",
-                      game_object().path());
+// The splines and speeds come from the scene as stored; the flight indexes them by handle.
+std::string camera_path::data_problem() const {
+  constexpr const char* spline_needs = "needs four handles, a built table and an OversamplingSize of 1 or more";
+  if (!path.usable()) return fmt::format("path {}", spline_needs);
+  if (!lookat.usable()) return fmt::format("lookat {}", spline_needs);
+  const std::size_t speeds_needed = path.handles.size() - 2;
+  if (path_handles_cam_speed.size() < speeds_needed) {
+    return fmt::format("path_handles_cam_speed holds {} entries where the path's {} handles need {}",
+                       path_handles_cam_speed.size(), path.handles.size(), speeds_needed);
   }
-  return ok;
+  return {};
+}
+
+bool camera_path::data_complete() {
+  const std::string problem = data_problem();
+  if (problem.empty()) return true;
+  if (!reported_incomplete_) {
+    reported_incomplete_ = true;
+    world().log.linef("camera_path on \"{}\": {}; the camera stays put", game_object().path(), problem);
+  }
+  return false;
 }
 
 void camera_path::on_update() {

@@ -44,6 +44,7 @@ class camera_path : public engine::Component {
   const std::string& screenshot_folder() const { return realFolder; }
 
  private:
+  std::string data_problem() const;  // empty when the flight can run
   bool data_complete();
   void step_speed(int h, float dt);
   void capture_frame();

@@ -66,9 +66,12 @@ TEST_F(OceanTest, CreatesAMirrorCameraRenderingIntoTheReflectionTexture) {
 }
 
 struct MirrorCase {
+  const char* name;
   Vec3 rotation;
   float clip_offset;
 };
+
+void PrintTo(const MirrorCase& c, std::ostream* out) { *out << c.name; }
 
 class OceanMirrorTest : public OceanTest, public ::testing::WithParamInterface<MirrorCase> {};
 
@@ -101,8 +104,11 @@ TEST_P(OceanMirrorTest, ReflectsThroughTheSurfacePlaneAndClipsOnIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, OceanMirrorTest,
-                         ::testing::Values(MirrorCase{{0, 0, 0}, 0.0f}, MirrorCase{{0, 0, 0}, 0.5f},
-                                           MirrorCase{{0, 0, 30}, 0.0f}, MirrorCase{{10, 40, -20}, 0.25f}));
+                         ::testing::Values(MirrorCase{"level", {0, 0, 0}, 0.0f},
+                                           MirrorCase{"level_clipped_half_a_unit_up", {0, 0, 0}, 0.5f},
+                                           MirrorCase{"rolled_30", {0, 0, 30}, 0.0f},
+                                           MirrorCase{"tilted_every_way_clipped", {10, 40, -20}, 0.25f}),
+                         [](const ::testing::TestParamInfo<MirrorCase>& info) { return std::string(info.param.name); });
 
 TEST_F(OceanTest, WavesDriftOnACircleAndTheMixFollowsTheAmbient) {
   // A phase speed of a quarter turn per 0.02 s frame.

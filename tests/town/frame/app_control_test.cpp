@@ -3,6 +3,8 @@
 #include "town/frame/App_control.hpp"
 #include "town/frame/btn.hpp"
 
+#include <fmt/format.h>
+
 using namespace testing_support;
 
 namespace {
@@ -116,6 +118,24 @@ TEST_F(AppControl, TriggerModeControlCyclesThroughTheThreeTexts) {
   EXPECT_EQ(world->log.count("\"set_icons_state\" true"), 1u);
   EXPECT_EQ(world->log.count("\"set_triggers_state\" false"), 2u);
   EXPECT_EQ(control().triggers_mode, town::discrete);
+}
+
+// The mode is a scene field that indexes the texts: a stored value outside the three modes starts
+// over from the first, with one line, instead of reading outside the table.
+TEST_F(AppControl, StoredTriggerModeOutsideTheModesStartsOver) {
+  for (const int stored : {-2, -1, 3, 2147483647, -2147483647 - 1}) {
+    SCOPED_TRACE(stored);
+    world->log.clear_captured();
+    control().triggers_mode = stored;
+    input->feed_press("/App_control_and_GUI/modes");
+    frames(1);
+    EXPECT_EQ(control().triggers_mode, town::all);
+    EXPECT_EQ(world->log.count(fmt::format("App_control on \"/App_control_and_GUI\": triggers_mode {} is not 0, 1 "
+                                           "or 2; taken as 0",
+                                           stored)),
+              1u);
+    EXPECT_EQ(world->log.count("\"show_fading_text\" \"Montrer tous les déclencheurs\""), 1u);
+  }
 }
 
 TEST_F(AppControl, JoystickSideAndQuit) {

@@ -53,4 +53,24 @@ TEST_F(StartupSettings, HintIsNeverSeenAndGoneAtTheFirstKey) {
   EXPECT_FALSE(comp<town::global_settings_script>("/App_control_and_GUI").GoToDisableAtFirstMove);
 }
 
+// The hint is whatever the author named, the control object or one of its parents included; a
+// platform list that shows it again lets the settings run until the first key destroys it.
+TEST_F(StartupSettings, AHintThatHoldsTheSettingsTakesThemAlongAtTheFirstKey) {
+  for (const std::string hint : {"/HUD/App_control_and_GUI", "/HUD"}) {
+    SCOPED_TRACE(hint);
+    reset();
+    load(std::string(R"({"objects": [
+      {"name": "HUD", "children": [{"name": "App_control_and_GUI", "components": [{"type": "App_control"},
+         {"type": "global_settings_script", "GoToDisableAtFirstMove": ")") +
+         hint + R"("}]}]},
+      {"name": "touch", "components": [{"type": "Platforms", "Mobile": [")" + hint + R"("]}]}]})");
+    frames(1);
+    ASSERT_TRUE(at(hint).active_in_hierarchy());
+    script(R"([{"frame": 3, "key": "p", "frames": 5}])");
+    frames(6);
+    EXPECT_EQ(world->find_path(hint, true), nullptr);
+    EXPECT_NE(world->find_path("/touch", true), nullptr);
+  }
+}
+
 }  // namespace

@@ -5,7 +5,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
-#include "town/frame/zoning.hpp"
+#include "town/frame/register.hpp"
 #include "town/observer/register.hpp"
 #include "town/register.hpp"
 
@@ -31,7 +31,7 @@ inline void register_listener_type() { engine::register_type<inside_listener>("i
 inline void register_observer_test_types() {
   register_all_types();
   register_observer_types();
-  register_zoning_types();
+  register_frame_types();
   register_listener_type();
 }
 

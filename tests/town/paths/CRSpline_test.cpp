@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
 namespace town {
 namespace {
 
@@ -41,6 +47,82 @@ TEST(CRSpline, DistanceToParameter) {
     float distance, t;
   } cases[] = {{1.0f, 0.5f}, {0.0f, 0.0f}, {-3.0f, 0.0f}, {2.5f, 1.0f}, {0.3f, 0.15f}, {2.0f, 1.0f}};
   for (const auto& c : cases) EXPECT_NEAR(s.find_pos_in_spline(c.distance), c.t, 1e-5f) << c.distance;
+}
+
+// The distance look-up as a plain scan from the start of the table, the reference for the search.
+float find_pos_by_scan(const CRSpline& s, float d) {
+  const auto& table = s.OversampledSpline;
+  const std::size_t m = table.size();
+  if (m == 0) return 0.0f;
+  if (table[m - 1].w < d) return 1.0f;
+  std::size_t i = 0;
+  while (i + 1 < m && table[i + 1].w < d) ++i;
+  if (i == m - 1) return 1.0f;
+  const float a = table[i].w;
+  const float b = table[i + 1].w;
+  const float f = a == b ? 0.0f : std::clamp((d - a) / (b - a), 0.0f, 1.0f);
+  const float segments = static_cast<float>(s.GetHandlesCount() - 3);
+  const float size = static_cast<float>(s.OversamplingSize);
+  const float t0 = static_cast<float>(i) / segments / size;
+  const float t1 = static_cast<float>(i + 1) / segments / size;
+  return t0 + (t1 - t0) * f;
+}
+
+// Seeded random splines; every third one holds runs of four equal handles, so that its table holds
+// steps of no length.
+TEST(CRSpline, DistanceSearchGivesExactlyWhatTheScanGives) {
+  std::mt19937 random(20240611u);
+  std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f);
+  std::uniform_int_distribution<int> handles(4, 60);
+  std::uniform_int_distribution<int> oversampling(1, 20);
+  std::size_t compared = 0;
+  std::size_t flat_steps = 0;
+  for (int spline = 0; spline < 200; ++spline) {
+    CRSpline s;
+    s.OversamplingSize = oversampling(random);
+    const int n = handles(random);
+    Vec3 p(coordinate(random), coordinate(random), coordinate(random));
+    for (int i = 0; i < n; ++i) {
+      if (spline % 3 != 0 || i % 4 == 0) p = Vec3(coordinate(random), coordinate(random), coordinate(random));
+      s.AddHandle(p, i);
+    }
+    for (std::size_t i = 1; i < s.OversampledSpline.size(); ++i) {
+      flat_steps += s.OversampledSpline[i].w == s.OversampledSpline[i - 1].w ? 1 : 0;
+    }
+    const float length = s.GetSplineLength();
+    std::vector<float> distances = {-1.0f, 0.0f, length, length * 1.5f, std::nextafter(length, 0.0f),
+                                    std::numeric_limits<float>::quiet_NaN()};
+    for (const engine::Vec4& e : s.OversampledSpline) {
+      distances.insert(distances.end(), {e.w, std::nextafter(e.w, -1.0f), std::nextafter(e.w, 1e9f), e.w + 0.01f});
+    }
+    std::uniform_real_distribution<float> anywhere(-0.1f * length, 1.1f * length);
+    for (int k = 0; k < 200; ++k) distances.push_back(anywhere(random));
+    for (const float d : distances) {
+      const float expected = find_pos_by_scan(s, d);
+      const float got = s.find_pos_in_spline(d);
+      if (std::isnan(expected)) {
+        EXPECT_TRUE(std::isnan(got)) << "spline " << spline << " distance " << d;
+      } else {
+        ASSERT_EQ(got, expected) << "spline " << spline << " distance " << d;
+      }
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 100000u);
+  EXPECT_GT(flat_steps, 100u);
+}
+
+// Parameters that are not numbers, or too large for an integer, take an end segment.
+TEST(CRSpline, ParametersOutsideAnyIntegerTakeAnEndSegment) {
+  const CRSpline s = bent();
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(s.handle(nan), 1);
+  EXPECT_EQ(s.handle(-inf), 1);
+  EXPECT_EQ(s.handle(-1e30f), 1);
+  EXPECT_EQ(s.handle(inf), 3);
+  EXPECT_EQ(s.handle(1e30f), 3);
+  EXPECT_EQ(s.handle(3e9f), 3);
 }
 
 TEST(CRSpline, CurvePassesThroughRealHandles) {

@@ -2,11 +2,11 @@
 #include "tests/town/paths/spline_support.hpp"
 #include "engine/assets/image.hpp"
 #include "engine/window/window.hpp"
+#include "tests/support/working_folder.hpp"
 #include "tests/support/world_fixture.hpp"
 #include "town/paths/camera_path.hpp"
 
 #include <filesystem>
-#include <unistd.h>
 
 namespace town_test {
 namespace {
@@ -21,15 +21,12 @@ using testing_support::line;
 class CameraPathGl : public testing_support::WorldTest {
  protected:
   void SetUp() override {
-    root = std::filesystem::temp_directory_path() / ("camera_path_gl_" + std::to_string(getpid()));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root / "shots");
+    std::filesystem::create_directories("shots");
     if (!engine::open_window(*world, {screen_w, screen_h, true, "camera path test"})) {
       GTEST_SKIP() << "no GL context can be created here: " << world->log.captured().back();
     }
   }
-  void TearDown() override { std::filesystem::remove_all(root); }
-  std::filesystem::path root;
+  testing_support::WorkingFolder folder{"camera_path_gl"};
 };
 
 TEST_F(CameraPathGl, CaptureWritesOneScreenSizedPngPerFrameIntoTheNextFreeFolder) {
@@ -38,15 +35,15 @@ TEST_F(CameraPathGl, CaptureWritesOneScreenSizedPngPerFrameIntoTheNextFreeFolder
                                     "background_color": [0, 0, 1, 1]}]},
     {"name": "Path", "components": [{"type": "camera_path", "cam": "/Cam", "simulation_mode": false}]}]})");
   auto& p = comp<town::camera_path>("/Path");
-  p.folder = (root / "shots").string();
+  p.folder = "shots";
   p.path = line(Vec3(-5, 0, 0), Vec3(5, 0, 0), 5);
   p.lookat = line(Vec3(-5, 0, 5), Vec3(5, 0, 0), 5);
   p.path_handles_cam_speed.assign(3, engine::Vec2(1.0f, 0.0f));
   frames(3);
 
-  const std::filesystem::path folder = root / "shots1";
+  const std::filesystem::path folder = "shots1";
   EXPECT_EQ(p.screenshot_folder(), folder.string());
-  EXPECT_TRUE(std::filesystem::is_empty(root / "shots"));
+  EXPECT_TRUE(std::filesystem::is_empty("shots"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
   for (const char* name : {"0001 shot.png", "0002 shot.png", "0003 shot.png"}) {
     engine::Image image;
