@@ -137,6 +137,7 @@ void OsgRenderer::Impl::render(World& world) {
   ++frame;
   sync_settings(world);
   sync_lights(world);
+  sync_images(world);
   sync_renderers(world);
   sync_guides(world);
   sync_cameras(world);

@@ -133,6 +133,7 @@ struct OsgRenderer::Impl {
   // Resources (osg_resources.cpp).
   osg::Geometry* geometry(const Mesh& mesh, bool shared);
   osg::Texture2D* image_texture(World& world, const std::string& name);
+  void sync_images(World& world);
   osg::Texture2D* render_texture(const std::shared_ptr<RenderTexture>& rt);
   osg::StateSet* material_state(World& world, const std::shared_ptr<Material>& m);
   void apply_material(World& world, MaterialEntry& e, const Material& m);

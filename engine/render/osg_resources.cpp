@@ -88,8 +88,7 @@ osg::Geometry* OsgRenderer::Impl::geometry(const Mesh& mesh, bool shared) {
 
 osg::Texture2D* OsgRenderer::Impl::image_texture(World& world, const std::string& name) {
   TextureEntry& e = textures[name];
-  std::shared_ptr<const Image> img = e.image.lock();
-  if (!img) img = world.service<Assets>().texture(name, world.log);
+  const std::shared_ptr<const Image> img = world.service<Assets>().texture(name, world.log);
   if (!e.texture) {
     e.texture = new osg::Texture2D;
     e.texture->setWrap(osg::Texture::WRAP_S, osg::Texture::REPEAT);
@@ -103,6 +102,14 @@ osg::Texture2D* OsgRenderer::Impl::image_texture(World& world, const std::string
     e.image = img;
   }
   return e.texture.get();
+}
+
+// An image replaced under its name (a downloaded picture) lets go of the one uploaded: the texture object that
+// materials hold takes the new pixels.
+void OsgRenderer::Impl::sync_images(World& world) {
+  for (auto& [name, e] : textures) {
+    if (e.image.expired()) image_texture(world, name);
+  }
 }
 
 osg::Texture2D* OsgRenderer::Impl::render_texture(const std::shared_ptr<RenderTexture>& rt) {

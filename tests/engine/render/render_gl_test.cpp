@@ -318,6 +318,21 @@ TEST_F(RenderGl, MaterialFieldsWrittenDirectlyTakeEffect) {
   }
 }
 
+TEST_F(RenderGl, APictureReplacedUnderItsNameShowsWithoutTouchingTheMaterial) {
+  const auto picture = [&](std::uint8_t r, std::uint8_t g) {
+    world.service<Assets>().add_texture("pictures/poi", Image{"", 1, 1, {r, g, 0, 255}});
+  };
+  picture(255, 0);
+  auto rt = target(8, 8);
+  camera(Vec3(0.0f, 0.0f, -3.0f), rt);
+  box(Vec3(0.0f), Vec4(1.0f)).material->set_texture("_MainTex", TextureRef{"pictures/poi"});
+  world.frame(0.02f);
+  expect_color(centre(*rt), {1.0f, 0.0f, 0.0f, 1.0f}, "first picture");
+  picture(0, 255);
+  world.frame(0.02f);
+  expect_color(centre(*rt), {0.0f, 1.0f, 0.0f, 1.0f}, "the picture that replaced it");
+}
+
 // The far glare always shows; the near one only where its occlusion texture is red, and it has none here.
 TEST_F(RenderGl, TheFarGlareAddsLightAndTheNearOneNeedsItsOcclusionTexture) {
   auto rt = target(64, 64);
