@@ -82,6 +82,12 @@ void BM_ZoneLoadMemory(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_ZoneLoadMemory)->ArgName("rendered")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ZoneLoadMemory)
+    ->ArgName("rendered")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

@@ -165,42 +165,47 @@ void OsgRenderer::Impl::release_gone() {
 // the end of the frame, so that the count can change at any time whatever the window was opened with.
 void OsgRenderer::Impl::sync_screen_buffer(World& world) {
   osg::GLExtensions* gl = context->getState()->get<osg::GLExtensions>();
-  GLint most = 0;
   const int asked = std::max(world.service<RenderSettings>().anti_aliasing, 0);
-  if (asked > 0 && gl->isRenderbufferMultisampleSupported()) glGetIntegerv(GL_MAX_SAMPLES_EXT, &most);
-  const int samples = std::min(asked, static_cast<int>(most));
+  if (asked > 0 && max_samples < 0) {
+    GLint most = 0;
+    if (gl->isRenderbufferMultisampleSupported()) glGetIntegerv(GL_MAX_SAMPLES_EXT, &most);
+    max_samples = most;
+  }
+  int samples = std::min(asked, std::max(max_samples, 0));
   const ScreenBuffer& b = screen_buffer;
   if (b.samples == samples && (samples == 0 || (b.width == width && b.height == height))) return;
   delete_screen_buffer();
+  if (samples > 0 && !make_screen_buffer(*gl, samples)) samples = 0;
   if (samples != asked && logged_samples != asked) {
     logged_samples = asked;
     world.log.linef("anti-aliasing of {} samples not available here: {} used", asked, samples);
   }
-  if (samples == 0) return;
+}
+
+bool OsgRenderer::Impl::make_screen_buffer(osg::GLExtensions& gl, int samples) {
   ScreenBuffer n{0, 0, 0, width, height, samples};
-  gl->glGenFramebuffers(1, &n.fbo);
-  gl->glGenRenderbuffers(1, &n.color);
-  gl->glGenRenderbuffers(1, &n.depth);
-  gl->glBindFramebuffer(GL_FRAMEBUFFER_EXT, n.fbo);
+  gl.glGenFramebuffers(1, &n.fbo);
+  gl.glGenRenderbuffers(1, &n.color);
+  gl.glGenRenderbuffers(1, &n.depth);
+  gl.glBindFramebuffer(GL_FRAMEBUFFER_EXT, n.fbo);
   const std::pair<GLuint, GLenum> buffers[] = {{n.color, GL_RGBA8}, {n.depth, GL_DEPTH_COMPONENT24}};
   for (const auto& [id, format] : buffers) {
-    gl->glBindRenderbuffer(GL_RENDERBUFFER_EXT, id);
-    gl->glRenderbufferStorageMultisample(GL_RENDERBUFFER_EXT, samples, format, width, height);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER_EXT, id);
+    gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER_EXT, samples, format, width, height);
   }
-  gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, n.color);
-  gl->glFramebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, n.depth);
-  const bool complete = gl->glCheckFramebufferStatus(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
-  gl->glBindRenderbuffer(GL_RENDERBUFFER_EXT, 0);
-  gl->glBindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+  gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, n.color);
+  gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, n.depth);
+  const bool complete = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+  gl.glBindRenderbuffer(GL_RENDERBUFFER_EXT, 0);
+  gl.glBindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
   screen_buffer = n;
   if (!complete) {
     delete_screen_buffer();
-    logged_samples = asked;
-    world.log.linef("anti-aliasing of {} samples not available here: 0 used", asked);
-    return;
+    return false;
   }
   // Render-to-texture cameras rebind the window's frame buffer when done: this one, while it exists.
   context->setDefaultFboId(screen_buffer.fbo);
+  return true;
 }
 
 void OsgRenderer::Impl::delete_screen_buffer() {
@@ -215,7 +220,8 @@ void OsgRenderer::Impl::delete_screen_buffer() {
 }
 
 void OsgRenderer::Impl::begin_draw(osg::RenderInfo& info) {
-  if (screen_buffer.fbo) info.getState()->get<osg::GLExtensions>()->glBindFramebuffer(GL_FRAMEBUFFER_EXT, screen_buffer.fbo);
+  if (!screen_buffer.fbo) return;
+  info.getState()->get<osg::GLExtensions>()->glBindFramebuffer(GL_FRAMEBUFFER_EXT, screen_buffer.fbo);
 }
 
 void OsgRenderer::Impl::draw_overlay(osg::RenderInfo& info) {
@@ -271,8 +277,8 @@ void OsgRenderer::scene_unloading(World&) { impl_->release_pending = true; }
 
 OsgRenderer::Counts OsgRenderer::counts() const {
   const Impl& i = *impl_;
-  return {i.cameras.size(),         i.renderers.size(), i.materials.size(),         i.render_textures.size(),
-          i.textures.size(),        i.shared_geometry.size(), i.screen_buffer.samples};
+  return {i.cameras.size(),  i.renderers.size(),       i.materials.size(),    i.render_textures.size(),
+          i.textures.size(), i.shared_geometry.size(), i.screen_buffer.samples};
 }
 
 void OsgRenderer::set_overlay(std::function<void()> overlay) { impl_->overlay = std::move(overlay); }

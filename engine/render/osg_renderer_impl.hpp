@@ -8,6 +8,7 @@
 #include "engine/scene/value.hpp"
 
 #include <osg/Camera>
+#include <osg/GLExtensions>
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/MatrixTransform>
@@ -112,6 +113,7 @@ struct OsgRenderer::Impl {
   void begin_draw(osg::RenderInfo& info);
   void draw_overlay(osg::RenderInfo& info);
   void sync_screen_buffer(World& world);
+  bool make_screen_buffer(osg::GLExtensions& gl, int samples);
   void delete_screen_buffer();
   void release_gone();
 
@@ -174,6 +176,7 @@ struct OsgRenderer::Impl {
   osg::ref_ptr<osg::Texture2D> shadow_map;
 
   ScreenBuffer screen_buffer;
+  int max_samples = -1;    // the device's, asked once
   int logged_samples = 0;  // the anti-aliasing last found unavailable, logged once
   int width;
   int height;

@@ -292,6 +292,14 @@ TEST_F(RenderGl, AntiAliasingSwitchesOnTheScreenWhileRunning) {
   }
   const FramePixels f = screen();
   EXPECT_EQ(f.rgba[(24 * 64 + 32) * 4], 255) << "the box still fills the middle of the screen";
+  // More samples than the device has: its largest count, said once.
+  world.service<RenderSettings>().anti_aliasing = 1024;
+  world.frame(0.02f);
+  world.frame(0.02f);
+  EXPECT_GT(renderer().counts().screen_samples, 0);
+  EXPECT_LT(renderer().counts().screen_samples, 1024);
+  EXPECT_EQ(world.log.count("anti-aliasing of 1024 samples not available here"), 1u);
+  EXPECT_GT(blended_pixels(), 20);
 }
 
 // The backend compares every field: a material written without its setters changes the picture as well.
