@@ -171,18 +171,19 @@ void OsgRenderer::Impl::sync_screen_buffer(World& world) {
     if (gl->isRenderbufferMultisampleSupported()) glGetIntegerv(GL_MAX_SAMPLES_EXT, &most);
     max_samples = most;
   }
-  int samples = std::min(asked, std::max(max_samples, 0));
+  const int samples = std::min(asked, std::max(max_samples, 0));
   const ScreenBuffer& b = screen_buffer;
-  if (b.samples == samples && (samples == 0 || (b.width == width && b.height == height))) return;
-  delete_screen_buffer();
-  if (samples > 0 && !make_screen_buffer(*gl, samples)) samples = 0;
-  if (samples != asked && logged_samples != asked) {
+  if (b.samples != samples || (samples > 0 && (b.width != width || b.height != height))) {
+    delete_screen_buffer();
+    if (samples > 0) make_screen_buffer(*gl, samples);
+  }
+  if (screen_buffer.samples != asked && logged_samples != asked) {
     logged_samples = asked;
-    world.log.linef("anti-aliasing of {} samples not available here: {} used", asked, samples);
+    world.log.linef("anti-aliasing of {} samples not available here: {} used", asked, screen_buffer.samples);
   }
 }
 
-bool OsgRenderer::Impl::make_screen_buffer(osg::GLExtensions& gl, int samples) {
+void OsgRenderer::Impl::make_screen_buffer(osg::GLExtensions& gl, int samples) {
   ScreenBuffer n{0, 0, 0, width, height, samples};
   gl.glGenFramebuffers(1, &n.fbo);
   gl.glGenRenderbuffers(1, &n.color);
@@ -200,12 +201,13 @@ bool OsgRenderer::Impl::make_screen_buffer(osg::GLExtensions& gl, int samples) {
   gl.glBindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
   screen_buffer = n;
   if (!complete) {
+    // Not tried again: the screen stays single-sampled.
     delete_screen_buffer();
-    return false;
+    max_samples = 0;
+    return;
   }
   // Render-to-texture cameras rebind the window's frame buffer when done: this one, while it exists.
   context->setDefaultFboId(screen_buffer.fbo);
-  return true;
 }
 
 void OsgRenderer::Impl::delete_screen_buffer() {

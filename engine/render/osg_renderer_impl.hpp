@@ -113,7 +113,7 @@ struct OsgRenderer::Impl {
   void begin_draw(osg::RenderInfo& info);
   void draw_overlay(osg::RenderInfo& info);
   void sync_screen_buffer(World& world);
-  bool make_screen_buffer(osg::GLExtensions& gl, int samples);
+  void make_screen_buffer(osg::GLExtensions& gl, int samples);
   void delete_screen_buffer();
   void release_gone();
 
