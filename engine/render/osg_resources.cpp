@@ -61,15 +61,19 @@ void set_uniform(osg::StateSet& s, const std::string& name, const T& value) {
   }
 }
 
-// Glare adds light; a see-through colour blends; everything else is opaque.
+// Glare adds light; a see-through colour blends; everything else is opaque. Left as it is when it stays so: a
+// material that changes every frame (the drifting sea) makes no new attributes.
 void set_blending(osg::StateSet& s, const Material& m, bool additive) {
   const auto it = m.colors.find("_Color");
   const bool faded = !additive && it != m.colors.end() && it->second.w < 1.0f;
+  const auto* blend = static_cast<const osg::BlendFunc*>(s.getAttribute(osg::StateAttribute::BLENDFUNC));
   if (additive || faded) {
-    s.setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA));
+    const GLenum destination = additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA;
+    if (blend && blend->getDestination() == destination) return;
+    s.setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, destination));
     s.setAttributeAndModes(new osg::Depth(osg::Depth::LESS, 0.0, 1.0, false));
     s.setRenderingHint(osg::StateSet::TRANSPARENT_BIN);
-  } else {
+  } else if (blend) {
     s.removeAttribute(osg::StateAttribute::BLENDFUNC);
     s.removeMode(GL_BLEND);
     s.removeAttribute(osg::StateAttribute::DEPTH);
