@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace content_gen {
@@ -75,8 +76,9 @@ void write_materials(const std::filesystem::path& out) {
                                               {"colors", {{"_Tint", {1, 1, 1, 1}}, {"_FogTint", {0.5f, 0.5f, 0.5f, 1}}}},
                                               {"textures", {{"_MainTex", texture(sky, 1)}}}});
   }
-  for (const char* glare : {"glare_near", "glare_far"}) {
-    save(dir / (std::string(glare) + ".json"), {{"shader", "flare"},
+  // The near glare shows where the sun is not hidden (its occlusion texture says so); the far one always.
+  for (const auto& [glare, shader] : {std::pair{"glare_near", "flare"}, std::pair{"glare_far", "glare"}}) {
+    save(dir / (std::string(glare) + ".json"), {{"shader", shader},
                                                 {"colors", {{"_Color", {1, 0.95f, 0.85f, 0.8f}}}},
                                                 {"textures", {{"_MainTex", texture(glare, 1)}}}});
   }

@@ -56,7 +56,6 @@ FieldError material_from_json(Material& out, const Json& j) {
     return read_texture(m.textures[p], v);
   });
   if (e) return e;
-  m.version = out.version + 1;
   out = std::move(m);
   return {};
 }

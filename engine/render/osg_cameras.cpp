@@ -21,9 +21,15 @@ GLbitfield clear_mask(CameraClear c) {
 
 bool renders_to_texture(const Camera& c) { return c.target_texture != nullptr; }
 
+// A camera entry is rebuilt when its target is another texture, or the same one of another shape.
+bool stale(const CameraEntry& e, const std::shared_ptr<RenderTexture>& target) {
+  if (!target) return e.camera->getRenderTargetImplementation() == osg::Camera::FRAME_BUFFER_OBJECT;
+  return !same_object(e.target, target) || e.shape != TargetShape::of(*target);
+}
+
 }  // namespace
 
-CameraEntry OsgRenderer::Impl::make_camera(World& world, const Camera& c) {
+CameraEntry OsgRenderer::Impl::make_camera(World&, const Camera& c) {
   CameraEntry e;
   e.camera = new osg::Camera;
   osg::Camera& cam = *e.camera;
@@ -38,12 +44,11 @@ CameraEntry OsgRenderer::Impl::make_camera(World& world, const Camera& c) {
   s->addUniform(new osg::Uniform("u_viewport", osg::Vec2f(1, 1)));
   s->setAttributeAndModes(new osg::FrontFace, osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
   if (const auto& rt = c.target_texture) {
-    e.target = rt.get();
-    e.target_version = rt->version;
-    e.samples = world.service<RenderSettings>().anti_aliasing;
+    e.target = rt;
+    e.shape = TargetShape::of(*rt);
     cam.setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
     cam.setViewport(0, 0, rt->width, rt->height);
-    cam.attach(osg::Camera::COLOR_BUFFER, render_texture(rt), 0, 0, false, e.samples, 0);
+    cam.attach(osg::Camera::COLOR_BUFFER, render_texture(rt), 0, 0, false, std::max(rt->anti_aliasing, 0), 0);
     cam.attach(osg::Camera::DEPTH_BUFFER, rt->depth_bits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16);
   }
   cameras_root->addChild(e.camera);
@@ -98,19 +103,20 @@ void OsgRenderer::Impl::sync_read_back(const Camera& c, CameraEntry& e) {
 
 void OsgRenderer::Impl::sync_cameras(World& world) {
   camera_order.clear();
-  const RenderSettings& settings = world.service<RenderSettings>();
   for (const ComponentHandle& h : world.service<RenderRegistry>().cameras) {
     auto* c = static_cast<const Camera*>(h.get());
     if (!c) continue;
     if (const auto& rt = c->target_texture; rt && (!rt->created || rt->width <= 0 || rt->height <= 0)) {
-      auto [it, fresh] = skipped_cameras.try_emplace(h.index, rt->version);
-      if (fresh || it->second != rt->version) {
-        it->second = rt->version;
+      const std::pair<int, int> size{rt->width, rt->height};
+      auto [it, fresh] = skipped_cameras.try_emplace(h, size);
+      if (fresh || it->second != size) {
+        it->second = size;
         world.log.linef("camera \"{}\" not rendered: its render texture \"{}\" was not created ({} x {})",
                         c->game_object().name, rt->name, rt->width, rt->height);
       }
       continue;
     }
+    if (!skipped_cameras.empty()) skipped_cameras.erase(h);
     camera_order.emplace_back(c->depth, c);
   }
   // Render-to-texture cameras go first; then by depth, ties in the order cameras were enabled.
@@ -121,18 +127,15 @@ void OsgRenderer::Impl::sync_cameras(World& world) {
   });
   int order = 0;
   for (const auto& [depth, c] : camera_order) {
-    const std::uint32_t index = c->handle().index;
-    auto it = cameras.find(index);
-    const RenderTexture* target = c->target_texture.get();
-    const bool stale = it != cameras.end() &&
-                       (it->second.target != target || (target && (it->second.target_version != target->version ||
-                                                                    it->second.samples != settings.anti_aliasing)));
-    if (stale) {
+    const ComponentHandle h = c->handle();
+    auto it = cameras.find(h);
+    if (it != cameras.end() && stale(it->second, c->target_texture)) {
       cameras_root->removeChild(it->second.camera);
       cameras.erase(it);
       it = cameras.end();
+      release_pending = true;
     }
-    if (it == cameras.end()) it = cameras.emplace(index, make_camera(world, *c)).first;
+    if (it == cameras.end()) it = cameras.emplace(h, make_camera(world, *c)).first;
     it->second.seen = frame;
     update_camera(world, *c, it->second, order++);
   }
@@ -140,6 +143,7 @@ void OsgRenderer::Impl::sync_cameras(World& world) {
     if (it->second.seen != frame) {
       cameras_root->removeChild(it->second.camera);
       it = cameras.erase(it);
+      release_pending = true;
     } else {
       ++it;
     }
@@ -150,11 +154,12 @@ void OsgRenderer::Impl::copy_read_backs() {
   for (const auto& [depth, c] : camera_order) {
     const auto& rt = c->target_texture;
     if (!rt) continue;
-    auto it = cameras.find(c->handle().index);
+    auto it = cameras.find(c->handle());
     if (it == cameras.end() || !it->second.read_back || !it->second.read_back->fresh) continue;
     ReadBack& r = *it->second.read_back;
     r.fresh = false;
-    if (r.pixels.size() == rt->pixels.size()) rt->pixels.swap(r.pixels);
+    // The two buffers trade places, so that steady read-backs allocate nothing.
+    if (r.pixels.size() == static_cast<std::size_t>(rt->width) * rt->height * 4) rt->pixels.swap(r.pixels);
   }
 }
 

@@ -4,12 +4,15 @@
 #include "engine/render/osg_renderer_impl.hpp"
 #include "engine/scene/world.hpp"
 
-#include <osg/BlendFunc>
 #include <osg/CullFace>
+#include <osg/FrameBufferObject>
 #include <osg/FrontFace>
 #include <osg/GLExtensions>
+#include <osg/GLObjects>
 #include <osg/State>
 #include <osgViewer/GraphicsWindow>
+
+#include <algorithm>
 
 namespace engine {
 namespace {
@@ -73,11 +76,17 @@ OsgRenderer::Impl::Impl(int w, int h) : width(w), height(h) {
   master->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
   master->setCullingMode(osg::CullSettings::NO_CULLING);
 
+  struct Begin : osg::Camera::DrawCallback {
+    Impl* impl;
+    explicit Begin(Impl* i) : impl(i) {}
+    void operator()(osg::RenderInfo& info) const override { impl->begin_draw(info); }
+  };
   struct Final : osg::Camera::DrawCallback {
     Impl* impl;
     explicit Final(Impl* i) : impl(i) {}
     void operator()(osg::RenderInfo& info) const override { impl->draw_overlay(info); }
   };
+  master->setInitialDrawCallback(new Begin(this));
   master->setFinalDrawCallback(new Final(this));
 
   cameras_root = new osg::Group;
@@ -120,6 +129,7 @@ OsgRenderer::Impl::Impl(int w, int h) : width(w), height(h) {
 
 OsgRenderer::Impl::~Impl() {
   // GL objects go while the window's context is still current.
+  delete_screen_buffer();
   context->close(true);
 }
 
@@ -127,9 +137,12 @@ void OsgRenderer::Impl::render(World& world) {
   ++frame;
   sync_settings(world);
   sync_lights(world);
+  sync_images(world);
   sync_renderers(world);
   sync_guides(world);
   sync_cameras(world);
+  release_gone();
+  sync_screen_buffer(world);
   const Capture* capture = world.find_service<Capture>();
   want_frame = capture && capture->screenshot_pending();
   viewer->frame(world.time.time);
@@ -138,8 +151,94 @@ void OsgRenderer::Impl::render(World& world) {
   copy_read_backs();
 }
 
+// Entries whose model object is gone; materials first, as their last drawn fields may hold render textures.
+void OsgRenderer::Impl::release_gone() {
+  if (!release_pending) return;
+  release_pending = false;
+  std::erase_if(materials, [](const auto& m) { return m.second.material.expired(); });
+  std::erase_if(render_textures, [](const auto& t) { return t.second.target.expired(); });
+  std::erase_if(skipped_cameras, [](const auto& c) { return c.first.get() == nullptr; });
+  flush_frames = 2;
+}
+
+// Anti-aliasing of the screen: the screen cameras draw into a multisampled buffer, resolved onto the window at
+// the end of the frame, so that the count can change at any time whatever the window was opened with.
+void OsgRenderer::Impl::sync_screen_buffer(World& world) {
+  osg::GLExtensions* gl = context->getState()->get<osg::GLExtensions>();
+  const int asked = std::max(world.service<RenderSettings>().anti_aliasing, 0);
+  if (asked > 0 && max_samples < 0) {
+    GLint most = 0;
+    if (gl->isRenderbufferMultisampleSupported()) glGetIntegerv(GL_MAX_SAMPLES_EXT, &most);
+    max_samples = most;
+  }
+  const int samples = std::min(asked, std::max(max_samples, 0));
+  const ScreenBuffer& b = screen_buffer;
+  if (b.samples != samples || (samples > 0 && (b.width != width || b.height != height))) {
+    delete_screen_buffer();
+    if (samples > 0) make_screen_buffer(*gl, samples);
+  }
+  if (screen_buffer.samples != asked && logged_samples != asked) {
+    logged_samples = asked;
+    world.log.linef("anti-aliasing of {} samples not available here: {} used", asked, screen_buffer.samples);
+  }
+}
+
+void OsgRenderer::Impl::make_screen_buffer(osg::GLExtensions& gl, int samples) {
+  ScreenBuffer n{0, 0, 0, width, height, samples};
+  gl.glGenFramebuffers(1, &n.fbo);
+  gl.glGenRenderbuffers(1, &n.color);
+  gl.glGenRenderbuffers(1, &n.depth);
+  gl.glBindFramebuffer(GL_FRAMEBUFFER_EXT, n.fbo);
+  const std::pair<GLuint, GLenum> buffers[] = {{n.color, GL_RGBA8}, {n.depth, GL_DEPTH_COMPONENT24}};
+  for (const auto& [id, format] : buffers) {
+    gl.glBindRenderbuffer(GL_RENDERBUFFER_EXT, id);
+    gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER_EXT, samples, format, width, height);
+  }
+  gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, n.color);
+  gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, n.depth);
+  const bool complete = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+  gl.glBindRenderbuffer(GL_RENDERBUFFER_EXT, 0);
+  gl.glBindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+  screen_buffer = n;
+  if (!complete) {
+    // Not tried again: the screen stays single-sampled.
+    delete_screen_buffer();
+    max_samples = 0;
+    return;
+  }
+  // Render-to-texture cameras rebind the window's frame buffer when done: this one, while it exists.
+  context->setDefaultFboId(screen_buffer.fbo);
+}
+
+void OsgRenderer::Impl::delete_screen_buffer() {
+  ScreenBuffer& b = screen_buffer;
+  if (b.fbo == 0) return;
+  osg::GLExtensions* gl = context->getState()->get<osg::GLExtensions>();
+  gl->glDeleteFramebuffers(1, &b.fbo);
+  gl->glDeleteRenderbuffers(1, &b.color);
+  gl->glDeleteRenderbuffers(1, &b.depth);
+  b = ScreenBuffer{};
+  context->setDefaultFboId(0);
+}
+
+void OsgRenderer::Impl::begin_draw(osg::RenderInfo& info) {
+  if (!screen_buffer.fbo) return;
+  info.getState()->get<osg::GLExtensions>()->glBindFramebuffer(GL_FRAMEBUFFER_EXT, screen_buffer.fbo);
+}
+
 void OsgRenderer::Impl::draw_overlay(osg::RenderInfo& info) {
   osg::State* state = info.getState();
+  if (screen_buffer.fbo) {
+    osg::GLExtensions* gl = state->get<osg::GLExtensions>();
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER_EXT, screen_buffer.fbo);
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, 0);
+    gl->glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+  }
+  if (flush_frames > 0) {
+    --flush_frames;
+    osg::flushAllDeletedGLObjects(info.getContextID());
+  }
   if (overlay) {
     // The GUI draws with its own GL state: it starts from no program, no buffers and unit 0.
     state->setActiveTextureUnit(0);
@@ -174,6 +273,14 @@ void OsgRenderer::resize(int width, int height) {
   impl_->height = height;
   if (auto* gw = dynamic_cast<osgViewer::GraphicsWindow*>(impl_->context.get())) gw->resized(0, 0, width, height);
   impl_->viewer->getCamera()->setViewport(0, 0, width, height);
+}
+
+void OsgRenderer::scene_unloading(World&) { impl_->release_pending = true; }
+
+OsgRenderer::Counts OsgRenderer::counts() const {
+  const Impl& i = *impl_;
+  return {i.cameras.size(),  i.renderers.size(),       i.materials.size(),    i.render_textures.size(),
+          i.textures.size(), i.shared_geometry.size(), i.screen_buffer.samples};
 }
 
 void OsgRenderer::set_overlay(std::function<void()> overlay) { impl_->overlay = std::move(overlay); }

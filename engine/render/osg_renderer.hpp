@@ -1,9 +1,10 @@
 #pragma once
 // The OpenSceneGraph backend: mirrors the render model into a viewer embedded in the window's GL
-// context, once per frame, syncing only what changed.
+// context, once per frame, comparing every field with what it drew last and rebuilding only what changed.
 #include "engine/capture/capture.hpp"
 #include "engine/scene/service.hpp"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 
@@ -21,6 +22,20 @@ class OsgRenderer : public Service, public FrameSource {
   void set_overlay(std::function<void()> overlay);
   // The frame rendered this frame when it was read back, else the current state drawn again.
   bool grab_frame(World& world, FramePixels& out) override;
+  // Entries may wait for the next frame after a zone unload before they go.
+  void scene_unloading(World& world) override;
+
+  // What the backend holds for the model, to show that it holds no more than the model has.
+  struct Counts {
+    std::size_t cameras = 0;
+    std::size_t renderers = 0;
+    std::size_t materials = 0;
+    std::size_t render_textures = 0;
+    std::size_t image_textures = 0;
+    std::size_t shared_geometry = 0;
+    int screen_samples = 0;  // of the multisampled screen buffer; 0 when the cameras draw onto the window
+  };
+  Counts counts() const;
 
   struct Impl;
 

@@ -1,25 +1,34 @@
 #pragma once
-// Internals of the OSG backend, shared by its source files.
+// Internals of the OSG backend, shared by its source files. Every entry mirrors one model object and is
+// compared with it each frame; entries whose object is gone are released and their GL objects flushed.
 #include "engine/assets/image.hpp"
 #include "engine/render/osg_renderer.hpp"
 #include "engine/render/osg_shaders.hpp"
 #include "engine/render/render_model.hpp"
+#include "engine/scene/value.hpp"
 
 #include <osg/Camera>
+#include <osg/GLExtensions>
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/MatrixTransform>
 #include <osg/Texture2D>
 #include <osg/Uniform>
-
-#include <set>
 #include <osgViewer/Viewer>
 
+#include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 namespace engine {
+
+// Whether a backend entry's weak pointer still names the model object given: no address reuse can fool it.
+template <class A, class B>
+bool same_object(const std::weak_ptr<A>& entry, const std::shared_ptr<B>& model) {
+  return !entry.owner_before(model) && !model.owner_before(entry);
+}
 
 // Copies a render target's texture to the processor right after its camera has drawn.
 struct ReadBack : osg::Camera::DrawCallback {
@@ -29,12 +38,24 @@ struct ReadBack : osg::Camera::DrawCallback {
   void operator()(osg::RenderInfo& info) const override;
 };
 
+// What a render target is built from; a change rebuilds the target and its camera.
+struct TargetShape {
+  int width = 0;
+  int height = 0;
+  int depth_bits = 0;
+  int samples = 0;
+  ColorFormat format = ColorFormat::rgba8;
+  bool operator==(const TargetShape&) const = default;
+  static TargetShape of(const RenderTexture& rt) {
+    return {rt.width, rt.height, rt.depth_bits, rt.anti_aliasing, rt.format};
+  }
+};
+
 struct CameraEntry {
   osg::ref_ptr<osg::Camera> camera;
   osg::ref_ptr<ReadBack> read_back;
-  const RenderTexture* target = nullptr;
-  std::uint32_t target_version = 0;
-  int samples = 0;
+  std::weak_ptr<RenderTexture> target;
+  TargetShape shape;
   bool has_skybox = false;
   std::int64_t seen = 0;
 };
@@ -43,9 +64,11 @@ struct RendererEntry {
   osg::ref_ptr<osg::MatrixTransform> node;
   osg::ref_ptr<osg::Geode> geode;
   const Mesh* mesh = nullptr;
-  std::uint32_t mesh_version = 0;
+  std::weak_ptr<Mesh> own_mesh;
   std::uint32_t transform_version = ~0u;
   bool in_casters = false;
+  PropertyBlock block;  // as last applied, with `receive_shadows`
+  bool receive_shadows = true;
   bool block_applied = false;
   std::int64_t seen = 0;
 };
@@ -53,8 +76,9 @@ struct RendererEntry {
 struct MaterialEntry {
   std::weak_ptr<Material> material;
   osg::ref_ptr<osg::StateSet> state;
-  std::uint32_t version = ~0u;
-  std::string shader;
+  Material drawn;  // the fields as last applied
+  bool applied = false;
+  std::int64_t synced = -1;  // the frame it was last compared in
 };
 
 struct TextureEntry {
@@ -66,7 +90,18 @@ struct TextureEntry {
 struct RenderTextureEntry {
   std::weak_ptr<RenderTexture> target;
   osg::ref_ptr<osg::Texture2D> texture;
-  std::uint32_t version = ~0u;
+  TargetShape shape;
+  bool built = false;
+};
+
+// The multisampled frame that screen cameras draw into while anti-aliasing is on; resolved onto the window.
+struct ScreenBuffer {
+  GLuint fbo = 0;
+  GLuint color = 0;
+  GLuint depth = 0;
+  int width = 0;
+  int height = 0;
+  int samples = 0;
 };
 
 struct OsgRenderer::Impl {
@@ -75,13 +110,19 @@ struct OsgRenderer::Impl {
 
   // Frame.
   void render(World& world);
+  void begin_draw(osg::RenderInfo& info);
   void draw_overlay(osg::RenderInfo& info);
+  void sync_screen_buffer(World& world);
+  void make_screen_buffer(osg::GLExtensions& gl, int samples);
+  void delete_screen_buffer();
+  void release_gone();
 
   // Scene (osg_scene.cpp).
   void sync_settings(World& world);
   void sync_lights(World& world);
   void ensure_shadow_camera();
   void sync_renderers(World& world);
+  void sync_block(World& world, const MeshRenderer& r, RendererEntry& e);
   void sync_guides(World& world);
 
   // Cameras (osg_cameras.cpp).
@@ -94,8 +135,10 @@ struct OsgRenderer::Impl {
   // Resources (osg_resources.cpp).
   osg::Geometry* geometry(const Mesh& mesh, bool shared);
   osg::Texture2D* image_texture(World& world, const std::string& name);
+  void sync_images(World& world);
   osg::Texture2D* render_texture(const std::shared_ptr<RenderTexture>& rt);
   osg::StateSet* material_state(World& world, const std::shared_ptr<Material>& m);
+  void apply_material(World& world, MaterialEntry& e, const Material& m);
   void apply_properties(World& world, osg::StateSet& s, const std::map<std::string, Vec4>& colors,
                         const std::map<std::string, float>& floats, const std::map<std::string, TextureRef>& textures);
   void apply_texture(World& world, osg::StateSet& s, const std::string& property, const TextureRef& t);
@@ -112,15 +155,19 @@ struct OsgRenderer::Impl {
   osg::ref_ptr<osg::Texture2D> white;
   osg::ref_ptr<osg::Texture2D> flat_normal;
 
-  std::unordered_map<std::uint32_t, CameraEntry> cameras;
-  std::unordered_map<std::uint32_t, RendererEntry> renderers;
+  std::unordered_map<ComponentHandle, CameraEntry> cameras;
+  std::unordered_map<ComponentHandle, RendererEntry> renderers;
   std::unordered_map<const Material*, MaterialEntry> materials;
   std::set<std::string> unknown_shaders;  // each one logged once
   std::unordered_map<std::string, TextureEntry> textures;
   std::unordered_map<const RenderTexture*, RenderTextureEntry> render_textures;
   std::unordered_map<const Mesh*, osg::ref_ptr<osg::Geometry>> shared_geometry;
   std::vector<std::pair<float, const Camera*>> camera_order;
-  std::unordered_map<std::uint32_t, std::uint32_t> skipped_cameras;  // logged once per target version
+  // Cameras skipped for a texture that was not created, with the size logged: one line per size.
+  std::unordered_map<ComponentHandle, std::pair<int, int>> skipped_cameras;
+  bool release_pending = false;  // something mirrored went away: sweep the entries whose model object is gone
+  // GL objects were released: delete them in the next two draws, after the last frame's draw lists let go of them.
+  int flush_frames = 0;
 
   // Scene-wide uniforms.
   osg::ref_ptr<osg::Uniform> ambient, fog_color, fog_params, light_count, light_pos, light_color, light_spot,
@@ -128,6 +175,9 @@ struct OsgRenderer::Impl {
   osg::ref_ptr<osg::Camera> shadow_camera;
   osg::ref_ptr<osg::Texture2D> shadow_map;
 
+  ScreenBuffer screen_buffer;
+  int max_samples = -1;    // the device's, asked once
+  int logged_samples = 0;  // the anti-aliasing last found unavailable, logged once
   int width;
   int height;
   std::int64_t frame = 0;

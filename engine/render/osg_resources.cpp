@@ -1,11 +1,13 @@
 #include "engine/assets/assets.hpp"
 #include "engine/render/osg_frame.hpp"
 #include "engine/render/osg_renderer_impl.hpp"
+#include "engine/render/shader_files.hpp"
 #include "engine/scene/world.hpp"
 
 #include <osg/BlendFunc>
 #include <osg/Depth>
 
+#include <algorithm>
 #include <cstring>
 
 namespace engine {
@@ -59,16 +61,19 @@ void set_uniform(osg::StateSet& s, const std::string& name, const T& value) {
   }
 }
 
-// Glare adds light; a see-through colour blends; everything else is opaque.
-void set_blending(osg::StateSet& s, const Material& m) {
-  const bool additive = m.shader == "flare";
+// Glare adds light; a see-through colour blends; everything else is opaque. Left as it is when it stays so: a
+// material that changes every frame (the drifting sea) makes no new attributes.
+void set_blending(osg::StateSet& s, const Material& m, bool additive) {
   const auto it = m.colors.find("_Color");
   const bool faded = !additive && it != m.colors.end() && it->second.w < 1.0f;
+  const auto* blend = static_cast<const osg::BlendFunc*>(s.getAttribute(osg::StateAttribute::BLENDFUNC));
   if (additive || faded) {
-    s.setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA));
+    const GLenum destination = additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA;
+    if (blend && blend->getDestination() == destination) return;
+    s.setAttributeAndModes(new osg::BlendFunc(GL_SRC_ALPHA, destination));
     s.setAttributeAndModes(new osg::Depth(osg::Depth::LESS, 0.0, 1.0, false));
     s.setRenderingHint(osg::StateSet::TRANSPARENT_BIN);
-  } else {
+  } else if (blend) {
     s.removeAttribute(osg::StateAttribute::BLENDFUNC);
     s.removeMode(GL_BLEND);
     s.removeAttribute(osg::StateAttribute::DEPTH);
@@ -87,8 +92,7 @@ osg::Geometry* OsgRenderer::Impl::geometry(const Mesh& mesh, bool shared) {
 
 osg::Texture2D* OsgRenderer::Impl::image_texture(World& world, const std::string& name) {
   TextureEntry& e = textures[name];
-  std::shared_ptr<const Image> img = e.image.lock();
-  if (!img) img = world.service<Assets>().texture(name, world.log);
+  const std::shared_ptr<const Image> img = world.service<Assets>().texture(name, world.log);
   if (!e.texture) {
     e.texture = new osg::Texture2D;
     e.texture->setWrap(osg::Texture::WRAP_S, osg::Texture::REPEAT);
@@ -104,9 +108,17 @@ osg::Texture2D* OsgRenderer::Impl::image_texture(World& world, const std::string
   return e.texture.get();
 }
 
+// An image replaced under its name (a downloaded picture) lets go of the one uploaded: the texture object that
+// materials hold takes the new pixels.
+void OsgRenderer::Impl::sync_images(World& world) {
+  for (auto& [name, e] : textures) {
+    if (e.image.expired()) image_texture(world, name);
+  }
+}
+
 osg::Texture2D* OsgRenderer::Impl::render_texture(const std::shared_ptr<RenderTexture>& rt) {
   RenderTextureEntry& e = render_textures[rt.get()];
-  if (e.target.lock() != rt) e = RenderTextureEntry{rt, nullptr, ~0u};
+  if (!same_object(e.target, rt)) e = RenderTextureEntry{rt, nullptr, {}, false};
   if (!e.texture) {
     e.texture = new osg::Texture2D;
     e.texture->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
@@ -115,14 +127,15 @@ osg::Texture2D* OsgRenderer::Impl::render_texture(const std::shared_ptr<RenderTe
     e.texture->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
   }
   // Materials keep the same texture object; a new size or format only rebuilds its storage.
-  if (e.version != rt->version) {
+  if (const TargetShape shape = TargetShape::of(*rt); !e.built || e.shape != shape) {
     const bool half = rt->format == ColorFormat::rgba_half;
     e.texture->setTextureSize(std::max(rt->width, 1), std::max(rt->height, 1));
     e.texture->setInternalFormat(half ? GL_RGBA16F_ARB : GL_RGBA8);
     e.texture->setSourceFormat(GL_RGBA);
     e.texture->setSourceType(half ? GL_FLOAT : GL_UNSIGNED_BYTE);
     e.texture->dirtyTextureObject();
-    e.version = rt->version;
+    e.shape = shape;
+    e.built = true;
   }
   return e.texture.get();
 }
@@ -149,22 +162,41 @@ void OsgRenderer::Impl::apply_properties(World& world, osg::StateSet& s, const s
   for (const auto& [name, t] : texture_refs) apply_texture(world, s, name, t);
 }
 
+// Compared once a frame, however many renderers share the material; re-applied only when a field changed.
 osg::StateSet* OsgRenderer::Impl::material_state(World& world, const std::shared_ptr<Material>& m) {
   if (!m) return nullptr;
   MaterialEntry& e = materials[m.get()];
-  if (e.material.lock() != m) e = MaterialEntry{m, new osg::StateSet, ~0u, {}};
-  if (e.version == m->version && e.shader == m->shader) return e.state.get();
-  if (e.shader != m->shader) {
-    if (!Shader::exists(m->shader) && unknown_shaders.insert(m->shader).second) {
-      world.log.linef("no shader named \"{}\" (material \"{}\"): drawn with the fallback shader", m->shader, m->name);
-    }
-    e.state->setAttributeAndModes(shaders.get(m->shader));
-    e.shader = m->shader;
-  }
-  apply_properties(world, *e.state, m->colors, m->floats, m->textures);
-  set_blending(*e.state, *m);
-  e.version = m->version;
+  if (!same_object(e.material, m)) e = MaterialEntry{m, new osg::StateSet, {}, false, -1};
+  if (e.synced == frame) return e.state.get();
+  e.synced = frame;
+  const Material& d = e.drawn;
+  const bool same_properties = d.colors == m->colors && d.floats == m->floats && d.textures == m->textures;
+  if (e.applied && same_properties && d.shader == m->shader) return e.state.get();
+  apply_material(world, e, *m);
   return e.state.get();
+}
+
+void OsgRenderer::Impl::apply_material(World& world, MaterialEntry& e, const Material& m) {
+  const auto lost = [](const auto& before, const auto& now) {
+    return std::any_of(before.begin(), before.end(), [&](const auto& p) { return !now.contains(p.first); });
+  };
+  // A property taken away takes its uniform or texture with it: the state starts again from the defaults.
+  if (e.applied && (lost(e.drawn.colors, m.colors) || lost(e.drawn.floats, m.floats) ||
+                    lost(e.drawn.textures, m.textures))) {
+    e.state = new osg::StateSet;
+    e.applied = false;
+  }
+  const ShaderInfo* info = world.service<ShaderList>().find(world, m.shader);
+  if (!e.applied || e.drawn.shader != m.shader) {
+    if (!info && unknown_shaders.insert(m.shader).second) {
+      world.log.linef("no shader named \"{}\" (material \"{}\"): drawn with the fallback shader", m.shader, m.name);
+    }
+    e.state->setAttributeAndModes(shaders.get(world, *context->getState(), m.shader));
+  }
+  apply_properties(world, *e.state, m.colors, m.floats, m.textures);
+  set_blending(*e.state, m, info && info->additive);
+  e.drawn = m;
+  e.applied = true;
 }
 
 }  // namespace engine

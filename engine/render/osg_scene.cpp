@@ -19,14 +19,14 @@ constexpr int shadow_map_size = 1024;
 constexpr float shadow_half_extent = 40.0f;
 constexpr float shadow_depth = 300.0f;
 
-osg::Geode* make_skybox_geode(ShaderLibrary& shaders, osg::Geometry* cube) {
+osg::Geode* make_skybox_geode(osg::Program* program, osg::Geometry* cube) {
   auto* geode = new osg::Geode;
   geode->addDrawable(cube);
   // Drawn around each camera whatever its bound: neither the node nor its drawable is culled.
   geode->setCullingActive(false);
   cube->setCullingActive(false);
   osg::StateSet* s = geode->getOrCreateStateSet();
-  s->setAttributeAndModes(shaders.skybox());
+  s->setAttributeAndModes(program);
   s->setAttributeAndModes(new osg::Depth(osg::Depth::LEQUAL, 0.0, 1.0, false));
   s->setMode(GL_CULL_FACE, osg::StateAttribute::OFF);
   s->setRenderBinDetails(-1, "RenderBin");
@@ -48,7 +48,7 @@ void OsgRenderer::Impl::sync_settings(World& world) {
   if (!s.skybox) return;
   if (skybox->getNumChildren() == 0) {
     const Mesh cube = make_cube(2.0f);
-    skybox->addChild(make_skybox_geode(shaders, geometry(cube, false)));
+    skybox->addChild(make_skybox_geode(shaders.get(world, *context->getState(), "skybox"), geometry(cube, false)));
   }
   osg::StateSet* material = material_state(world, s.skybox);
   if (skybox->getStateSet() != material) skybox->setStateSet(material);
@@ -152,7 +152,7 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
   for (const ComponentHandle& h : world.service<RenderRegistry>().renderers) {
     auto* r = static_cast<MeshRenderer*>(h.get());
     if (!r) continue;
-    RendererEntry& e = renderers[h.index];
+    RendererEntry& e = renderers[h];
     if (!e.node) {
       e.node = new osg::MatrixTransform;
       e.geode = new osg::Geode;
@@ -162,11 +162,13 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
     e.seen = frame;
     const SceneObject& o = r->game_object();
     const Mesh* mesh = r->resolved_mesh();
-    if (mesh != e.mesh || r->mesh_version != e.mesh_version) {
+    const bool own_changed = r->own_mesh ? !same_object(e.own_mesh, r->own_mesh) : !e.own_mesh.expired();
+    if (mesh != e.mesh || own_changed) {
       e.geode->removeDrawables(0, e.geode->getNumDrawables());
       if (mesh) e.geode->addDrawable(geometry(*mesh, mesh != r->own_mesh.get()));
       e.mesh = mesh;
-      e.mesh_version = r->mesh_version;
+      e.own_mesh = r->own_mesh;
+      flush_frames = 2;
     }
     if (o.transform_version() != e.transform_version) {
       e.node->setMatrix(osg_frame::to_osg(o.local_to_world()));
@@ -183,17 +185,7 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
     }
     osg::StateSet* material = material_state(world, r->material);
     if (e.node->getStateSet() != material) e.node->setStateSet(material);
-    const bool block = !r->properties.empty() || !r->receive_shadows;
-    if (block || e.block_applied) {
-      osg::StateSet* s = e.geode->getOrCreateStateSet();
-      apply_properties(world, *s, r->properties.colors, r->properties.floats, r->properties.textures);
-      if (osg::Uniform* u = s->getUniform("u_receive_shadows")) {
-        u->set(r->receive_shadows ? 1.0f : 0.0f);
-      } else {
-        s->addUniform(new osg::Uniform("u_receive_shadows", r->receive_shadows ? 1.0f : 0.0f));
-      }
-      e.block_applied = true;
-    }
+    sync_block(world, *r, e);
   }
   for (auto it = renderers.begin(); it != renderers.end();) {
     RendererEntry& e = it->second;
@@ -203,14 +195,33 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
     }
     // Hidden renderers keep their nodes so that switching them back on costs nothing; destroyed ones go.
     e.node->setNodeMask(0);
-    if (world.component_at(it->first) == nullptr) {
+    if (it->first.get() == nullptr) {
       world_root->removeChild(e.node);
       caster_root->removeChild(e.node);
       it = renderers.erase(it);
+      release_pending = true;
     } else {
       ++it;
     }
   }
+}
+
+// The renderer's property block, on its own state under the material's: rebuilt when it changed.
+void OsgRenderer::Impl::sync_block(World& world, const MeshRenderer& r, RendererEntry& e) {
+  const PropertyBlock& b = r.properties;
+  const bool wanted = !b.empty() || !r.receive_shadows;
+  if (!wanted && !e.block_applied) return;
+  if (e.block_applied && e.receive_shadows == r.receive_shadows && e.block.colors == b.colors &&
+      e.block.floats == b.floats && e.block.textures == b.textures) {
+    return;
+  }
+  auto* s = new osg::StateSet;
+  apply_properties(world, *s, b.colors, b.floats, b.textures);
+  s->addUniform(new osg::Uniform("u_receive_shadows", r.receive_shadows ? 1.0f : 0.0f));
+  e.geode->setStateSet(s);
+  e.block = b;
+  e.receive_shadows = r.receive_shadows;
+  e.block_applied = true;
 }
 
 void OsgRenderer::Impl::sync_guides(World& world) {
@@ -226,7 +237,7 @@ void OsgRenderer::Impl::sync_guides(World& world) {
     guide_geode->addDrawable(guide_lines);
     guide_geode->setCullingActive(false);
     osg::StateSet* s = guide_geode->getOrCreateStateSet();
-    s->setAttributeAndModes(shaders.get("unlit"));
+    s->setAttributeAndModes(shaders.get(world, *context->getState(), "unlit"));
     s->addUniform(new osg::Uniform("u_fog_params", osg::Vec4f(0, 1, 0, -1)));
     s->setAttributeAndModes(new osg::LineWidth(1.5f));
     s->setMode(GL_CULL_FACE, osg::StateAttribute::OFF);

@@ -1,12 +1,15 @@
 #pragma once
-// GLSL 1.20 programs for the named shaders, run in a compatibility context.
+// GLSL 1.20 programs for the named shaders of the world's shader list, run in a compatibility context.
 #include <osg/Program>
+#include <osg/State>
 #include <osg/ref_ptr>
 
 #include <map>
 #include <string>
 
 namespace engine {
+
+class World;
 
 // Texture units are fixed per property name, the same for every shader.
 inline constexpr int shadow_map_unit = 7;
@@ -16,13 +19,18 @@ const char* const* texture_properties();  // null-terminated list, in unit order
 
 class ShaderLibrary {
  public:
-  // The program of a named shader; a name no shader has gets the fallback's.
-  osg::Program* get(const std::string& name);
-  osg::Program* skybox() { return get("skybox"); }
+  // The program of a named shader, built on first use. A name the list lacks, a file that could not be read
+  // or GLSL that does not build gets the fallback's program; the last logs one line and marks the shader as
+  // unsupported in the list.
+  osg::Program* get(World& world, osg::State& state, const std::string& name);
+  osg::Program* fallback();
   osg::Program* shadow_caster();
 
  private:
-  std::map<std::string, osg::ref_ptr<osg::Program>> programs_;
+  osg::Program* build(World& world, osg::State& state, const std::string& name);
+
+  std::map<std::string, osg::ref_ptr<osg::Program>, std::less<>> programs_;
+  osg::ref_ptr<osg::Program> fallback_;
   osg::ref_ptr<osg::Program> caster_;
 };
 

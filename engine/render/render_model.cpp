@@ -3,40 +3,15 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/render/material_files.hpp"
+#include "engine/render/shader_files.hpp"
 #include "engine/scene/world.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
-#include <array>
 
 namespace engine {
 namespace {
-
-struct ShaderInfo {
-  const char* name;
-  std::vector<const char*> properties;
-};
-
-const std::array<ShaderInfo, 7>& shader_table() {
-  static const std::array<ShaderInfo, 7> table = {{
-      {"standard", {"_Color", "_MainTex"}},
-      {"unlit", {"_Color", "_MainTex"}},
-      {"my_shaders/ocean_spec_fresnel", {"_Color", "_BumpMap"}},
-      {"my_shaders/ocean_spec_reflect", {"_Color", "_BumpMap", "_ReflMap", "_Refl_mix_factor"}},
-      {"skybox", {"_Tint", "_FogTint", "_MainTex"}},
-      {"flare", {"_Color", "_MainTex", "_ConditionTex"}},
-      {"fallback", {}},
-  }};
-  return table;
-}
-
-const ShaderInfo* shader_info(const std::string& name) {
-  for (const ShaderInfo& s : shader_table()) {
-    if (name == s.name) return &s;
-  }
-  return nullptr;
-}
 
 void add_handle(std::vector<ComponentHandle>& list, ComponentHandle h) {
   if (std::find(list.begin(), list.end(), h) == list.end()) list.push_back(h);
@@ -48,14 +23,17 @@ float sign_of(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
 }  // namespace
 
-bool Shader::exists(const std::string& name) { return shader_info(name) != nullptr; }
+bool Shader::exists(World& world, const std::string& name) {
+  return world.service<ShaderList>().find(world, name) != nullptr;
+}
 
-// Every named shader has a GLSL 1.20 form, which any compatibility context runs.
-bool Shader::is_supported(const std::string& name) { return exists(name); }
+bool Shader::is_supported(World& world, const std::string& name) {
+  const ShaderInfo* s = world.service<ShaderList>().find(world, name);
+  return s && s->readable && s->builds;
+}
 
 void Material::set_color(const std::string& property, Vec4 c) {
   colors[property] = c;
-  ++version;
 }
 
 Vec4 Material::get_color(const std::string& property) const {
@@ -65,7 +43,6 @@ Vec4 Material::get_color(const std::string& property) const {
 
 void Material::set_float(const std::string& property, float v) {
   floats[property] = v;
-  ++version;
 }
 
 float Material::get_float(const std::string& property) const {
@@ -80,7 +57,6 @@ void Material::set_texture(const std::string& property, TextureRef t) {
     t.offset = it->second.offset;
   }
   textures[property] = std::move(t);
-  ++version;
 }
 
 const TextureRef* Material::get_texture(const std::string& property) const {
@@ -90,33 +66,35 @@ const TextureRef* Material::get_texture(const std::string& property) const {
 
 void Material::set_texture_scale(const std::string& property, Vec2 s) {
   textures[property].scale = s;
-  ++version;
 }
 
 void Material::set_texture_offset(const std::string& property, Vec2 o) {
   textures[property].offset = o;
-  ++version;
 }
 
-bool Material::has_property(const std::string& property) const {
+bool Material::has_property(World& world, const std::string& property) const {
   if (colors.contains(property) || floats.contains(property) || textures.contains(property)) return true;
-  const ShaderInfo* info = shader_info(shader);
-  return info && std::any_of(info->properties.begin(), info->properties.end(),
-                             [&](const char* p) { return property == p; });
+  const ShaderInfo* info = world.service<ShaderList>().find(world, shader);
+  return info && std::find(info->properties.begin(), info->properties.end(), property) != info->properties.end();
 }
 
-bool RenderTexture::create() {
+// The pixels are allocated by the first read-back, so a texture only the graphics side samples costs none here.
+bool RenderTexture::create(World& world) {
   if (width <= 0 || height <= 0) return false;
-  pixels.assign(static_cast<std::size_t>(width) * height * 4, 0);
+  const int cap = std::max(world.service<RenderSettings>().max_render_texture_size, 1);
+  if (width > cap || height > cap) {
+    world.log.linef("render texture \"{}\": {} x {} is above the largest size {}; made {} x {}", name, width, height,
+                    cap, std::min(width, cap), std::min(height, cap));
+    width = std::min(width, cap);
+    height = std::min(height, cap);
+  }
   created = true;
-  ++version;
   return true;
 }
 
 void RenderTexture::release() {
   created = false;
-  pixels.clear();
-  ++version;
+  std::vector<std::uint8_t>().swap(pixels);
 }
 
 Vec4 RenderTexture::pixel(int x, int y) const {

@@ -26,14 +26,17 @@ struct TextureRef {
   }
 };
 
-// Named shaders; the backend holds the GLSL for each. A name it does not know falls back visibly.
+// Named shaders, as the world's shader list (shader_files.hpp) gives them. A name it does not know falls back
+// visibly.
 struct Shader {
   std::string name;
-  static bool exists(const std::string& name);
-  static bool is_supported(const std::string& name);
+  static bool exists(World& world, const std::string& name);
+  // Known, its files read, and not found unable to build on this device.
+  static bool is_supported(World& world, const std::string& name);
 };
 
-// A material: a shader and named properties ("_Color", "_MainTex", "_Refl_mix_factor", ...).
+// A material: a shader and named properties ("_Color", "_MainTex", "_Refl_mix_factor", ...). Fields may be
+// written directly or through the setters: the backend compares every field with what it drew last.
 class Material {
  public:
   Material() = default;
@@ -44,7 +47,6 @@ class Material {
   std::map<std::string, Vec4> colors;
   std::map<std::string, float> floats;
   std::map<std::string, TextureRef> textures;
-  std::uint32_t version = 0;  // bumped on every change, so the backend re-syncs only what changed
 
   void set_color(const std::string& property, Vec4 c);
   Vec4 get_color(const std::string& property) const;
@@ -54,7 +56,8 @@ class Material {
   const TextureRef* get_texture(const std::string& property) const;
   void set_texture_scale(const std::string& property, Vec2 s);
   void set_texture_offset(const std::string& property, Vec2 o);
-  bool has_property(const std::string& property) const;
+  // Set on the material, or one its shader declares.
+  bool has_property(World& world, const std::string& property) const;
 };
 
 // Per-renderer overrides that leave the shared material untouched.
@@ -67,6 +70,7 @@ struct PropertyBlock {
 
 enum class ColorFormat { rgba8, rgba_half, depth };
 
+// A render target. The backend compares its fields every frame and rebuilds the target when they change.
 class RenderTexture {
  public:
   std::string name;
@@ -74,14 +78,15 @@ class RenderTexture {
   int height = 256;
   int depth_bits = 16;
   ColorFormat format = ColorFormat::rgba8;
+  int anti_aliasing = 0;  // multisamples of its own; the screen's setting does not apply to render textures
   bool created = false;
   bool read_back = true;  // copy the pixels to the processor after each render
-  std::uint32_t version = 0;  // bumped by create() and release(), so the backend rebuilds its target
   // Filled by the backend after each render into this texture: RGBA8, bottom row first.
   std::vector<std::uint8_t> pixels;
 
-  // False (with a log line through the caller) for a size of zero or below.
-  bool create();
+  // False (with a log line through the caller) for a size of zero or below. A side above the world's
+  // `RenderSettings::max_render_texture_size` is brought down to it, with one log line naming the texture.
+  bool create(World& world);
   void release();
   Vec4 pixel(int x, int y) const;
 };
@@ -142,7 +147,8 @@ class Light : public Component {
   void on_disabled() override;
 };
 
-// A mesh drawn with a material. The mesh is an asset name or a mesh owned by the renderer.
+// A mesh drawn with a material. The mesh is an asset name or a mesh owned by the renderer; the backend uploads a
+// mesh once per mesh object, so new geometry comes as a new `own_mesh`, not by editing the one drawn.
 class MeshRenderer : public Component {
  public:
   static void describe(TypeBuilder<MeshRenderer>& t);
@@ -154,7 +160,6 @@ class MeshRenderer : public Component {
   PropertyBlock properties;
   bool cast_shadows = true;
   bool receive_shadows = true;
-  std::uint32_t mesh_version = 0;        // bump after editing `own_mesh` so the backend re-uploads it
 
   const Mesh* resolved_mesh() const;
   // The renderer's own copy of its material, made on first use, as a per-renderer instance.
@@ -177,7 +182,7 @@ struct RenderRegistry {
 
 enum class FogMode { linear, exponential, exponential_squared };
 
-// Scene-wide render settings, one per world.
+// Scene-wide render settings, one per world. Written directly; the backend reads them every frame.
 struct RenderSettings {
   bool fog = false;
   Vec4 fog_color{0.5f, 0.5f, 0.5f, 1.0f};
@@ -187,9 +192,9 @@ struct RenderSettings {
   float fog_density = 0.01f;
   Vec4 ambient_light{0.2f, 0.2f, 0.2f, 1.0f};
   std::shared_ptr<Material> skybox;
-  int anti_aliasing = 0;  // samples: 0, 2, 4, 8
+  int anti_aliasing = 0;  // the screen's multisamples: 0, 2, 4, 8; takes effect on the next frame
   bool shadows_enabled = true;
-  std::uint32_t version = 0;
+  int max_render_texture_size = 4096;  // the largest side a render texture is made with
 };
 
 // Materials by name, shared by every renderer that names them.

@@ -4,7 +4,6 @@
 #include "engine/input/input.hpp"
 #include "engine/input/input_script.hpp"
 #include "engine/render/osg_renderer.hpp"
-#include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/window/hud_pass.hpp"
 
@@ -139,12 +138,14 @@ struct GlWindow {
   SDL_GLContext context = nullptr;
 };
 
-GlWindow create_context(const WindowOptions& o, int samples) {
+// Single-sampled: the renderer multisamples the screen in a buffer of its own, so that anti-aliasing can change
+// while the player runs.
+GlWindow create_context(const WindowOptions& o) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
   const Uint32 flags = SDL_WINDOW_OPENGL | (o.offscreen ? 0u : static_cast<Uint32>(SDL_WINDOW_RESIZABLE));
   GlWindow w;
   w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
@@ -180,10 +181,7 @@ bool open_window(World& world, const WindowOptions& options) {
     world.log.linef("no window: {}", SDL_GetError());
     return false;
   }
-  const int samples = world.service<RenderSettings>().anti_aliasing;
-  GlWindow gl = create_context(o, samples);
-  // A context without multisampling is better than none.
-  if (!gl.context && samples > 0) gl = create_context(o, 0);
+  GlWindow gl = create_context(o);
   if (!gl.context) {
     world.log.linef("no GL context: {}", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -150,7 +150,6 @@ void jour_nuit::update_ambient_and_fog(float h) {
   const float f = courbe_spread_fog.evaluate(h);
   C = scene.ambient_light * f * FogColor;
   scene.fog_color = C;
-  ++scene.version;
 }
 
 void jour_nuit::update_skybox(float h) {
@@ -171,7 +170,6 @@ void jour_nuit::update_skybox(float h) {
   const std::shared_ptr<engine::Material>& sky = skyboxes[period];
   engine::RenderSettings& scene = world().service<engine::RenderSettings>();
   scene.skybox = sky;
-  ++scene.version;
   if (!sky) return;
   sky->set_color("_Tint", engine::Vec4(scene.fog_color.x, scene.fog_color.y, scene.fog_color.z, m));
   sky->set_color("_FogTint", scene.fog_color);

@@ -119,7 +119,7 @@ bool ocean_handler::create_mirror(engine::Camera& source) {
   RT->depth_bits = 16;
   RT->format = engine::ColorFormat::rgba8;
   RT->read_back = false;  // only the ocean's shader samples the reflection
-  if (!RT->create()) {
+  if (!RT->create(w)) {
     w.log.linef("ocean_handler on \"{}\": render_texture_size {} cannot make a texture; no reflection",
                 game_object().path(), render_texture_size);
     w.destroy_immediate(go);
@@ -134,19 +134,13 @@ bool ocean_handler::create_mirror(engine::Camera& source) {
 
 void ocean_handler::mirror_on() {
   if (engine::SceneObject* go = mirror_cam_GO.get()) go->set_active(true);
-  if (ocean_material) {
-    ocean_material->shader = shader_top;
-    ++ocean_material->version;
-  }
+  if (ocean_material) ocean_material->shader = shader_top;
   reflection_state = true;
 }
 
 void ocean_handler::mirror_off() {
   if (engine::SceneObject* go = mirror_cam_GO.get()) go->set_active(false);
-  if (ocean_material) {
-    ocean_material->shader = shader_base;
-    ++ocean_material->version;
-  }
+  if (ocean_material) ocean_material->shader = shader_base;
   reflection_state = false;
 }
 
@@ -160,7 +154,7 @@ void ocean_handler::set_ocean_mirror(bool s) {
 
 void ocean_handler::enable_item() {
   // Without a mirror camera there is nothing to show in the reflection shader.
-  if (mirror_cam_GO.get() && engine::Shader::is_supported(shader_top)) {
+  if (mirror_cam_GO.get() && engine::Shader::is_supported(world(), shader_top)) {
     mirror_on();
   } else {
     mirror_off();

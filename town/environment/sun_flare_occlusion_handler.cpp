@@ -40,7 +40,7 @@ void sun_flare_occlusion_handler::on_start() {
   RT->depth_bits = 16;
   RT->format = engine::ColorFormat::rgba8;
   RT->read_back = false;  // the flare's shader samples it; nothing reads it on the processor
-  RT->create();
+  RT->create(world());
   cam.target_texture = RT;
 
   if (engine::SceneObject* near_flare = flare_near.get()) {

@@ -16,7 +16,6 @@ void global_settings_script::on_start() {
   GlobalMessenger::reset_global_messenger_on_zoning(world());
   if (engine::SceneObject* hint = GoToDisableAtFirstMove.get()) hint->set_active(false);
   world().service<engine::RenderSettings>().fog = true;
-  ++world().service<engine::RenderSettings>().version;
 }
 
 void global_settings_script::on_update() {

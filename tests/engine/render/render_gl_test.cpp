@@ -2,9 +2,12 @@
 #include "engine/assets/assets.hpp"
 #include "engine/assets/primitives.hpp"
 #include "engine/capture/capture.hpp"
+#include "engine/render/material_files.hpp"
+#include "engine/render/osg_renderer.hpp"
 #include "engine/render/render_model.hpp"
+#include "engine/render/shader_files.hpp"
 #include "engine/scene/world.hpp"
-#include "engine/window/window.hpp"
+#include "tests/support/gl_window.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <filesystem>
+#include <fstream>
 
 #include <unistd.h>
 
@@ -27,10 +31,8 @@ class RenderGl : public ::testing::Test {
     register_render_types();
     world.log.set_stderr(false);
     world.log.set_capture(true);
-    world.service<Assets>().set_root(std::filesystem::temp_directory_path());
-    if (!open_window(world, WindowOptions{64, 48, true, "render test"})) {
-      GTEST_SKIP() << "no GL context can be created here: " << world.log.captured().back();
-    }
+    world.service<Assets>().set_root(TOWN_CONTENT_DIR);
+    testing_support::open_gl_window(world, WindowOptions{64, 48, true, "render test"});
   }
 
   std::shared_ptr<RenderTexture> target(int w, int h) {
@@ -38,7 +40,7 @@ class RenderGl : public ::testing::Test {
     rt->name = "test_rt";
     rt->width = w;
     rt->height = h;
-    rt->create();
+    rt->create(world);
     return rt;
   }
 
@@ -66,6 +68,15 @@ class RenderGl : public ::testing::Test {
   }
 
   static Vec4 centre(const RenderTexture& rt) { return rt.pixel(rt.width / 2, rt.height / 2); }
+
+  // The screen as the capture sees it.
+  FramePixels screen() {
+    FramePixels f;
+    EXPECT_TRUE(world.service<Capture>().source()->grab_frame(world, f));
+    return f;
+  }
+
+  OsgRenderer& renderer() { return *world.find_service<OsgRenderer>(); }
 
   static void expect_color(Vec4 got, Vec4 want, const char* what) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], tolerance) << what << " channel " << i;
@@ -218,7 +229,7 @@ TEST_F(RenderGl, RenderTextureOfSizeZeroLogsAndTheFrameGoesOn) {
   auto empty = std::make_shared<RenderTexture>();
   empty->name = "EMPTY_RT";
   empty->width = 0;
-  EXPECT_FALSE(empty->create());
+  EXPECT_FALSE(empty->create(world));
   camera(Vec3(0.0f), empty);
   auto rt = target(2, 2);
   camera(Vec3(0.0f), rt).background_color = Vec4(1.0f, 1.0f, 0.0f, 1.0f);
@@ -252,6 +263,157 @@ TEST_F(RenderGl, ScreenshotsAreDecodablePngsOfTheScreenSize) {
     stbi_image_free(data);
   }
   std::filesystem::remove_all(folder);
+}
+
+// Pixels along a slanted edge are partly covered: with multisampling they take a blend of the two colours.
+TEST_F(RenderGl, AntiAliasingSwitchesOnTheScreenWhileRunning) {
+  SceneObject& o = world.create_object("main");
+  o.set_position(Vec3(0.0f, 0.0f, -3.0f));
+  Camera& c = o.add_component<Camera>();
+  c.main = true;
+  c.clear_flags = CameraClear::solid_color;
+  c.background_color = Vec4(0.0f, 0.0f, 0.0f, 1.0f);
+  box(Vec3(0.0f), Vec4(1.0f)).game_object().set_rotation(euler(0.0f, 0.0f, 30.0f));
+  const auto blended_pixels = [&] {
+    const FramePixels f = screen();
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < f.rgba.size(); i += 4) n += f.rgba[i] > 16 && f.rgba[i] < 240;
+    return n;
+  };
+  for (const int samples : {0, 4, 0, 4}) {
+    world.service<RenderSettings>().anti_aliasing = samples;
+    world.frame(0.02f);
+    EXPECT_EQ(renderer().counts().screen_samples, samples);
+    if (samples == 0) {
+      EXPECT_EQ(blended_pixels(), 0) << "without anti-aliasing every pixel is box or background";
+    } else {
+      EXPECT_GT(blended_pixels(), 20) << samples << " samples";
+    }
+  }
+  const FramePixels f = screen();
+  EXPECT_EQ(f.rgba[(24 * 64 + 32) * 4], 255) << "the box still fills the middle of the screen";
+  // More samples than the device has: its largest count, said once.
+  world.service<RenderSettings>().anti_aliasing = 1024;
+  world.frame(0.02f);
+  world.frame(0.02f);
+  EXPECT_GT(renderer().counts().screen_samples, 0);
+  EXPECT_LT(renderer().counts().screen_samples, 1024);
+  EXPECT_EQ(world.log.count("anti-aliasing of 1024 samples not available here"), 1u);
+  EXPECT_GT(blended_pixels(), 20);
+}
+
+// The backend compares every field: a material written without its setters changes the picture as well.
+TEST_F(RenderGl, MaterialFieldsWrittenDirectlyTakeEffect) {
+  auto rt = target(8, 8);
+  camera(Vec3(0.0f, 0.0f, -3.0f), rt);
+  Material& m = *box(Vec3(0.0f), Vec4(1.0f)).material;
+  struct Case {
+    const char* what;
+    void (*change)(Material&);
+    Vec4 expected;
+  };
+  const Case cases[] = {
+      {"colour", [](Material& k) { k.colors["_Color"] = Vec4(0.0f, 1.0f, 0.0f, 1.0f); }, {0.0f, 1.0f, 0.0f, 1.0f}},
+      {"shader", [](Material& k) { k.shader = fallback_shader; }, {1.0f, 0.0f, 1.0f, 1.0f}},
+      {"shader back", [](Material& k) { k.shader = "unlit"; }, {0.0f, 1.0f, 0.0f, 1.0f}},
+      {"colour taken away", [](Material& k) { k.colors.clear(); }, {1.0f, 1.0f, 1.0f, 1.0f}},
+  };
+  world.frame(0.02f);
+  for (const Case& k : cases) {
+    k.change(m);
+    world.frame(0.02f);
+    expect_color(centre(*rt), k.expected, k.what);
+  }
+}
+
+TEST_F(RenderGl, APictureReplacedUnderItsNameShowsWithoutTouchingTheMaterial) {
+  const auto picture = [&](std::uint8_t r, std::uint8_t g) {
+    world.service<Assets>().add_texture("pictures/poi", Image{"", 1, 1, {r, g, 0, 255}});
+  };
+  picture(255, 0);
+  auto rt = target(8, 8);
+  camera(Vec3(0.0f, 0.0f, -3.0f), rt);
+  box(Vec3(0.0f), Vec4(1.0f)).material->set_texture("_MainTex", TextureRef{"pictures/poi"});
+  world.frame(0.02f);
+  expect_color(centre(*rt), {1.0f, 0.0f, 0.0f, 1.0f}, "first picture");
+  picture(0, 255);
+  world.frame(0.02f);
+  expect_color(centre(*rt), {0.0f, 1.0f, 0.0f, 1.0f}, "the picture that replaced it");
+}
+
+// The far glare always shows; the near one only where its occlusion texture is red, and it has none here.
+TEST_F(RenderGl, TheFarGlareAddsLightAndTheNearOneNeedsItsOcclusionTexture) {
+  auto rt = target(64, 64);
+  camera(Vec3(0.0f, 0.0f, -1.0f), rt);  // the sprite fills the view: no smaller mipmap dims its core
+  MeshRenderer& sprite = box(Vec3(0.0f), Vec4(1.0f));
+  for (const auto& [name, lit] : {std::pair{"glare_far", true}, std::pair{"glare_near", false}}) {
+    sprite.material = load_material(world, name);
+    world.frame(0.02f);
+    const Vec4 c = centre(*rt);
+    if (lit) {
+      EXPECT_GT(c.x, 0.5f) << name;
+    } else {
+      EXPECT_LT(c.x, 0.05f) << name;
+    }
+  }
+  EXPECT_TRUE(world.log.captured().empty()) << world.log.captured().front();
+}
+
+TEST_F(RenderGl, ShaderThatDoesNotBuildDrawsWithTheFallbackAndLogsOnce) {
+  const auto root = std::filesystem::temp_directory_path() / ("render_shaders_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "shaders");
+  std::ofstream(root / "shaders" / "shaders.json")
+      << R"({"broken": {"vertex": ["a.vert"], "fragment": ["broken.frag"]}, "unlit": {"vertex": ["a.vert"],
+            "fragment": ["a.frag"]}})";
+  std::ofstream(root / "shaders" / "a.vert") << "#version 120\nvoid main() { gl_Position = ftransform(); }\n";
+  std::ofstream(root / "shaders" / "a.frag") << "#version 120\nvoid main() { gl_FragColor = vec4(0.0); }\n";
+  std::ofstream(root / "shaders" / "broken.frag") << "#version 120\nvoid main() { gl_FragColor = nothing; }\n";
+  world.service<Assets>().set_root(root);
+  auto rt = target(8, 8);
+  camera(Vec3(0.0f, 0.0f, -3.0f), rt);
+  box(Vec3(0.0f), Vec4(1.0f)).material->shader = "broken";
+  EXPECT_TRUE(Shader::is_supported(world, "broken")) << "its files were read";
+  world.frame(0.02f);
+  world.frame(0.02f);
+  expect_color(centre(*rt), {1.0f, 0.0f, 1.0f, 1.0f}, "shader that does not build");
+  EXPECT_EQ(world.log.count("shader \"broken\" does not build"), 1u);
+  EXPECT_FALSE(Shader::is_supported(world, "broken")) << "the device cannot run it";
+  std::filesystem::remove_all(root);
+}
+
+// What a zone brings (a reflection camera into a texture its material samples, an instance material, own
+// geometry) goes when the zone is unloaded: the backend holds as much after twenty zones as after two.
+TEST_F(RenderGl, ZoneUnloadsReleaseWhatTheZoneBrought) {
+  const auto load_zone = [&] {
+    world.unload_scene();
+    auto rt = target(32, 32);
+    rt->read_back = false;
+    camera(Vec3(0.0f, 0.0f, -3.0f), rt).depth = -1.0f;
+    Camera& eye = camera(Vec3(0.0f, 0.0f, -3.0f), nullptr);
+    eye.main = true;
+    MeshRenderer& sea = box(Vec3(0.0f), Vec4(1.0f));
+    sea.material->shader = "my_shaders/ocean_spec_reflect";
+    sea.instance_material().set_texture("_ReflMap", TextureRef{rt->name, rt});
+    box(Vec3(1.0f, 0.0f, 0.0f), Vec4(1.0f, 0.0f, 0.0f, 1.0f));
+    for (int i = 0; i < 2; ++i) world.frame(0.02f);
+  };
+  const auto same = [](const OsgRenderer::Counts& a, const OsgRenderer::Counts& b) {
+    return a.cameras == b.cameras && a.renderers == b.renderers && a.materials == b.materials &&
+           a.render_textures == b.render_textures && a.image_textures == b.image_textures &&
+           a.shared_geometry == b.shared_geometry;
+  };
+  load_zone();
+  load_zone();
+  const OsgRenderer::Counts after_two = renderer().counts();
+  EXPECT_EQ(after_two.cameras, 2u);
+  EXPECT_EQ(after_two.renderers, 2u);
+  EXPECT_EQ(after_two.render_textures, 1u);
+  for (int i = 0; i < 18; ++i) load_zone();
+  EXPECT_TRUE(same(renderer().counts(), after_two));
+  world.unload_scene();
+  world.frame(0.02f);
+  const OsgRenderer::Counts empty = renderer().counts();
+  EXPECT_EQ(empty.cameras + empty.renderers + empty.materials + empty.render_textures, 0u);
 }
 
 TEST(RenderCapture, HeadlessScreenshotsLogAndWriteNothing) {

@@ -1,12 +1,20 @@
 #include "engine/render/render_model.hpp"
 
 #include "engine/render/guides.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/render/material_files.hpp"
+#include "engine/render/shader_files.hpp"
 #include "engine/scene/world.hpp"
 
 #include <gtest/gtest.h>
 
 #include <glm/gtc/matrix_transform.hpp>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 namespace engine {
 namespace {
@@ -109,31 +117,86 @@ TEST_F(RenderModel, MainCameraIsTheFirstEnabledMarkedMain) {
   EXPECT_EQ(Camera::main_camera(world), &a);
 }
 
-TEST_F(RenderModel, MaterialSettersBumpTheVersion) {
+TEST_F(RenderModel, MaterialSettersKeepTheSlotsTilingAndPropertiesComeFromTheShaderList) {
+  world.service<Assets>().set_root(TOWN_CONTENT_DIR);
   Material m("unlit");
-  const std::uint32_t v0 = m.version;
   m.set_color("_Color", Vec4(1.0f, 0.0f, 0.0f, 1.0f));
   m.set_float("_Refl_mix_factor", 0.25f);
   m.set_texture("_MainTex", TextureRef{"textures/a.png"});
   m.set_texture_scale("_MainTex", Vec2(2.0f));
   m.set_texture_offset("_MainTex", Vec2(0.5f));
-  EXPECT_EQ(m.version, v0 + 5);
   EXPECT_EQ(m.get_texture("_MainTex")->scale, Vec2(2.0f));
   m.set_texture("_MainTex", TextureRef{"textures/b.png"});  // keeps the slot's tiling
   EXPECT_EQ(m.get_texture("_MainTex")->scale, Vec2(2.0f));
   EXPECT_EQ(m.get_float("_Refl_mix_factor"), 0.25f);
-  EXPECT_TRUE(m.has_property("_Color"));
-  EXPECT_FALSE(m.has_property("_Nope"));
-  EXPECT_TRUE(Material("my_shaders/ocean_spec_reflect").has_property("_ReflMap"));
+  EXPECT_TRUE(m.has_property(world, "_Color"));
+  EXPECT_FALSE(m.has_property(world, "_Nope"));
+  EXPECT_TRUE(Material("my_shaders/ocean_spec_reflect").has_property(world, "_ReflMap"));
+  EXPECT_FALSE(Material("my_shaders/ocean_spec_fresnel").has_property(world, "_ReflMap"));
 }
 
-TEST_F(RenderModel, ShadersAreKnownByName) {
+TEST_F(RenderModel, TheBundledShaderListNamesEveryShaderAndReadsTheirFiles) {
+  world.service<Assets>().set_root(TOWN_CONTENT_DIR);
   for (const char* name : {"standard", "unlit", "my_shaders/ocean_spec_fresnel", "my_shaders/ocean_spec_reflect",
-                           "skybox", "flare", "fallback"}) {
-    EXPECT_TRUE(Shader::exists(name)) << name;
-    EXPECT_TRUE(Shader::is_supported(name)) << name;
+                           "skybox", "flare", "glare", "fallback"}) {
+    EXPECT_TRUE(Shader::exists(world, name)) << name;
+    EXPECT_TRUE(Shader::is_supported(world, name)) << name;
   }
-  EXPECT_FALSE(Shader::is_supported("my_shaders/none"));
+  EXPECT_FALSE(Shader::exists(world, "my_shaders/none"));
+  EXPECT_FALSE(Shader::is_supported(world, "my_shaders/none"));
+  EXPECT_TRUE(world.service<ShaderList>().find(world, "glare")->additive);
+  EXPECT_FALSE(world.service<ShaderList>().find(world, "standard")->additive);
+  EXPECT_TRUE(world.log.captured().empty());
+}
+
+// A list of our own: shaders whose files are missing, lie outside the folder or are listed wrongly are known
+// but not supported, each with one log line; the built-in fallback is known whatever the list holds.
+class ShaderListFiles : public RenderModel {
+ protected:
+  void SetUp() override {
+    RenderModel::SetUp();
+    root = std::filesystem::temp_directory_path() / ("shader_list_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "shaders");
+    world.service<Assets>().set_root(root);
+    write("a.vert", "#version 120\nvoid main() { gl_Position = ftransform(); }\n");
+    write("a.frag", "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n");
+  }
+  void TearDown() override { std::filesystem::remove_all(root); }
+  void write(const std::string& name, const std::string& text) { std::ofstream(root / "shaders" / name) << text; }
+  std::filesystem::path root;
+};
+
+TEST_F(ShaderListFiles, UnreadableShadersAreKnownButNotSupported) {
+  write("shaders.json", R"({
+    "good": {"vertex": ["a.vert"], "fragment": ["a.frag"], "properties": ["_Color"]},
+    "missing_file": {"vertex": ["a.vert"], "fragment": ["gone.frag"]},
+    "outside": {"vertex": ["../../a.vert"], "fragment": ["a.frag"]},
+    "no_stage": {"fragment": ["a.frag"]},
+    "bad_blend": {"vertex": ["a.vert"], "fragment": ["a.frag"], "blend": "sometimes"}})");
+  EXPECT_TRUE(Shader::is_supported(world, "good"));
+  EXPECT_TRUE(Material("good").has_property(world, "_Color"));
+  for (const char* name : {"missing_file", "outside", "no_stage", "bad_blend"}) {
+    EXPECT_TRUE(Shader::exists(world, name)) << name;
+    EXPECT_FALSE(Shader::is_supported(world, name)) << name;
+    EXPECT_EQ(world.log.count(std::string("shader \"") + name + "\" not read"), 1u) << name;
+  }
+  EXPECT_TRUE(Shader::is_supported(world, fallback_shader));
+  EXPECT_EQ(world.log.captured().size(), 4u);
+}
+
+TEST_F(ShaderListFiles, AMissingOrBrokenListLeavesOnlyTheFallback) {
+  for (const char* list : {"", "{not json", "[1, 2]"}) {
+    World fresh;
+    fresh.log.set_stderr(false);
+    fresh.log.set_capture(true);
+    fresh.service<Assets>().set_root(root);
+    std::filesystem::remove(root / "shaders" / "shaders.json");
+    if (*list) write("shaders.json", list);
+    EXPECT_TRUE(Shader::is_supported(fresh, fallback_shader)) << list;
+    EXPECT_FALSE(Shader::exists(fresh, "standard")) << list;
+    EXPECT_FALSE(Shader::exists(fresh, "standard")) << list;
+    EXPECT_EQ(fresh.log.count("shader list"), 1u) << list;
+  }
 }
 
 TEST_F(RenderModel, RenderTextureNeedsASize) {
@@ -142,14 +205,54 @@ TEST_F(RenderModel, RenderTextureNeedsASize) {
     RenderTexture rt;
     rt.width = w;
     rt.height = h;
-    EXPECT_FALSE(rt.create());
+    EXPECT_FALSE(rt.create(world));
     EXPECT_FALSE(rt.created);
   }
   RenderTexture rt;
   rt.width = rt.height = 2;
-  EXPECT_TRUE(rt.create());
-  EXPECT_EQ(rt.pixels.size(), 16u);
+  EXPECT_TRUE(rt.create(world));
+  EXPECT_TRUE(rt.pixels.empty()) << "pixels come with the first read-back";
+  EXPECT_EQ(rt.pixel(1, 1), Vec4(0.0f));
+  EXPECT_TRUE(world.log.captured().empty());
 }
+
+struct CapCase {
+  const char* name;
+  int cap;
+  int width;
+  int height;
+  int made_width;
+  int made_height;
+};
+
+class RenderTextureCap : public RenderModel, public ::testing::WithParamInterface<CapCase> {};
+
+// A side above the cap is brought down to it, with one line naming the texture; nothing is allocated for it.
+TEST_P(RenderTextureCap, SidesAboveTheCapAreBroughtDownToIt) {
+  const CapCase& k = GetParam();
+  if (k.cap != 0) world.service<RenderSettings>().max_render_texture_size = k.cap;
+  RenderTexture rt;
+  rt.name = "MIRROR_RTocean";
+  rt.width = k.width;
+  rt.height = k.height;
+  ASSERT_TRUE(rt.create(world));
+  EXPECT_EQ(rt.width, k.made_width);
+  EXPECT_EQ(rt.height, k.made_height);
+  EXPECT_TRUE(rt.pixels.empty());
+  const bool capped = k.width != k.made_width || k.height != k.made_height;
+  EXPECT_EQ(world.log.count("render texture \"MIRROR_RTocean\""), capped ? 1u : 0u);
+  EXPECT_EQ(world.log.captured().size(), capped ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, RenderTextureCap,
+    ::testing::Values(CapCase{"default_cap_kept", 0, 4096, 4096, 4096, 4096},
+                      CapCase{"forty_thousand", 0, 40000, 40000, 4096, 4096},
+                      CapCase{"two_billion_wide", 0, 2000000000, 2, 4096, 2},
+                      CapCase{"int_max_high", 0, 8, INT_MAX, 8, 4096},
+                      CapCase{"setting_lowered", 512, 1024, 256, 512, 256},
+                      CapCase{"setting_below_one", -3, 2, 2, 1, 1}),
+    [](const ::testing::TestParamInfo<CapCase>& i) { return std::string(i.param.name); });
 
 TEST_F(RenderModel, SceneFieldsAndMaterialsByName) {
   world.service<MaterialLibrary>().add("brick", std::make_shared<Material>("standard"));

@@ -2,7 +2,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/assets/primitives.hpp"
 #include "engine/capture/capture.hpp"
-#include "engine/window/window.hpp"
+#include "tests/support/gl_window.hpp"
 #include "tests/town/environment/environment_world.hpp"
 #include "town/environment/ocean_handler.hpp"
 #include "town/environment/sun_flare_occlusion_handler.hpp"
@@ -20,10 +20,8 @@ constexpr int screen_h = 48;
 class EnvironmentGl : public EnvironmentTest {
  protected:
   void SetUp() override {
-    world->service<engine::Assets>().set_root(TOWN_CONTENT_DIR);
-    if (!engine::open_window(*world, {screen_w, screen_h, true, "environment test"})) {
-      GTEST_SKIP() << "no GL context can be created here: " << world->log.captured().back();
-    }
+    testing_support::open_gl_window(*world, {screen_w, screen_h, true, "environment test"});
+    if (IsSkipped() || HasFatalFailure()) return;
     world->service<engine::Assets>().add_mesh("cube", engine::make_cube(1.0f));
     world->service<engine::Assets>().add_mesh("water", engine::make_plane(20.0f, 1));
     unlit("white", Vec4(1.0f));

@@ -1,5 +1,7 @@
 #pragma once
-// A headless world with the environment types registered and named materials in the library.
+// A headless world with the environment types registered, named materials in the library and the demo
+// town's content folder, whose shader list answers the shader lookups.
+#include "engine/assets/assets.hpp"
 #include "engine/render/render_model.hpp"
 #include "tests/support/world_fixture.hpp"
 #include "town/environment/register.hpp"
@@ -14,6 +16,7 @@ class EnvironmentTest : public testing_support::WorldTest {
   EnvironmentTest() {
     engine::register_render_types();
     town::register_environment_types();
+    world->service<engine::Assets>().set_root(TOWN_CONTENT_DIR);
   }
 
   std::shared_ptr<engine::Material> material(const std::string& name, const std::string& shader) {

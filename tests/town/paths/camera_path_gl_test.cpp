@@ -1,7 +1,7 @@
 // The camera path's capture mode on a real renderer: numbered PNGs of the screen's size.
 #include "tests/town/paths/spline_support.hpp"
 #include "engine/assets/image.hpp"
-#include "engine/window/window.hpp"
+#include "tests/support/gl_window.hpp"
 #include "tests/support/working_folder.hpp"
 #include "tests/support/world_fixture.hpp"
 #include "town/paths/camera_path.hpp"
@@ -22,9 +22,7 @@ class CameraPathGl : public testing_support::WorldTest {
  protected:
   void SetUp() override {
     std::filesystem::create_directories("shots");
-    if (!engine::open_window(*world, {screen_w, screen_h, true, "camera path test"})) {
-      GTEST_SKIP() << "no GL context can be created here: " << world->log.captured().back();
-    }
+    testing_support::open_gl_window(*world, {screen_w, screen_h, true, "camera path test"});
   }
   testing_support::WorkingFolder folder{"camera_path_gl"};
 };

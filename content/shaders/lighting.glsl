@@ -1,0 +1,87 @@
+#version 120
+// Lighting, shadows and fog shared by the lit shaders. Positions and normals are in OSG world space;
+// the first part of each lit fragment shader, so it carries the version.
+uniform mat4 u_view_inverse;
+uniform vec2 u_viewport;
+uniform vec4 u_ambient;
+uniform vec4 u_fog_color;
+uniform vec4 u_fog_params;  // start, end, density, mode: -1 off, 0 linear, 1 exponential, 2 squared
+uniform int u_light_count;
+uniform vec4 u_light_pos[4];    // w 0: xyz towards the light; w 1: its position
+uniform vec4 u_light_color[4];  // colour times intensity
+uniform vec4 u_light_spot[4];   // xyz the cone's axis, w the cosine of its half angle; -2 for no cone
+uniform float u_light_range[4];
+uniform int u_shadow_light;
+uniform float u_shadow_strength;
+uniform float u_receive_shadows;
+uniform mat4 u_shadow_matrix;
+uniform sampler2DShadow u_shadow_map;
+varying vec3 v_world_pos;
+varying vec3 v_world_normal;
+varying vec2 v_uv;
+varying vec3 v_eye_pos;
+varying vec4 v_color;
+
+vec3 camera_pos() { return u_view_inverse[3].xyz; }
+
+float shadow_factor() {
+  vec4 sc = u_shadow_matrix * vec4(v_world_pos, 1.0);
+  if (sc.x <= 0.0 || sc.x >= 1.0 || sc.y <= 0.0 || sc.y >= 1.0 || sc.z >= 1.0) return 1.0;
+  float lit = shadow2D(u_shadow_map, sc.xyz).r;
+  return mix(1.0, lit, u_shadow_strength * u_receive_shadows);
+}
+
+vec3 light_dir(int i, out float att) {
+  att = 1.0;
+  if (u_light_pos[i].w == 0.0) return normalize(u_light_pos[i].xyz);
+  vec3 d = u_light_pos[i].xyz - v_world_pos;
+  float dist = length(d);
+  vec3 l = d / max(dist, 1e-4);
+  float r = max(u_light_range[i], 1e-4);
+  float x = clamp(1.0 - dist * dist / (r * r), 0.0, 1.0);
+  att = x * x;
+  if (u_light_spot[i].w > -1.5) {
+    float c = dot(-l, u_light_spot[i].xyz);
+    att *= smoothstep(u_light_spot[i].w, mix(u_light_spot[i].w, 1.0, 0.2), c);
+  }
+  return l;
+}
+
+vec3 direct_light(vec3 n) {
+  vec3 sum = vec3(0.0);
+  for (int i = 0; i < 4; ++i) {
+    if (i >= u_light_count) break;
+    float att;
+    vec3 l = light_dir(i, att);
+    float s = (i == u_shadow_light) ? shadow_factor() : 1.0;
+    sum += u_light_color[i].rgb * max(dot(n, l), 0.0) * att * s;
+  }
+  return sum;
+}
+
+vec3 specular_light(vec3 n, vec3 v, float power) {
+  vec3 sum = vec3(0.0);
+  for (int i = 0; i < 4; ++i) {
+    if (i >= u_light_count) break;
+    float att;
+    vec3 l = light_dir(i, att);
+    vec3 h = normalize(l + v);
+    sum += u_light_color[i].rgb * pow(max(dot(n, h), 0.0), power) * att * step(0.0, dot(n, l));
+  }
+  return sum;
+}
+
+vec3 apply_fog(vec3 c) {
+  if (u_fog_params.w < 0.0) return c;
+  float d = length(v_eye_pos);
+  float f;
+  if (u_fog_params.w < 0.5) {
+    f = (u_fog_params.y - d) / max(u_fog_params.y - u_fog_params.x, 1e-4);
+  } else if (u_fog_params.w < 1.5) {
+    f = exp(-u_fog_params.z * d);
+  } else {
+    float k = u_fog_params.z * d;
+    f = exp(-k * k);
+  }
+  return mix(u_fog_color.rgb, c, clamp(f, 0.0, 1.0));
+}
