@@ -52,7 +52,8 @@ bool Curve::operator==(const Curve& o) const {
 
 float Curve::evaluate(float t) const {
   if (keys_.empty()) return 0.0f;
-  if (t <= keys_.front().time) return keys_.front().value;
+  // NaN compares false with every key time and would fall past the last one.
+  if (std::isnan(t) || t <= keys_.front().time) return keys_.front().value;
   if (t >= keys_.back().time) return keys_.back().value;
   const auto next = std::upper_bound(keys_.begin(), keys_.end(), t,
                                      [](float x, const CurveKey& k) { return x < k.time; });
