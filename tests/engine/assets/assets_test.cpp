@@ -3,6 +3,7 @@
 #include "engine/core/log.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -66,7 +67,9 @@ std::string png_header(std::uint32_t w, std::uint32_t h) {
 }
 
 std::string small_png(int side) {
-  const fs::path file = fs::path(::testing::TempDir()) / "small.png";
+  // Each test process writes its own: ctest runs several at once.
+  const fs::path file = fs::path(::testing::TempDir()) /
+                        ("small_" + std::to_string(side) + "_" + std::to_string(::getpid()) + ".png");
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side) * side * 4, 200);
   EXPECT_TRUE(engine::write_png(file, side, side, rgba.data()));
   std::ifstream in(file, std::ios::binary);
@@ -125,7 +128,10 @@ class AssetFolder : public ::testing::Test {
     log.set_stderr(false);
     log.set_capture(true);
   }
-  const fs::path root = fs::path(::testing::TempDir()) / "asset_folder" / "content";
+  // One folder per test: ctest runs them side by side.
+  const fs::path root = fs::path(::testing::TempDir()) /
+                        ("asset_folder_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
+                        "content";
   Assets assets;
   Log log;
 };
@@ -186,6 +192,11 @@ TEST(Curves, NonFiniteTimesGiveTheEndValues) {
   EXPECT_EQ(c.evaluate(std::numeric_limits<float>::infinity()), 2.0f);
   EXPECT_EQ(c.evaluate(-std::numeric_limits<float>::infinity()), 1.0f);
   EXPECT_EQ(c.evaluate(12.0f), 5.0f);
+  engine::Curve read;
+  const engine::FieldError e = engine::Curve::from_json(read, engine::Json::parse(R"([[0, 1], [1e39, 2]])"));
+  ASSERT_TRUE(e.has_value());
+  EXPECT_EQ(*e, "key 1: a key's time and value are finite numbers");
+  EXPECT_FALSE(engine::Curve::from_json(read, engine::Json::parse(R"([[0, 1, 0, 1e39], [2, 2]])")).has_value());
 }
 
 TEST(LogNames, ControlCharactersBecomeEscapes) {

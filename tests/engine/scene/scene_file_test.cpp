@@ -73,7 +73,10 @@ struct ValueCase {
 
 void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
 
-class SceneValueForms : public WorldTest, public ::testing::WithParamInterface<ValueCase> {};
+class SceneValueForms : public WorldTest, public ::testing::WithParamInterface<ValueCase> {
+ protected:
+  SceneValueForms() { register_recorder(); }
+};
 
 TEST_P(SceneValueForms, AreTakenOrRefusedWithOneLine) {
   const ValueCase& c = GetParam();
