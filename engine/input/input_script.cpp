@@ -15,10 +15,11 @@ using Error = std::optional<std::string>;
 
 Error read_vec2(const Json& j, const char* key, Vec2& out) {
   if (!j.contains(key)) return std::string("needs \"") + key + "\"";
-  if (!j[key].is_array() || j[key].size() != 2 || !j[key][0].is_number() || !j[key][1].is_number()) {
-    return std::string("\"") + key + "\" is a list of two numbers";
+  Vec2 v;
+  if (!j[key].is_array() || j[key].size() != 2 || read_finite_float(v.x, j[key][0]) || read_finite_float(v.y, j[key][1])) {
+    return std::string("\"") + key + "\" is a list of two finite numbers";
   }
-  out = Vec2(j[key][0].get<float>(), j[key][1].get<float>());
+  out = v;
   return {};
 }
 
@@ -57,8 +58,7 @@ Error parse_event(const Json& j, std::vector<InputEvent>& out) {
     // Frame numbers start at 1; -1 is kept for events due by time.
     if (read_int<std::int64_t>(j, "frame", 1, e.frame)) return "\"frame\" is a frame number from 1";
   } else if (j.contains("time")) {
-    if (!j["time"].is_number()) return "\"time\" is a number";
-    e.time = j["time"].get<float>();
+    if (read_finite_float(e.time, j["time"])) return "\"time\" is a finite number";
   } else {
     return "an event needs \"frame\" or \"time\"";
   }
@@ -82,9 +82,8 @@ Error parse_event(const Json& j, std::vector<InputEvent>& out) {
     e.kind = InputEvent::Kind::mouse_position;
     if (Error err = read_vec2(j, "mouse_position", e.vector)) return err;
   } else if (j.contains("scroll")) {
-    if (!j["scroll"].is_number()) return "\"scroll\" is a number";
+    if (read_finite_float(e.amount, j["scroll"])) return "\"scroll\" is a finite number";
     e.kind = InputEvent::Kind::scroll;
-    e.amount = j["scroll"].get<float>();
   } else if (j.contains("touch")) {
     const Json& t = j["touch"];
     if (!t.is_object()) return "\"touch\" is {\"id\", \"phase\", \"position\"}";

@@ -91,8 +91,9 @@ class SceneBuilder {
     }
     if (j.contains("tag") && j["tag"].is_string()) o.tag = j["tag"].get<std::string>();
     if (j.contains("layer")) {
-      if (j["layer"].is_number_integer() && j["layer"].get<int>() >= 0 && j["layer"].get<int>() < 32) {
-        o.set_layer(j["layer"].get<int>());
+      int layer = -1;
+      if (!read_integer(layer, j["layer"]) && layer >= 0 && layer < 32) {
+        o.set_layer(layer);
       } else {
         warn(o, "layer: expected an integer from 0 to 31");
       }

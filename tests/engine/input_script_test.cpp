@@ -90,6 +90,8 @@ const ScriptCase script_cases[] = {
     {"HoldPastTheLastFrame", R"([{"frame": 9223372036854775807, "key": "w", "frames": 1}])",
      "event 0: the hold ends past the last frame number"},
     {"ButtonTooLarge", R"([{"frame": 1, "mouse_button": 4294967296}])", "event 0: \"mouse_button\" is 0, 1 or 2"},
+    {"TimePastFloat", R"([{"time": 1e39, "key": "w"}])", "event 0: \"time\" is a finite number"},
+    {"MotionPastFloat", R"([{"frame": 1, "mouse_motion": [1, -1e39]}])", "event 0: \"mouse_motion\" is a list of two finite numbers"},
     {"NumberPastDouble", R"([{"time": 1e400, "key": "w"}])", "malformed input script: number overflow parsing '1e400'"},
 };
 INSTANTIATE_TEST_SUITE_P(Events, InputScriptRefused, ::testing::ValuesIn(script_cases),

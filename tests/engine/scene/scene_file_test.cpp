@@ -126,14 +126,17 @@ INSTANTIATE_TEST_SUITE_P(Fields, SceneValueForms, ::testing::ValuesIn(value_case
 TEST_F(SceneFile, ObjectKeysOfTheWrongKindAreRefusedWithOneLineEach) {
   load(R"({"objects": [{"name": 3, "children": [{"name": "lost"}]},
                        {"name": "t", "template": "yes", "persistent": 1},
-                       {"name": "p", "children": [{"name": ["x"]}]}]})");
+                       {"name": "p", "children": [{"name": ["x"]}]},
+                       {"name": "l", "layer": 4294967297}]})");
   const auto& lines = world->log.captured();
-  ASSERT_EQ(lines.size(), 4u);
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_TRUE(world->log.contains("object \"/l\": layer: expected an integer from 0 to 31"));
   EXPECT_TRUE(world->log.contains("test scene: name: expected a string; skipped"));
   EXPECT_TRUE(world->log.contains("object \"/t\": template: expected true or false"));
   EXPECT_TRUE(world->log.contains("object \"/t\": persistent: expected true or false"));
   EXPECT_TRUE(world->log.contains("test scene: a child of \"/p\": name: expected a string; skipped"));
-  EXPECT_EQ(world->object_count(), 2u);
+  EXPECT_EQ(world->object_count(), 3u);
+  EXPECT_EQ(at("/l").layer(), 0);
   EXPECT_FALSE(at("/t").is_template());
   EXPECT_FALSE(at("/t").persistent());
 }
