@@ -117,7 +117,7 @@ const Curve* Assets::load_curve(const std::string& name, std::string& error) {
   if (std::optional<std::string> unread = read_whole_file(file, max_asset_file_bytes, text)) {
     std::error_code ec;
     error = fs::exists(file, ec) ? "curve \"" + printable(name) + "\": " + *unread
-                             : "no curve named \"" + printable(name) + "\"";
+                                 : "no curve named \"" + printable(name) + "\"";
     return nullptr;
   }
   const Json j = Json::parse(text, nullptr, false);

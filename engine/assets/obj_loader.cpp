@@ -22,11 +22,13 @@ std::optional<std::string> check_indices(const tinyobj::attrib_t& a, const std::
   for (const tinyobj::shape_t& shape : shapes) {
     for (std::size_t k = 0; k < shape.mesh.indices.size(); ++k) {
       const tinyobj::index_t& i = shape.mesh.indices[k];
-      const char* list = !index_in_range(i.vertex_index, a.vertices.size(), 3, false)   ? "vertex"
-                         : !index_in_range(i.normal_index, a.normals.size(), 3, true)    ? "normal"
+      const char* list = !index_in_range(i.vertex_index, a.vertices.size(), 3, false)     ? "vertex"
+                         : !index_in_range(i.normal_index, a.normals.size(), 3, true)     ? "normal"
                          : !index_in_range(i.texcoord_index, a.texcoords.size(), 2, true) ? "texture coordinate"
                                                                                           : nullptr;
-      if (list) return "shape \"" + printable(shape.name) + "\": a face names a " + list + " that the file does not have";
+      if (list) {
+        return "shape \"" + printable(shape.name) + "\": a face names a " + list + " that the file does not have";
+      }
     }
   }
   return {};

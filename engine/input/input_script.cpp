@@ -16,7 +16,8 @@ using Error = std::optional<std::string>;
 Error read_vec2(const Json& j, const char* key, Vec2& out) {
   if (!j.contains(key)) return std::string("needs \"") + key + "\"";
   Vec2 v;
-  if (!j[key].is_array() || j[key].size() != 2 || read_finite_float(v.x, j[key][0]) || read_finite_float(v.y, j[key][1])) {
+  if (!j[key].is_array() || j[key].size() != 2 || read_finite_float(v.x, j[key][0]) ||
+      read_finite_float(v.y, j[key][1])) {
     return std::string("\"") + key + "\" is a list of two finite numbers";
   }
   out = v;
@@ -27,9 +28,10 @@ template <class T>
 Error read_int(const Json& j, const char* key, T lowest, T& out) {
   const Json& v = j[key];
   if (!v.is_number_integer()) return std::string("\"") + key + "\" is an integer";
-  const bool in_range = v.is_number_unsigned()
-                            ? std::in_range<T>(v.get<std::uint64_t>()) && v.get<std::uint64_t>() >= std::uint64_t(lowest)
-                            : std::in_range<T>(v.get<std::int64_t>()) && v.get<std::int64_t>() >= std::int64_t(lowest);
+  const bool in_range =
+      v.is_number_unsigned()
+          ? std::in_range<T>(v.get<std::uint64_t>()) && v.get<std::uint64_t>() >= std::uint64_t(lowest)
+          : std::in_range<T>(v.get<std::int64_t>()) && v.get<std::int64_t>() >= std::int64_t(lowest);
   if (!in_range) return std::string("\"") + key + "\" is out of range";
   out = static_cast<T>(v.get<std::int64_t>());
   return {};

@@ -3,7 +3,6 @@
 #include "engine/assets/assets.hpp"
 #include "engine/scene/world.hpp"
 
-
 namespace engine {
 namespace {
 

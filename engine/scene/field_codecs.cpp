@@ -7,9 +7,8 @@ namespace engine {
 std::string library_message(const std::exception& e) {
   const std::string_view what = e.what();
   const std::size_t end_of_prefix = what.rfind("] ", what.find(' '));
-  return std::string(what.starts_with("[json.") && end_of_prefix != std::string_view::npos
-                         ? what.substr(end_of_prefix + 2)
-                         : what);
+  return std::string(
+      what.starts_with("[json.") && end_of_prefix != std::string_view::npos ? what.substr(end_of_prefix + 2) : what);
 }
 
 FieldError read_finite_float(float& v, const Json& j) {

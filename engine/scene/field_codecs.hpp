@@ -44,8 +44,8 @@ struct FieldCodec<bool> : PlainCopy<bool> {
 template <class T>
 FieldError read_integer(T& v, const Json& j) {
   if (!j.is_number_integer()) return "expected an integer";
-  const bool fits = j.is_number_unsigned() ? std::in_range<T>(j.get<std::uint64_t>())
-                                           : std::in_range<T>(j.get<std::int64_t>());
+  const bool fits =
+      j.is_number_unsigned() ? std::in_range<T>(j.get<std::uint64_t>()) : std::in_range<T>(j.get<std::int64_t>());
   if (!fits) return "integer out of range";
   v = j.get<T>();
   return {};

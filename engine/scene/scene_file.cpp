@@ -52,11 +52,13 @@ class SceneBuilder {
   }
 
   void skip_entry(const SceneObject* parent, const std::string& why) {
-    world_.log.linef("{}: {}{}; skipped", source_, parent ? "a child of \"" + printable(parent->path()) + "\": " : "", why);
+    world_.log.linef("{}: {}{}; skipped", source_, parent ? "a child of \"" + printable(parent->path()) + "\": " : "",
+                     why);
     ++warnings_;
   }
 
-  void create(const Json& j, SceneObject* parent, std::size_t depth, std::vector<std::pair<SceneObject*, bool>>& created) {
+  void create(const Json& j, SceneObject* parent, std::size_t depth,
+              std::vector<std::pair<SceneObject*, bool>>& created) {
     if (!j.is_object()) return skip_entry(parent, "an object entry is not a JSON object");
     if (j.contains("name") && !j["name"].is_string()) return skip_entry(parent, "name: expected a string");
     SceneObject& o = world_.create_object(j.value("name", std::string("SceneObject")), parent);
@@ -264,7 +266,8 @@ struct WorldPlacement {
   Quat rotation;
 };
 
-const WorldPlacement& placement_of(const SceneObject& o, std::unordered_map<const SceneObject*, WorldPlacement>& known) {
+const WorldPlacement& placement_of(const SceneObject& o,
+                                   std::unordered_map<const SceneObject*, WorldPlacement>& known) {
   const Mat4 local = glm::translate(Mat4(1.0f), o.local_position()) * glm::mat4_cast(o.local_rotation()) *
                      glm::scale(Mat4(1.0f), o.local_scale());
   const SceneObject* p = o.parent();
@@ -309,9 +312,10 @@ Json dump_state(const World& world) {
                        {"active_in_hierarchy", o.active_in_hierarchy()},
                        {"persistent", o.persistent()},
                        {"template", o.is_template()},
-                       {"local", {{"position", write_floats(&lp[0], 3)},
-                                  {"rotation", write_floats(&le[0], 3)},
-                                  {"scale", write_floats(&ls[0], 3)}}},
+                       {"local",
+                        {{"position", write_floats(&lp[0], 3)},
+                         {"rotation", write_floats(&le[0], 3)},
+                         {"scale", write_floats(&ls[0], 3)}}},
                        {"world", {{"position", write_floats(&wp[0], 3)}, {"rotation", write_floats(&we[0], 3)}}},
                        {"components", dump_components(o)}});
   });

@@ -74,7 +74,7 @@ struct BadRun {
   const char* script;  // written to input.json when not empty
   const char* extra;   // more options
   int status;
-  const char* line;    // the last line of the log, or of stderr for the command line
+  const char* line;  // the last line of the log, or of stderr for the command line
 };
 void PrintTo(const BadRun& c, std::ostream* os) { *os << c.name; }
 
@@ -132,8 +132,8 @@ TEST(PlayerScenario, TypedArgumentsAndNamedEnumerationsReachTheComponents) {
       {"type": "HudText", "text": "t", "alignment": "lower_center"}]}]})";
   const PlayerRun r = run_player((dir / "typed.json").string() + " --headless --frames 2", "typed");
   ASSERT_EQ(r.status, 0);
-  EXPECT_EQ(r.lines_with("probe"), (std::vector<std::string>{"probe \"/listener\": \"count\" 3",
-                                                             "probe \"/listener\": \"weight\" 2"}));
+  EXPECT_EQ(r.lines_with("probe"),
+            (std::vector<std::string>{"probe \"/listener\": \"count\" 3", "probe \"/listener\": \"weight\" 2"}));
   const auto* text = r.component("/sender", "HudText");
   ASSERT_NE(text, nullptr);
   EXPECT_EQ((*text)["fields"]["alignment"], 3);

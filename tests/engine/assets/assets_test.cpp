@@ -32,7 +32,8 @@ TEST_P(ObjFiles, FacesNamingNoVertexRefuseTheMesh) {
   const ObjCase& c = GetParam();
   Mesh m;
   std::string error;
-  const bool ok = engine::parse_obj(m, std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvn 0 1 0\nvt 0 0\n") + c.faces, error);
+  const bool ok =
+      engine::parse_obj(m, std::string("v 0 0 0\nv 1 0 0\nv 0 1 0\nvn 0 0 1\nvn 0 1 0\nvt 0 0\n") + c.faces, error);
   if (*c.error == '\0') {
     EXPECT_TRUE(ok) << error;
     EXPECT_EQ(m.triangle_count(), 1u);
@@ -56,20 +57,18 @@ const ObjCase obj_cases[] = {
 INSTANTIATE_TEST_SUITE_P(Faces, ObjFiles, ::testing::ValuesIn(obj_cases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-std::string be32(std::uint32_t v) {
-  return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-}
+std::string be32(std::uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
 // A PNG signature and an IHDR chunk claiming a size; no pixel data follows.
 std::string png_header(std::uint32_t w, std::uint32_t h) {
-  return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5) +
-         be32(0);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(w) + be32(h) +
+         std::string("\x08\x06\0\0\0", 5) + be32(0);
 }
 
 std::string small_png(int side) {
   // Each test process writes its own: ctest runs several at once.
-  const fs::path file = fs::path(::testing::TempDir()) /
-                        ("small_" + std::to_string(side) + "_" + std::to_string(::getpid()) + ".png");
+  const fs::path file =
+      fs::path(::testing::TempDir()) / ("small_" + std::to_string(side) + "_" + std::to_string(::getpid()) + ".png");
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side) * side * 4, 200);
   EXPECT_TRUE(engine::write_png(file, side, side, rgba.data()));
   std::ifstream in(file, std::ios::binary);
@@ -106,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
     Headers, ImageFiles,
     ::testing::Values(ImageCase{"SmallPng", small_png(4), engine::default_max_image_side, ""},
                       ImageCase{"PngOverTheCap", small_png(16), 8, "16 x 16 pixels, larger than the limit of 8 x 8"},
-                      ImageCase{"PnmNamedPng", std::string("P6\n1 1\n255\n\xff\0\0", 14), 8192, "not a PNG or JPEG image"},
+                      ImageCase{"PnmNamedPng", std::string("P6\n1 1\n255\n\xff\0\0", 14), 8192,
+                                "not a PNG or JPEG image"},
                       ImageCase{"Bmp", "BM" + std::string(36, '\0'), 8192, "not a PNG or JPEG image"},
                       ImageCase{"PngClaimingHalfAGigabyte", png_header(16384, 8192), 8192,
                                 "16384 x 8192 pixels, larger than the limit of 8192 x 8192"},
@@ -129,9 +129,9 @@ class AssetFolder : public ::testing::Test {
     log.set_capture(true);
   }
   // One folder per test: ctest runs them side by side.
-  const fs::path root = fs::path(::testing::TempDir()) /
-                        ("asset_folder_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) /
-                        "content";
+  const fs::path root =
+      fs::path(::testing::TempDir()) /
+      ("asset_folder_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())) / "content";
   Assets assets;
   Log log;
 };
