@@ -1,6 +1,7 @@
 #include "options.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 namespace {
@@ -52,7 +53,7 @@ std::optional<std::string> parse_options(int argc, char** argv, PlayerOptions& o
     } else if (a == "--frames") {
       if (!value(v) || !parse_number(v, out.frames) || out.frames < 0) return "--frames needs a whole number";
     } else if (a == "--frame-time") {
-      if (!value(v) || !parse_number(v, out.frame_time) || out.frame_time <= 0.0f) {
+      if (!value(v) || !parse_number(v, out.frame_time) || !std::isfinite(out.frame_time) || out.frame_time <= 0.0f) {
         return "--frame-time needs a positive number of seconds";
       }
     } else if (a == "--seed") {

@@ -3,9 +3,51 @@
 #include "engine/assets/obj_loader.hpp"
 #include "engine/core/log.hpp"
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 namespace engine {
+namespace fs = std::filesystem;
+
+std::optional<std::string> read_whole_file(const fs::path& file, std::uintmax_t max_bytes, std::string& out) {
+  std::error_code ec;
+  const fs::file_status st = fs::status(file, ec);
+  if (st.type() == fs::file_type::not_found) return "no such file";
+  if (st.type() == fs::file_type::directory) return "is a folder, not a file";
+  if (ec || st.type() != fs::file_type::regular) return "is not a regular file";
+  const std::uintmax_t size = fs::file_size(file, ec);
+  if (ec) return "cannot be read";
+  if (size > max_bytes) return fmt::format("is {} bytes, larger than the limit of {} bytes", size, max_bytes);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return "cannot be opened";
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // A file that grew after its size was taken is still read no further than the limit allows.
+  if (out.size() > max_bytes) return fmt::format("is larger than the limit of {} bytes", max_bytes);
+  return {};
+}
+
+std::optional<std::string> Assets::locate(const std::string& name, fs::path& file) const {
+  const fs::path p(name);
+  if (name.empty() || p.has_root_name() || p.has_root_directory()) {
+    return "an asset name is a relative path inside the content folder";
+  }
+  if (std::any_of(p.begin(), p.end(), [](const fs::path& part) { return part == ".."; })) {
+    return "an asset name may not contain \"..\"";
+  }
+  std::error_code ec;
+  fs::path root = fs::weakly_canonical(root_.empty() ? fs::current_path(ec) : root_, ec);
+  if (root.has_relative_path() && root.filename().empty()) root = root.parent_path();
+  const fs::path full = fs::weakly_canonical(root / p, ec);
+  if (ec) return "cannot be resolved inside the content folder";
+  if (std::mismatch(root.begin(), root.end(), full.begin(), full.end()).first != root.end()) {
+    return "leads outside the content folder";
+  }
+  file = full;
+  return {};
+}
 
 Mesh& Assets::add_mesh(const std::string& name, Mesh mesh) {
   mesh.name = name;
@@ -19,19 +61,16 @@ const Mesh* Assets::mesh(const std::string& name) const {
   return it == meshes_.end() ? nullptr : it->second.get();
 }
 
-std::filesystem::path Assets::resolve(const std::string& name) const {
-  const std::filesystem::path p(name);
-  return p.is_absolute() || root_.empty() ? p : root_ / p;
-}
-
 const Mesh* Assets::load_mesh(const std::string& name, Log& log) {
   if (const Mesh* m = mesh(name)) return m;
   if (name.empty() || missing_meshes_.contains(name)) return nullptr;
   Mesh loaded;
+  fs::path file;
+  std::optional<std::string> refused = locate(name, file);
   std::string error;
-  if (!load_obj(loaded, resolve(name), error)) {
+  if (refused || !load_obj(loaded, file, error)) {
     missing_meshes_.insert(name);
-    log.linef("mesh \"{}\" not loaded: {}", name, error);
+    log.linef("mesh \"{}\" not loaded: {}", printable(name), refused ? *refused : error);
     return nullptr;
   }
   return &add_mesh(name, std::move(loaded));
@@ -41,9 +80,15 @@ std::shared_ptr<const Image> Assets::texture(const std::string& name, Log& log) 
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second;
   auto img = std::make_shared<Image>();
+  fs::path file;
   std::string error;
-  if (!decode_image(*img, resolve(name), error)) {
-    log.linef("texture \"{}\" not loaded ({}): drawn magenta", name, error);
+  if (std::optional<std::string> refused = locate(name, file)) {
+    error = *refused;
+  } else {
+    decode_image(*img, file, error, max_texture_side_);
+  }
+  if (!error.empty()) {
+    log.linef("texture \"{}\" not loaded ({}): drawn magenta", printable(name), error);
     *img = magenta_image(name);
   }
   img->name = name;
@@ -63,19 +108,26 @@ std::shared_ptr<Image> Assets::add_texture(const std::string& name, Image image)
 const Curve* Assets::load_curve(const std::string& name, std::string& error) {
   auto it = curves_.find(name);
   if (it != curves_.end()) return &it->second;
-  std::ifstream in(resolve("curves/" + name + ".json"));
-  if (!in) {
-    error = "no curve named \"" + name + "\"";
+  fs::path file;
+  std::string text;
+  if (std::optional<std::string> refused = locate("curves/" + name + ".json", file)) {
+    error = "curve \"" + printable(name) + "\": " + *refused;
     return nullptr;
   }
-  const Json j = Json::parse(in, nullptr, false);
+  if (std::optional<std::string> unread = read_whole_file(file, max_asset_file_bytes, text)) {
+    std::error_code ec;
+    error = fs::exists(file, ec) ? "curve \"" + printable(name) + "\": " + *unread
+                                 : "no curve named \"" + printable(name) + "\"";
+    return nullptr;
+  }
+  const Json j = Json::parse(text, nullptr, false);
   Curve c;
   if (j.is_discarded()) {
-    error = "curve \"" + name + "\" is not valid JSON";
+    error = "curve \"" + printable(name) + "\" is not valid JSON";
     return nullptr;
   }
   if (FieldError e = Curve::from_json(c, j)) {
-    error = "curve \"" + name + "\": " + *e;
+    error = "curve \"" + printable(name) + "\": " + *e;
     return nullptr;
   }
   return &(curves_[name] = std::move(c));

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -14,10 +15,22 @@ namespace engine {
 
 class Log;
 
+// No asset file read by name is larger than this: a name of a device or a huge file cannot exhaust memory.
+inline constexpr std::uintmax_t max_asset_file_bytes = 64u << 20;
+
+// The whole of a regular file of at most `max_bytes` into `out`, or the reason it was not read.
+std::optional<std::string> read_whole_file(const std::filesystem::path& file, std::uintmax_t max_bytes,
+                                           std::string& out);
+
 class Assets {
  public:
   void set_root(std::filesystem::path root) { root_ = std::move(root); }
   const std::filesystem::path& root() const { return root_; }
+  // Textures whose header claims a larger width or height are refused before they are decoded.
+  void set_max_texture_side(int pixels) { max_texture_side_ = pixels; }
+  int max_texture_side() const { return max_texture_side_; }
+  // The file of an asset name: relative, without "..", and still inside the root once links are followed.
+  std::optional<std::string> locate(const std::string& name, std::filesystem::path& file) const;
 
   Mesh& add_mesh(const std::string& name, Mesh mesh);
   // A registered mesh, or nullptr.
@@ -38,9 +51,8 @@ class Assets {
   void add_curve(const std::string& name, Curve curve);
 
  private:
-  std::filesystem::path resolve(const std::string& name) const;
-
   std::filesystem::path root_;
+  int max_texture_side_ = default_max_image_side;
   std::map<std::string, std::shared_ptr<Mesh>> meshes_;
   std::set<std::string> missing_meshes_;
   std::map<std::string, std::shared_ptr<Image>> textures_;

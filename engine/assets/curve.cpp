@@ -9,6 +9,13 @@
 namespace engine {
 namespace {
 
+// Only a tangent may be infinite (a step); a time or value too large for a float would make every
+// evaluation near it infinite or NaN.
+FieldError finite_key(const CurveKey& k) {
+  if (!std::isfinite(k.time) || !std::isfinite(k.value)) return "a key's time and value are finite numbers";
+  return {};
+}
+
 FieldError read_key(CurveKey& k, const Json& j) {
   if (j.is_array()) {
     if (j.size() < 2 || j.size() > 4) return "a key as a list is [time, value, in, out]";
@@ -18,7 +25,7 @@ FieldError read_key(CurveKey& k, const Json& j) {
       v[i] = j[i].get<float>();
     }
     k = {v[0], v[1], v[2], v[3]};
-    return {};
+    return finite_key(k);
   }
   if (!j.is_object() || !j.contains("time") || !j.contains("value")) return "a key needs \"time\" and \"value\"";
   for (const char* name : {"time", "value", "in", "out"}) {
@@ -28,7 +35,7 @@ FieldError read_key(CurveKey& k, const Json& j) {
   k.value = j["value"].get<float>();
   k.in_tangent = j.value("in", 0.0f);
   k.out_tangent = j.value("out", 0.0f);
-  return {};
+  return finite_key(k);
 }
 
 }  // namespace
@@ -52,7 +59,8 @@ bool Curve::operator==(const Curve& o) const {
 
 float Curve::evaluate(float t) const {
   if (keys_.empty()) return 0.0f;
-  if (t <= keys_.front().time) return keys_.front().value;
+  // NaN compares false with every key time and would fall past the last one.
+  if (std::isnan(t) || t <= keys_.front().time) return keys_.front().value;
   if (t >= keys_.back().time) return keys_.back().value;
   const auto next = std::upper_bound(keys_.begin(), keys_.end(), t,
                                      [](float x, const CurveKey& k) { return x < k.time; });

@@ -14,7 +14,7 @@ struct CurveKey {
 };
 
 // Cubic Hermite between keys, held at the first and last values outside them. A key whose
-// tangent is infinite steps: the segment keeps the left key's value.
+// tangent is infinite steps: the segment keeps the left key's value. NaN gives the first key's value.
 class Curve {
  public:
   Curve() = default;

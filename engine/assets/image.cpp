@@ -1,9 +1,15 @@
 #include "engine/assets/image.hpp"
 
+#include "engine/assets/assets.hpp"
+
+#include <fmt/format.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <string_view>
 
 namespace engine {
 namespace {
@@ -20,8 +26,34 @@ void flip_rows(std::uint8_t* pixels, int width, int height) {
   }
 }
 
+// The library knows many more formats than textures need; each one it parses is more code an
+// author's file can reach, so only these two signatures are handed to it.
+bool is_png_or_jpeg(const std::uint8_t* data, std::size_t size) {
+  static constexpr std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  static constexpr std::uint8_t jpeg[] = {0xff, 0xd8, 0xff};
+  const auto starts_with = [&](const auto& sig) {
+    return size >= std::size(sig) && std::equal(std::begin(sig), std::end(sig), data);
+  };
+  return starts_with(png) || starts_with(jpeg);
+}
+
+std::optional<std::string> check_header(const std::uint8_t* data, std::size_t size, int max_side) {
+  if (size > static_cast<std::size_t>(INT_MAX)) return std::string("the file is too large");
+  if (!is_png_or_jpeg(data, size)) return std::string("not a PNG or JPEG image");
+  int w = 0, h = 0, n = 0;
+  if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &n)) {
+    return std::string(stbi_failure_reason() ? stbi_failure_reason() : "unreadable header");
+  }
+  if (w <= 0 || h <= 0) return std::string("the image has no pixels");
+  if (w > max_side || h > max_side) {
+    return fmt::format("{} x {} pixels, larger than the limit of {} x {}", w, h, max_side, max_side);
+  }
+  return {};
+}
+
 bool take(Image& out, stbi_uc* data, int w, int h, std::string& error) {
-  if (!data) {
+  if (!data || w <= 0 || h <= 0) {
+    stbi_image_free(data);
     error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode";
     return false;
   }
@@ -37,13 +69,20 @@ bool take(Image& out, stbi_uc* data, int w, int h, std::string& error) {
 
 }  // namespace
 
-bool decode_image(Image& out, const std::filesystem::path& file, std::string& error) {
-  int w = 0, h = 0, n = 0;
-  stbi_uc* data = stbi_load(file.c_str(), &w, &h, &n, 4);
-  return take(out, data, w, h, error);
+bool decode_image(Image& out, const std::filesystem::path& file, std::string& error, int max_side) {
+  std::string bytes;
+  if (std::optional<std::string> unread = read_whole_file(file, max_asset_file_bytes, bytes)) {
+    error = *unread;
+    return false;
+  }
+  return decode_image(out, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), error, max_side);
 }
 
-bool decode_image(Image& out, const std::uint8_t* data, std::size_t size, std::string& error) {
+bool decode_image(Image& out, const std::uint8_t* data, std::size_t size, std::string& error, int max_side) {
+  if (std::optional<std::string> refused = check_header(data, size, max_side)) {
+    error = *refused;
+    return false;
+  }
   int w = 0, h = 0, n = 0;
   stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
   return take(out, pixels, w, h, error);

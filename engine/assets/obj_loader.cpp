@@ -1,14 +1,38 @@
 #include "engine/assets/obj_loader.hpp"
 
+#include "engine/assets/assets.hpp"
+#include "engine/core/log.hpp"
+
 #include <tiny_obj_loader.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <tuple>
 
 namespace engine {
 namespace {
+
+// Faces index three lists of their own; an index past its list (or a relative one before its start)
+// names no vertex, and the whole mesh is refused rather than read from outside the lists.
+bool index_in_range(int index, std::size_t list_size, int width, bool optional) {
+  if (index < 0) return optional && index == -1;
+  return static_cast<std::size_t>(index) < list_size / static_cast<std::size_t>(width);
+}
+
+std::optional<std::string> check_indices(const tinyobj::attrib_t& a, const std::vector<tinyobj::shape_t>& shapes) {
+  for (const tinyobj::shape_t& shape : shapes) {
+    for (std::size_t k = 0; k < shape.mesh.indices.size(); ++k) {
+      const tinyobj::index_t& i = shape.mesh.indices[k];
+      const char* list = !index_in_range(i.vertex_index, a.vertices.size(), 3, false)     ? "vertex"
+                         : !index_in_range(i.normal_index, a.normals.size(), 3, true)     ? "normal"
+                         : !index_in_range(i.texcoord_index, a.texcoords.size(), 2, true) ? "texture coordinate"
+                                                                                          : nullptr;
+      if (list) {
+        return "shape \"" + printable(shape.name) + "\": a face names a " + list + " that the file does not have";
+      }
+    }
+  }
+  return {};
+}
 
 bool convert(Mesh& out, const tinyobj::ObjReader& reader, std::string& error) {
   if (!reader.Valid()) {
@@ -16,6 +40,10 @@ bool convert(Mesh& out, const tinyobj::ObjReader& reader, std::string& error) {
     return false;
   }
   const tinyobj::attrib_t& a = reader.GetAttrib();
+  if (std::optional<std::string> bad = check_indices(a, reader.GetShapes())) {
+    error = *bad;
+    return false;
+  }
   Mesh m;
   // OBJ indexes positions, normals and uvs separately; each distinct triple becomes one vertex.
   std::map<std::tuple<int, int, int>, std::uint32_t> welded;
@@ -56,14 +84,12 @@ tinyobj::ObjReaderConfig config() {
 }  // namespace
 
 bool load_obj(Mesh& out, const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = "cannot open " + file.string();
+  std::string text;
+  if (std::optional<std::string> unread = read_whole_file(file, max_asset_file_bytes, text)) {
+    error = file.filename().string() + ": " + *unread;
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return parse_obj(out, text.str(), error);
+  return parse_obj(out, text, error);
 }
 
 bool parse_obj(Mesh& out, const std::string& text, std::string& error) {

@@ -9,6 +9,10 @@
 
 namespace engine {
 
+// A name from outside input as it goes into a log line: control characters become escapes (\n, \t,
+// \x1b), so that a name can never start a line of its own.
+std::string printable(std::string_view name);
+
 class Log {
  public:
   void line(std::string_view text);

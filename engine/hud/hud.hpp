@@ -15,6 +15,9 @@ namespace engine {
 using ScreenRect = Vec4;
 
 enum class TextAlign { upper_left, upper_center, middle_center, lower_center };
+constexpr std::array<std::string_view, 4> enum_names(TextAlign) {
+  return {"upper_left", "upper_center", "middle_center", "lower_center"};
+}
 
 // The HUD elements shown now, in the order they were shown: later ones draw on top. Drawing and
 // click routing walk this list, not the scene.

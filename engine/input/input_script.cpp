@@ -1,10 +1,12 @@
 #include "engine/input/input_script.hpp"
 
+#include "engine/assets/assets.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <limits>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -13,10 +15,25 @@ using Error = std::optional<std::string>;
 
 Error read_vec2(const Json& j, const char* key, Vec2& out) {
   if (!j.contains(key)) return std::string("needs \"") + key + "\"";
-  if (!j[key].is_array() || j[key].size() != 2 || !j[key][0].is_number() || !j[key][1].is_number()) {
-    return std::string("\"") + key + "\" is a list of two numbers";
+  Vec2 v;
+  if (!j[key].is_array() || j[key].size() != 2 || read_finite_float(v.x, j[key][0]) ||
+      read_finite_float(v.y, j[key][1])) {
+    return std::string("\"") + key + "\" is a list of two finite numbers";
   }
-  out = Vec2(j[key][0].get<float>(), j[key][1].get<float>());
+  out = v;
+  return {};
+}
+
+template <class T>
+Error read_int(const Json& j, const char* key, T lowest, T& out) {
+  const Json& v = j[key];
+  if (!v.is_number_integer()) return std::string("\"") + key + "\" is an integer";
+  const bool in_range =
+      v.is_number_unsigned()
+          ? std::in_range<T>(v.get<std::uint64_t>()) && v.get<std::uint64_t>() >= std::uint64_t(lowest)
+          : std::in_range<T>(v.get<std::int64_t>()) && v.get<std::int64_t>() >= std::int64_t(lowest);
+  if (!in_range) return std::string("\"") + key + "\" is out of range";
+  out = static_cast<T>(v.get<std::int64_t>());
   return {};
 }
 
@@ -26,6 +43,7 @@ Error read_phase(const Json& j, TouchPhase& out) {
                                                               {"stationary", TouchPhase::stationary},
                                                               {"ended", TouchPhase::ended},
                                                               {"canceled", TouchPhase::canceled}};
+  if (j.contains("phase") && !j["phase"].is_string()) return "\"phase\" is a phase name";
   const std::string name = j.value("phase", std::string("began"));
   for (const auto& [n, p] : phases) {
     if (name == n) return out = p, Error{};
@@ -39,13 +57,14 @@ Error parse_event(const Json& j, std::vector<InputEvent>& out) {
   InputEvent e;
   if (j.contains("frame")) {
     if (!j["frame"].is_number_integer()) return "\"frame\" is an integer";
-    e.frame = j["frame"].get<std::int64_t>();
+    // Frame numbers start at 1; -1 is kept for events due by time.
+    if (read_int<std::int64_t>(j, "frame", 1, e.frame)) return "\"frame\" is a frame number from 1";
   } else if (j.contains("time")) {
-    if (!j["time"].is_number()) return "\"time\" is a number";
-    e.time = j["time"].get<float>();
+    if (read_finite_float(e.time, j["time"])) return "\"time\" is a finite number";
   } else {
     return "an event needs \"frame\" or \"time\"";
   }
+  if (j.contains("down") && !j["down"].is_boolean()) return "\"down\" is true or false";
   e.down = j.value("down", true);
   if (j.contains("key")) {
     if (!j["key"].is_string()) return "\"key\" is a key name";
@@ -54,10 +73,10 @@ Error parse_event(const Json& j, std::vector<InputEvent>& out) {
     e.kind = InputEvent::Kind::key;
     e.key = *k;
   } else if (j.contains("mouse_button")) {
-    if (!j["mouse_button"].is_number_integer()) return "\"mouse_button\" is 0, 1 or 2";
     e.kind = InputEvent::Kind::mouse_button;
-    e.button = j["mouse_button"].get<int>();
-    if (e.button < 0 || e.button >= mouse_button_count) return "\"mouse_button\" is 0, 1 or 2";
+    if (read_int(j, "mouse_button", 0, e.button) || e.button >= mouse_button_count) {
+      return "\"mouse_button\" is 0, 1 or 2";
+    }
   } else if (j.contains("mouse_motion")) {
     e.kind = InputEvent::Kind::mouse_motion;
     if (Error err = read_vec2(j, "mouse_motion", e.vector)) return err;
@@ -65,14 +84,15 @@ Error parse_event(const Json& j, std::vector<InputEvent>& out) {
     e.kind = InputEvent::Kind::mouse_position;
     if (Error err = read_vec2(j, "mouse_position", e.vector)) return err;
   } else if (j.contains("scroll")) {
-    if (!j["scroll"].is_number()) return "\"scroll\" is a number";
+    if (read_finite_float(e.amount, j["scroll"])) return "\"scroll\" is a finite number";
     e.kind = InputEvent::Kind::scroll;
-    e.amount = j["scroll"].get<float>();
   } else if (j.contains("touch")) {
     const Json& t = j["touch"];
     if (!t.is_object()) return "\"touch\" is {\"id\", \"phase\", \"position\"}";
     e.kind = InputEvent::Kind::touch;
-    e.finger = t.value("id", 0);
+    if (t.contains("id")) {
+      if (Error err = read_int(t, "id", 0, e.finger)) return "touch " + *err;
+    }
     if (Error err = read_phase(t, e.phase)) return err;
     if (Error err = read_vec2(t, "position", e.vector)) return err;
   } else if (j.contains("press")) {
@@ -85,10 +105,14 @@ Error parse_event(const Json& j, std::vector<InputEvent>& out) {
   out.push_back(e);
   const bool holdable = e.kind == InputEvent::Kind::key || e.kind == InputEvent::Kind::mouse_button;
   if (holdable && j.contains("frames")) {
-    if (!j["frames"].is_number_integer() || e.frame < 0) return "\"frames\" is an integer, after a \"frame\"";
+    std::int64_t frames = 0;
+    if (e.frame < 0 || read_int<std::int64_t>(j, "frames", 0, frames)) {
+      return "\"frames\" is a whole number of frames, after a \"frame\"";
+    }
+    if (frames > std::numeric_limits<std::int64_t>::max() - e.frame) return "the hold ends past the last frame number";
     InputEvent release = e;
     release.down = false;
-    release.frame = e.frame + j["frames"].get<std::int64_t>();
+    release.frame = e.frame + frames;
     out.push_back(release);
   }
   return {};
@@ -104,25 +128,31 @@ std::optional<std::string> ScriptedInput::load_text(const std::string& text) {
   Json doc;
   try {
     doc = Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    return std::string("malformed input script: ") + e.what();
+  } catch (const Json::exception& e) {
+    return "malformed input script: " + library_message(e);
   }
   const Json* list = doc.is_object() && doc.contains("events") ? &doc["events"] : &doc;
   if (!list->is_array()) return std::string("an input script is a list of events, or {\"events\": [...]}");
   std::vector<InputEvent> parsed;
   for (std::size_t i = 0; i < list->size(); ++i) {
-    if (Error err = parse_event((*list)[i], parsed)) return "input script event " + std::to_string(i) + ": " + *err;
+    Error err;
+    try {
+      err = parse_event((*list)[i], parsed);
+    } catch (const Json::exception& e) {
+      err = library_message(e);
+    }
+    if (err) return "input script event " + std::to_string(i) + ": " + *err;
   }
   for (InputEvent& e : parsed) add(std::move(e));
   return {};
 }
 
 std::optional<std::string> ScriptedInput::load_file(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) return "cannot open the input script " + file.string();
-  std::stringstream ss;
-  ss << in.rdbuf();
-  if (auto err = load_text(ss.str())) return file.string() + ": " + *err;
+  std::string text;
+  if (auto unread = read_whole_file(file, max_input_script_bytes, text)) {
+    return "cannot read the input script " + file.string() + ": " + *unread;
+  }
+  if (auto err = load_text(text)) return file.string() + ": " + *err;
   return {};
 }
 

@@ -8,6 +8,9 @@
 
 namespace engine {
 
+// Scripts are a few events per second of play; anything larger is refused before it is parsed.
+inline constexpr std::uintmax_t max_input_script_bytes = 4u << 20;
+
 struct InputEvent {
   enum class Kind { key, mouse_button, mouse_motion, mouse_position, scroll, touch, press } kind = Kind::key;
   std::int64_t frame = -1;  // due at this frame number, or

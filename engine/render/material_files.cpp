@@ -3,8 +3,6 @@
 #include "engine/assets/assets.hpp"
 #include "engine/scene/world.hpp"
 
-#include <fstream>
-
 namespace engine {
 namespace {
 
@@ -75,19 +73,16 @@ std::shared_ptr<Material> load_material(World& world, const std::string& name) {
   if (auto m = library.find(name)) return m;
   auto m = std::make_shared<Material>();
   m->name = name;
-  const std::filesystem::path file = world.service<Assets>().root() / "materials" / (name + ".json");
-  std::ifstream in(file);
-  const Json j = in ? Json::parse(in, nullptr, false) : Json();
-  FieldError e;
-  if (!in) {
-    e = "no file " + file.string();
-  } else if (j.is_discarded()) {
-    e = "not valid JSON";
-  } else {
-    e = material_from_json(*m, j);
+  std::filesystem::path file;
+  std::string text;
+  FieldError e = world.service<Assets>().locate("materials/" + name + ".json", file);
+  if (!e) e = read_whole_file(file, max_asset_file_bytes, text);
+  if (!e) {
+    const Json j = Json::parse(text, nullptr, false);
+    e = j.is_discarded() ? FieldError("not valid JSON") : material_from_json(*m, j);
   }
   if (e) {
-    world.log.linef("material \"{}\" not loaded ({}): drawn with the fallback shader", name, *e);
+    world.log.linef("material \"{}\" not loaded ({}): drawn with the fallback shader", printable(name), *e);
     m->shader = "fallback";
   }
   library.add(name, m);

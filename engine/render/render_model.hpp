@@ -6,9 +6,11 @@
 #include "engine/scene/component.hpp"
 #include "engine/scene/type_info.hpp"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -94,6 +96,11 @@ class RenderTexture {
 enum class LightType { directional, point, spot };
 enum class ShadowMode { none, hard, soft };
 enum class CameraClear { skybox, solid_color, depth, nothing };
+constexpr std::array<std::string_view, 3> enum_names(LightType) { return {"directional", "point", "spot"}; }
+constexpr std::array<std::string_view, 3> enum_names(ShadowMode) { return {"none", "hard", "soft"}; }
+constexpr std::array<std::string_view, 4> enum_names(CameraClear) {
+  return {"skybox", "solid_color", "depth", "nothing"};
+}
 
 class Camera : public Component {
  public:

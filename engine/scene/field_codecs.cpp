@@ -4,6 +4,21 @@
 
 namespace engine {
 
+std::string library_message(const std::exception& e) {
+  const std::string_view what = e.what();
+  const std::size_t end_of_prefix = what.rfind("] ", what.find(' '));
+  return std::string(
+      what.starts_with("[json.") && end_of_prefix != std::string_view::npos ? what.substr(end_of_prefix + 2) : what);
+}
+
+FieldError read_finite_float(float& v, const Json& j) {
+  if (!j.is_number()) return "expected a number";
+  const float f = j.get<float>();
+  if (!std::isfinite(f)) return "number too large";
+  v = f;
+  return {};
+}
+
 std::string object_path_or_null(ObjectRef r) {
   const SceneObject* o = r.get();
   return o ? o->path() : std::string();
@@ -20,10 +35,11 @@ FieldError read_object_path(ObjectRef& out, const Json& j, const FieldReader& r)
 
 FieldError read_floats(float* out, int n, const Json& j) {
   if (!j.is_array() || static_cast<int>(j.size()) != n) return "expected a list of " + std::to_string(n) + " numbers";
+  float read[4];
   for (int i = 0; i < n; ++i) {
-    if (!j[i].is_number()) return "expected a list of " + std::to_string(n) + " numbers";
+    if (read_finite_float(read[i], j[i])) return "expected a list of " + std::to_string(n) + " finite numbers";
   }
-  for (int i = 0; i < n; ++i) out[i] = j[i].get<float>();
+  std::copy(read, read + n, out);
   return {};
 }
 
@@ -93,13 +109,20 @@ Json value_to_json(const Value& v) {
 FieldError value_from_json(Value& out, const Json& j, const FieldReader& r) {
   if (j.is_null()) return out = std::monostate{}, FieldError{};
   if (j.is_boolean()) return out = j.get<bool>(), FieldError{};
-  if (j.is_number_integer()) return out = j.get<int>(), FieldError{};
-  if (j.is_number()) return out = j.get<float>(), FieldError{};
+  int i = 0;
+  float f = 0.0f;
+  if (j.is_number_integer()) return read_integer(i, j) ? "integer out of range" : (out = i, FieldError{});
+  if (j.is_number()) return read_finite_float(f, j) ? "number too large" : (out = f, FieldError{});
   if (j.is_string()) return out = j.get<std::string>(), FieldError{};
   if (j.is_object() && j.size() == 1) {
-    const auto& [kind, v] = *j.items().begin();
-    if (kind == "int" && v.is_number()) return out = v.get<int>(), FieldError{};
-    if (kind == "float" && v.is_number()) return out = v.get<float>(), FieldError{};
+    const std::string& kind = j.begin().key();
+    const Json& v = j.begin().value();
+    if (kind == "int" && v.is_number_integer()) {
+      return read_integer(i, v) ? "int: integer out of range" : (out = i, FieldError{});
+    }
+    if (kind == "float" && v.is_number()) {
+      return read_finite_float(f, v) ? "float: number too large" : (out = f, FieldError{});
+    }
     if (kind == "string" && v.is_string()) return out = v.get<std::string>(), FieldError{};
     if (kind == "clip" && v.is_string()) return out = AudioClipRef{v.get<std::string>()}, FieldError{};
     if (kind == "object") {

@@ -2,10 +2,18 @@
 // How each kind of author field is read from a scene file, written to the state dump and cloned.
 #include "engine/scene/type_info.hpp"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
+
+// A library error as one line of our own: without the library's "[json.exception...]" prefix.
+std::string library_message(const std::exception& e);
 
 Json value_to_json(const Value& v);
 FieldError value_from_json(Value& out, const Json& j, const FieldReader& r);
@@ -32,33 +40,67 @@ struct FieldCodec<bool> : PlainCopy<bool> {
   static Json write(bool v) { return v; }
 };
 
+// A JSON integer that fits T, or why it is not one.
+template <class T>
+FieldError read_integer(T& v, const Json& j) {
+  if (!j.is_number_integer()) return "expected an integer";
+  const bool fits =
+      j.is_number_unsigned() ? std::in_range<T>(j.get<std::uint64_t>()) : std::in_range<T>(j.get<std::int64_t>());
+  if (!fits) return "integer out of range";
+  v = j.get<T>();
+  return {};
+}
+
+// A JSON number as a finite float: 1e39 would become infinity and spread through every sum it enters.
+FieldError read_finite_float(float& v, const Json& j);
+
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> : PlainCopy<T> {
-  static FieldError read(T& v, const Json& j, const FieldReader&) {
-    if (!j.is_number_integer()) return "expected an integer";
-    v = j.get<T>();
-    return {};
-  }
+  static FieldError read(T& v, const Json& j, const FieldReader&) { return read_integer(v, j); }
   static Json write(T v) { return v; }
 };
+
+// An enumeration a scene may write by name declares, next to it and found by argument lookup,
+// `constexpr std::array<std::string_view, N> enum_names(E)`: its enumerators' names in value order from 0.
+template <class T>
+concept NamedEnum = std::is_enum_v<T> && requires(T e) { enum_names(e); };
+
+template <class T>
+std::string expected_enum() {
+  std::string out = "expected ";
+  if constexpr (NamedEnum<T>) {
+    for (std::string_view n : enum_names(T{})) out.append(1, '"').append(n).append("\", ");
+    out += "or its number";
+  } else {
+    out += "an integer";
+  }
+  return out;
+}
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_enum_v<T>>> : PlainCopy<T> {
   static FieldError read(T& v, const Json& j, const FieldReader&) {
-    if (!j.is_number_integer()) return "expected an integer";
-    v = static_cast<T>(j.get<int>());
+    std::int64_t n = 0;
+    if constexpr (NamedEnum<T>) {
+      constexpr auto names = enum_names(T{});
+      if (j.is_string()) {
+        const auto it = std::find(names.begin(), names.end(), j.get_ref<const std::string&>());
+        if (it == names.end()) return expected_enum<T>();
+        return v = static_cast<T>(it - names.begin()), FieldError{};
+      }
+      if (read_integer(n, j) || n < 0 || static_cast<std::size_t>(n) >= names.size()) return expected_enum<T>();
+    } else if (read_integer(n, j) || !std::in_range<std::underlying_type_t<T>>(n)) {
+      return expected_enum<T>();
+    }
+    v = static_cast<T>(n);
     return {};
   }
-  static Json write(T v) { return static_cast<int>(v); }
+  static Json write(T v) { return static_cast<std::underlying_type_t<T>>(v); }
 };
 
 template <>
 struct FieldCodec<float> : PlainCopy<float> {
-  static FieldError read(float& v, const Json& j, const FieldReader&) {
-    if (!j.is_number()) return "expected a number";
-    v = j.get<float>();
-    return {};
-  }
+  static FieldError read(float& v, const Json& j, const FieldReader&) { return read_finite_float(v, j); }
   static Json write(float v) { return v; }
 };
 

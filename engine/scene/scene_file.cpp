@@ -1,12 +1,16 @@
 #include "engine/scene/scene_file.hpp"
 
+#include "engine/assets/assets.hpp"
 #include "engine/scene/world.hpp"
 
 #include <fstream>
-#include <sstream>
+#include <unordered_map>
 
 namespace engine {
 namespace {
+
+// Top-level objects are at depth 1; nothing is nested deeper than this.
+constexpr std::size_t max_hierarchy_depth = 256;
 
 struct PendingComponent {
   Component* component;
@@ -17,9 +21,22 @@ class SceneBuilder {
  public:
   SceneBuilder(World& world, std::string source) : world_(world), source_(std::move(source)) {}
 
-  void build(const Json& objects) {
+  // Builds every object or, when the library refuses a value no check foresaw, removes what it built.
+  std::optional<std::string> build(const Json& objects) {
+    try {
+      build_all(objects);
+      return {};
+    } catch (const std::exception& e) {
+      for (SceneObject* o : top_level_) world_.destroy_immediate(*o);
+      return library_message(e);
+    }
+  }
+  int warnings() const { return warnings_; }
+
+ private:
+  void build_all(const Json& objects) {
     std::vector<std::pair<SceneObject*, bool>> created;
-    for (const Json& o : objects) create(o, nullptr, created);
+    for (const Json& o : objects) create(o, nullptr, 1, created);
     FieldReader reader{world_, [this](const std::string& path) {
                          SceneObject* o = world_.find_path(path, true);
                          return o ? o->ref() : ObjectRef{};
@@ -28,21 +45,24 @@ class SceneBuilder {
     // Children first, so that activating each top-level object wakes its whole tree in order.
     for (auto it = created.rbegin(); it != created.rend(); ++it) it->first->set_active(it->second);
   }
-  int warnings() const { return warnings_; }
 
- private:
   void warn(const SceneObject& o, const std::string& what) {
-    world_.log.linef("{}: object \"{}\": {}", source_, o.path(), what);
+    world_.log.linef("{}: object \"{}\": {}", source_, printable(o.path()), what);
     ++warnings_;
   }
 
-  void create(const Json& j, SceneObject* parent, std::vector<std::pair<SceneObject*, bool>>& created) {
-    if (!j.is_object()) {
-      world_.log.linef("{}: an object entry is not a JSON object; skipped", source_);
-      ++warnings_;
-      return;
-    }
+  void skip_entry(const SceneObject* parent, const std::string& why) {
+    world_.log.linef("{}: {}{}; skipped", source_, parent ? "a child of \"" + printable(parent->path()) + "\": " : "",
+                     why);
+    ++warnings_;
+  }
+
+  void create(const Json& j, SceneObject* parent, std::size_t depth,
+              std::vector<std::pair<SceneObject*, bool>>& created) {
+    if (!j.is_object()) return skip_entry(parent, "an object entry is not a JSON object");
+    if (j.contains("name") && !j["name"].is_string()) return skip_entry(parent, "name: expected a string");
     SceneObject& o = world_.create_object(j.value("name", std::string("SceneObject")), parent);
+    if (!parent) top_level_.push_back(&o);
     o.set_active(false);
     created.emplace_back(&o, true);
     read_object(o, j, created.back().second);
@@ -56,8 +76,10 @@ class SceneBuilder {
     if (j.contains("children")) {
       if (!j["children"].is_array()) {
         warn(o, "\"children\" is not a list");
+      } else if (depth >= max_hierarchy_depth && !j["children"].empty()) {
+        warn(o, "children: nested deeper than " + std::to_string(max_hierarchy_depth) + " levels; skipped");
       } else {
-        for (const Json& c : j["children"]) create(c, &o, created);
+        for (const Json& c : j["children"]) create(c, &o, depth + 1, created);
       }
     }
   }
@@ -67,12 +89,13 @@ class SceneBuilder {
                                                    "rotation", "scale", "components", "children", "template",
                                                    "persistent"};
     for (const auto& [key, value] : j.items()) {
-      if (std::find(known.begin(), known.end(), key) == known.end()) warn(o, "unknown key \"" + key + "\"");
+      if (std::find(known.begin(), known.end(), key) == known.end()) warn(o, "unknown key \"" + printable(key) + "\"");
     }
     if (j.contains("tag") && j["tag"].is_string()) o.tag = j["tag"].get<std::string>();
     if (j.contains("layer")) {
-      if (j["layer"].is_number_integer() && j["layer"].get<int>() >= 0 && j["layer"].get<int>() < 32) {
-        o.set_layer(j["layer"].get<int>());
+      int layer = -1;
+      if (!read_integer(layer, j["layer"]) && layer >= 0 && layer < 32) {
+        o.set_layer(layer);
       } else {
         warn(o, "layer: expected an integer from 0 to 31");
       }
@@ -94,14 +117,21 @@ class SceneBuilder {
         o.set_local_rotation(q);
       }
     }
-    if (j.value("template", false)) world_.mark_template(o);
-    if (j.value("persistent", false)) {
+    if (read_flag(o, j, "template")) world_.mark_template(o);
+    if (read_flag(o, j, "persistent")) {
       if (o.parent()) {
         warn(o, "persistent: only a top-level object can persist");
       } else {
         o.make_persistent();
       }
     }
+  }
+
+  bool read_flag(SceneObject& o, const Json& j, const char* key) {
+    if (!j.contains(key)) return false;
+    if (j[key].is_boolean()) return j[key].get<bool>();
+    warn(o, std::string(key) + ": expected true or false");
+    return false;
   }
 
   template <class F>
@@ -123,7 +153,7 @@ class SceneBuilder {
     const std::string type_name = c["type"].get<std::string>();
     const TypeInfo* type = TypeRegistry::instance().find(type_name);
     if (!type) {
-      warn(o, "unknown component type \"" + type_name + "\"");
+      warn(o, "unknown component type \"" + printable(type_name) + "\"");
       return;
     }
     Component& comp = world_.add_component(o, *type);
@@ -145,7 +175,7 @@ class SceneBuilder {
       if (key == "type" || key == "enabled") continue;
       const FieldInfo* f = comp.type().field(key);
       if (!f) {
-        warn(o, comp.type().name + " has no field \"" + key + "\"");
+        warn(o, comp.type().name + " has no field \"" + printable(key) + "\"");
         continue;
       }
       if (FieldError e = f->read(comp, value, reader)) warn(o, comp.type().name + "." + key + ": " + *e);
@@ -154,6 +184,7 @@ class SceneBuilder {
 
   World& world_;
   std::string source_;
+  std::vector<SceneObject*> top_level_;
   std::vector<PendingComponent> pending_;
   int warnings_ = 0;
 };
@@ -180,8 +211,12 @@ SceneLoadResult load_scene_text(World& world, const std::string& text, const std
   try {
     doc = Json::parse(text);
   } catch (const Json::parse_error& e) {
+    const std::string what = library_message(e);
     result.error = source_name + ": malformed scene file at " + line_and_column(text, e.byte) + ": " +
-                   std::string(e.what()).substr(std::string(e.what()).find(':') + 2);
+                   what.substr(what.find(':') + 2);
+    return result;
+  } catch (const Json::exception& e) {
+    result.error = source_name + ": malformed scene file: " + library_message(e);
     return result;
   }
   if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
@@ -189,22 +224,23 @@ SceneLoadResult load_scene_text(World& world, const std::string& text, const std
     return result;
   }
   SceneBuilder builder(world, source_name);
-  builder.build(doc["objects"]);
+  if (std::optional<std::string> e = builder.build(doc["objects"])) {
+    result.error = source_name + ": scene file not loaded: " + *e;
+    return result;
+  }
   result.ok = true;
   result.warnings = builder.warnings();
   return result;
 }
 
 SceneLoadResult load_scene_file(World& world, const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
+  std::string text;
+  if (std::optional<std::string> unread = read_whole_file(file, max_scene_file_bytes, text)) {
     SceneLoadResult r;
-    r.error = file.string() + ": cannot open the scene file";
+    r.error = file.string() + ": cannot read the scene file: " + *unread;
     return r;
   }
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return load_scene_text(world, ss.str(), file.string());
+  return load_scene_text(world, text, file.string());
 }
 
 bool load_zone(World& world, const std::string& name) {
@@ -220,19 +256,55 @@ bool load_zone(World& world, const std::string& name) {
   return r.ok;
 }
 
+namespace {
+
+// Each object's path and world transform from its parent's, so that a deep hierarchy dumps in time
+// linear in its depth; an object dumped before its parent (re-parented later) works them out itself.
+struct WorldPlacement {
+  std::string path;
+  Mat4 to_world;
+  Quat rotation;
+};
+
+const WorldPlacement& placement_of(const SceneObject& o,
+                                   std::unordered_map<const SceneObject*, WorldPlacement>& known) {
+  const Mat4 local = glm::translate(Mat4(1.0f), o.local_position()) * glm::mat4_cast(o.local_rotation()) *
+                     glm::scale(Mat4(1.0f), o.local_scale());
+  const SceneObject* p = o.parent();
+  const auto parent = p ? known.find(p) : known.end();
+  WorldPlacement w;
+  if (!p) {
+    w = {"/" + o.name, local, o.local_rotation()};
+  } else if (parent != known.end()) {
+    w = {parent->second.path + "/" + o.name, parent->second.to_world * local,
+         glm::normalize(parent->second.rotation * o.local_rotation())};
+  } else {
+    w = {o.path(), o.local_to_world(), o.rotation()};
+  }
+  return known[&o] = std::move(w);
+}
+
+Json dump_components(const SceneObject& o) {
+  Json components = Json::array();
+  for (std::size_t i = 0; i < o.component_count(); ++i) {
+    const Component* c = o.component(i);
+    Json fields = Json::object();
+    for (const FieldInfo& f : c->type().fields) fields[f.name] = f.write(*c);
+    components.push_back({{"type", c->type().name}, {"enabled", c->enabled()}, {"fields", fields}});
+  }
+  return components;
+}
+
+}  // namespace
+
 Json dump_state(const World& world) {
   Json objects = Json::array();
+  std::unordered_map<const SceneObject*, WorldPlacement> known;
   world.for_each_object([&](const SceneObject& o) {
-    Json components = Json::array();
-    for (std::size_t i = 0; i < o.component_count(); ++i) {
-      const Component* c = o.component(i);
-      Json fields = Json::object();
-      for (const FieldInfo& f : c->type().fields) fields[f.name] = f.write(*c);
-      components.push_back({{"type", c->type().name}, {"enabled", c->enabled()}, {"fields", fields}});
-    }
-    const Vec3 lp = o.local_position(), ls = o.local_scale(), wp = o.position();
-    const Vec3 le = engine::euler_angles(o.local_rotation()), we = o.euler_angles();
-    objects.push_back({{"path", o.path()},
+    const WorldPlacement& w = placement_of(o, known);
+    const Vec3 lp = o.local_position(), ls = o.local_scale(), wp = Vec3(w.to_world * Vec4(0.0f, 0.0f, 0.0f, 1.0f));
+    const Vec3 le = engine::euler_angles(o.local_rotation()), we = engine::euler_angles(w.rotation);
+    objects.push_back({{"path", w.path},
                        {"name", o.name},
                        {"tag", o.tag},
                        {"layer", o.layer()},
@@ -240,11 +312,12 @@ Json dump_state(const World& world) {
                        {"active_in_hierarchy", o.active_in_hierarchy()},
                        {"persistent", o.persistent()},
                        {"template", o.is_template()},
-                       {"local", {{"position", write_floats(&lp[0], 3)},
-                                  {"rotation", write_floats(&le[0], 3)},
-                                  {"scale", write_floats(&ls[0], 3)}}},
+                       {"local",
+                        {{"position", write_floats(&lp[0], 3)},
+                         {"rotation", write_floats(&le[0], 3)},
+                         {"scale", write_floats(&ls[0], 3)}}},
                        {"world", {{"position", write_floats(&wp[0], 3)}, {"rotation", write_floats(&we[0], 3)}}},
-                       {"components", components}});
+                       {"components", dump_components(o)}});
   });
   return {{"scene", world.scene_name()},
           {"frame", world.time.frame_count},

@@ -9,6 +9,9 @@ namespace engine {
 
 class World;
 
+// Larger scene files are refused before they are read: a zone of the town is well under a megabyte.
+inline constexpr std::uintmax_t max_scene_file_bytes = 16u << 20;
+
 struct SceneLoadResult {
   bool ok = false;
   std::string error;  // set when nothing was loaded

@@ -258,8 +258,8 @@ bool World::call(Component& component, NameId operation, const Value& argument) 
 }
 
 void World::log_misfit(const Component& c, NameId message, const Value& argument) {
-  log.linef("message \"{}\" to {} on \"{}\": argument {} does not fit", name_of(message), c.type().name,
-            c.game_object().path(), describe_value(argument));
+  log.linef("message \"{}\" to {} on \"{}\": argument {} does not fit", printable(name_of(message)), c.type().name,
+            printable(c.game_object().path()), printable(describe_value(argument)));
 }
 
 // Receivers of one message are mostly of a few types: remembering the last type's handler saves
@@ -338,7 +338,7 @@ int World::broadcast_each(const std::vector<ObjectRef>& targets, NameId message,
 }
 
 void World::log_no_receiver(const SceneObject& target, NameId message) {
-  log.linef("message \"{}\" has no receiver on \"{}\"", name_of(message), target.path());
+  log.linef("message \"{}\" has no receiver on \"{}\"", printable(name_of(message)), printable(target.path()));
 }
 
 int World::send(SceneObject& target, NameId message, const Value& argument, Require require) {

@@ -4,12 +4,14 @@
 #include "engine/scene/world.hpp"
 
 #include <array>
+#include <string_view>
 #include <string>
 #include <vector>
 
 namespace town {
 
 enum triggers_modes { discrete = 0, all = 1, off = 2 };
+constexpr std::array<std::string_view, 3> enum_names(triggers_modes) { return {"discrete", "all", "off"}; }
 
 class App_control : public engine::Component {
  public:
