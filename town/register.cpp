@@ -8,6 +8,7 @@
 #include "town/frame/global_settings_script.hpp"
 #include "town/frame/version.hpp"
 #include "town/frame/zoning.hpp"
+#include "town/audio/register.hpp"
 #include "town/environment/register.hpp"
 #include "town/observer/register.hpp"
 #include "town/paths/register.hpp"
@@ -28,6 +29,7 @@ void register_all_types() {
   register_environment_types();
   register_paths_types();
   register_diagnostics_types();
+  register_audio_types();
 }
 
 }  // namespace town
