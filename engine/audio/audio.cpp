@@ -24,7 +24,12 @@ void AudioSource::describe(TypeBuilder<AudioSource>& t) {
 
 void AudioSource::on_created() {
   if (auto* s = world().find_service<AudioService>()) s->add(*this);
-  if (play_on_create && !clip.name.empty()) play();
+}
+
+// Before the first frame rather than at creation, so that a source made in code can be given its
+// clip first; a source already played by then is left alone.
+void AudioSource::on_start() {
+  if (play_on_create && play_serial_ == 0 && !clip.name.empty()) play();
 }
 
 void AudioSource::on_disabled() { stop(); }

@@ -21,7 +21,7 @@ class AudioSource : public Component {
   float volume = 1.0f;
   float pitch = 1.0f;
   bool loop = false;
-  bool play_on_create = true;
+  bool play_on_create = true;  // before the first frame
   float min_distance = 1.0f;
   float max_distance = 500.0f;
   Rolloff rolloff = Rolloff::logarithmic;
@@ -50,6 +50,7 @@ class AudioSource : public Component {
   std::uint64_t play_serial() const { return play_serial_; }
 
   void on_created() override;
+  void on_start() override;
   void on_disabled() override;
   void on_destroyed() override;
 
