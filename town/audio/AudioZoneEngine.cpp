@@ -115,13 +115,18 @@ void AudioZoneEngine::extract_border() {
   const engine::Vec3 position = self.position();
   const engine::Quat rotation = self.rotation();
   const engine::Vec3 scale = self.lossy_scale();
-  const auto count = static_cast<std::int32_t>(mesh->vertices.size());
-  auto world_point = [&](std::int32_t i) { return position + rotation * (scale * mesh->vertices[static_cast<std::size_t>(i)]); };
-  for (edge e : border_edges(mesh->triangles)) {
-    // An index beyond the vertex array is a broken mesh; its edges are left out.
-    if (e.a < 0 || e.b < 0 || e.a >= count || e.b >= count) continue;
-    border_edge.push_back({world_point(e.a), world_point(e.b)});
+  // A triangle naming a vertex beyond the array is left out whole, as the trigger's shape leaves it.
+  const std::size_t count = mesh->vertices.size();
+  std::vector<std::uint32_t> triangles;
+  triangles.reserve(mesh->triangles.size());
+  for (std::size_t i = 0; i + 2 < mesh->triangles.size(); i += 3) {
+    const std::uint32_t* t = &mesh->triangles[i];
+    if (t[0] < count && t[1] < count && t[2] < count) triangles.insert(triangles.end(), t, t + 3);
   }
+  auto world_point = [&](std::int32_t i) {
+    return position + rotation * (scale * mesh->vertices[static_cast<std::size_t>(i)]);
+  };
+  for (edge e : border_edges(triangles)) border_edge.push_back({world_point(e.a), world_point(e.b)});
 }
 
 engine::Vec4 AudioZoneEngine::find_closest_point(engine::Vec3 listener_pos) const {
