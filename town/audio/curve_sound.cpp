@@ -15,8 +15,9 @@ void curve_sound::on_start() {
   if (!source) return;
   // The copy carries this component too; disabled there, it never runs.
   set_enabled(false);
-  engine::SceneObject& copy = world().clone(self, &self);
+  engine::SceneObject& copy = world().clone(self);
   set_enabled(true);
+  copy.set_parent(&self);
   copy.name = "Fake_audio_emitter";
   copy.set_position(engine::Vec3(0.0f));
   fake_audio_emitter = copy.ref();
