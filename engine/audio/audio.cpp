@@ -150,8 +150,6 @@ void AudioService::end_frame(World& world) {
   finished_.clear();
 }
 
-void AudioService::scene_unloading(World&) { compact(); }
-
 void register_audio_types() { register_type<AudioSource>("AudioSource"); }
 
 }  // namespace engine

@@ -88,7 +88,6 @@ class AudioService : public Service {
   const std::vector<ComponentHandle>& sources() const { return sources_; }
 
   void end_frame(World& world) override;
-  void scene_unloading(World& world) override;
 
  protected:
   // Outputs follow the sources here, after their positions advanced; the headless form has none.
