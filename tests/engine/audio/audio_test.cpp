@@ -257,3 +257,27 @@ TEST_F(AudioLoopback, OneShotIsHeardOverSilence) {
 
 }  // namespace
 }  // namespace audio_test
+
+namespace audio_test {
+namespace {
+
+// In a fresh process (OpenAL Soft picks its backends once per process): the default device, else
+// the null output with one line; either way a device opens and sources play.
+TEST(AudioDefaultDevice, OpensOrFallsBackToTheNullOutput) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        engine::register_audio_types();
+        engine::World world;
+        world.log.set_stderr(false);
+        world.log.set_capture(true);
+        auto& out = world.add_service<engine::OpenAlAudio>(world.log);
+        const std::size_t lines = world.log.count("audio:");
+        const bool fallback_named = lines == 0 || world.log.contains("audio: no sound card; playing to OpenAL's null output");
+        std::exit(out.is_open() && lines <= 1 && fallback_named ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace audio_test
