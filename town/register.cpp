@@ -1,6 +1,7 @@
 #include "town/register.hpp"
 
 #include "engine/register.hpp"
+#include "town/audio/register.hpp"
 #include "town/diagnostics/register.hpp"
 #include "town/environment/register.hpp"
 #include "town/frame/register.hpp"
@@ -16,6 +17,7 @@ void register_all_types() {
   register_environment_types();
   register_paths_types();
   register_diagnostics_types();
+  register_audio_types();
 }
 
 }  // namespace town

@@ -1,7 +1,8 @@
-// Writes the procedural assets of the demo town (meshes, textures, curves, materials) into a
+// Writes the procedural assets of the demo town (meshes, textures, curves, materials, sounds) into a
 // content folder: the one given on the command line, else the source tree's.
 #include "data_files.hpp"
 #include "meshes.hpp"
+#include "sounds.hpp"
 #include "textures.hpp"
 
 #include <cstdio>
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   content_gen::write_textures(out);
   content_gen::write_curves(out);
   content_gen::write_materials(out);
+  content_gen::write_sounds(out);
   std::printf("town_content_gen: wrote the demo town's assets into %s\n", out.c_str());
   return 0;
 }

@@ -67,6 +67,24 @@ Obj cube() {
 }
 
 // A unit square in the xz plane facing up, subdivided so that per-vertex effects stay smooth.
+// A flat grid on [-0.5, 0.5]² whose cells share their corners: the outline of a triangulated
+// polygon, for audio zones that read their border from it.
+Obj zone_grid(int n) {
+  Obj o;
+  const float s = 1.0f / static_cast<float>(n);
+  for (int i = 0; i <= n; ++i) {
+    for (int j = 0; j <= n; ++j) o.vertex({-0.5f + i * s, 0, -0.5f + j * s}, {i * s, j * s}, {0, 1, 0});
+  }
+  const auto at = [n](int i, int j) { return i * (n + 1) + j + 1; };
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      o.faces.push_back({at(i, j), at(i, j + 1), at(i + 1, j + 1)});
+      o.faces.push_back({at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+    }
+  }
+  return o;
+}
+
 Obj plane(int n, float uv_repeat) {
   Obj o;
   const float s = 1.0f / static_cast<float>(n);
@@ -139,7 +157,8 @@ void write_meshes(const std::filesystem::path& out) {
     const char* name;
     Obj mesh;
   } meshes[] = {{"cube", cube()},     {"plane", plane(16, 1)}, {"ocean", plane(32, 1)}, {"roof", roof()},
-                {"tower", tower(16)}, {"sprite", sprite()},   {"embers", embers()}};
+                {"tower", tower(16)}, {"sprite", sprite()},   {"embers", embers()},
+                {"audio_zone", zone_grid(4)}};
   for (const auto& m : meshes) {
     if (!m.mesh.write(dir / (std::string(m.name) + ".obj"))) std::fprintf(stderr, "cannot write %s.obj\n", m.name);
   }

@@ -1,0 +1,46 @@
+// The demo harbour's sounds: every clip it names loads, its zones find their borders, and walking
+// onto the quay plays the sea.
+#include "../observer/observer_world.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/audio/audio.hpp"
+#include "town/audio/AudioZoneEngine.hpp"
+
+#include <fstream>
+#include <sstream>
+
+namespace town::testing {
+namespace {
+
+TEST(HarbourAudio, ClipsLoadAndTheSeaZoneSounds) {
+  ObserverWorld w;
+  auto& audio = w.world.add_service<engine::AudioService>();
+  w.world.service<engine::Assets>().set_root(TOWN_CONTENT_DIR);
+  std::ifstream f(std::string(TOWN_CONTENT_DIR) + "/zones/harbour.json");
+  std::stringstream text;
+  text << f.rdbuf();
+  w.load(text.str());
+  w.run(3);
+  auto& sea = w.component<AudioZoneEngine>("/audio/audio_zone_sea");
+  EXPECT_EQ(sea.border_edge.size(), 16u);
+  EXPECT_EQ(w.component<AudioZoneEngine>("/audio/audio_zone_market").border_edge.size(), 16u);
+  for (const char* clip : {"sea_surf", "market_murmur", "fire_crackle", "gulls", "footsteps", "door_creak"}) {
+    SCOPED_TRACE(clip);
+    auto c = audio.clip(w.world, {clip});
+    ASSERT_NE(c, nullptr);
+    EXPECT_GE(c->length, 1.0f);
+    EXPECT_LE(c->length, 5.0f);
+    EXPECT_EQ(c->sample_rate, 22050);
+  }
+  EXPECT_EQ(w.world.log.count("not loaded"), 0u);
+  EXPECT_TRUE(w.component<engine::AudioSource>("/audio/fire_sounds/crackle_1").playing());
+
+  w.object("/observer").set_position({0, 0.95f, 24});
+  w.run(100);
+  ASSERT_NE(sea.source(), nullptr);
+  EXPECT_TRUE(sea.source()->playing());
+  EXPECT_EQ(sea.target_volume(), 0.8f);
+  EXPECT_GT(sea.source()->volume, 0.5f);
+}
+
+}  // namespace
+}  // namespace town::testing
