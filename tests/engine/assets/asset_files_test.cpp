@@ -75,6 +75,11 @@ std::string small_png(int side) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::string test_image(const char* name) {
+  std::ifstream in(fs::path(TOWN_TEST_DATA_DIR) / "images" / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 struct ImageCase {
   const char* name;
   std::string bytes;
@@ -113,7 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageCase{"PngClaimingTwoGigabytes", png_header(32768, 16384), 8192, "unknown image type"},
                       ImageCase{"PngZeroWide", png_header(0, 16), 8192, "unknown image type"},
                       ImageCase{"Empty", "", 8192, "not a PNG or JPEG image"},
-                      ImageCase{"JpegSignatureOnly", "\xff\xd8\xff", 8192, "unknown image type"}),
+                      ImageCase{"SmallJpeg", test_image("small.jpg"), 8192, ""},
+                      ImageCase{"JpegOverTheCap", test_image("small.jpg"), 4, "8 x 6 pixels, larger than the limit"},
+                      // Nine bytes whose Huffman table claims more codes than a table holds.
+                      ImageCase{"JpegWithAnOverfullHuffmanTable", std::string("\xff\xd8\xff\xc4\xff\0\0\xea\x98", 9),
+                                8192, "Huffman"},
+                      ImageCase{"JpegSignatureOnly", "\xff\xd8\xff", 8192, "no pixels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class AssetFolder : public ::testing::Test {
