@@ -1,5 +1,6 @@
 // A global message to 10,000 top-level receivers against a direct virtual call on the same receivers.
 #include "engine/scene/world.hpp"
+#include "engine/services.hpp"
 #include "town/frame/GlobalMessenger.hpp"
 
 #include <benchmark/benchmark.h>
@@ -23,6 +24,7 @@ struct Town {
   Town() {
     engine::register_type<Receiver>("BenchReceiver");
     world.log.set_stderr(false);
+    engine::install_services(world, {});
     for (int i = 0; i < receiver_count; ++i) receivers.push_back(&world.create_object("r").add_component<Receiver>());
     town::GlobalMessenger::AllowGlobalMessengerToStart(world);
   }

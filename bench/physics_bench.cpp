@@ -6,6 +6,7 @@
 #include "engine/physics/colliders.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/services.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -47,13 +48,13 @@ Mesh ground_mesh() {
 
 struct Town {
   World world;
-  PhysicsWorld& physics = world.add_service<PhysicsWorld>();
+  PhysicsWorld& physics = *install_services(world, {}).physics;
   std::vector<std::pair<Vec3, Vec3>> rays;  // origin, direction
 
   Town() {
     register_physics_types();
     world.log.set_stderr(false);
-    world.service<Assets>().add_mesh("ground", ground_mesh());
+    world.singleton<Assets>().add_mesh("ground", ground_mesh());
     world.create_object("ground").add_component<MeshCollider>().mesh = "ground";
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> across(-ground_size / 2 + 20, ground_size / 2 - 20);

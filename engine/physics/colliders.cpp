@@ -72,7 +72,7 @@ bool MeshCollider::build_shape(BodyShape& out, Vec3 scale, bool) {
     out.shape->setLocalScaling(to_bt(scale));
     return true;
   }
-  const Assets* assets = world().find_service<Assets>();
+  const Assets* assets = world().find_singleton<Assets>();
   const Mesh* m = assets ? assets->mesh(mesh) : nullptr;
   if (!m) {
     world().log.linef("MeshCollider on \"{}\": no mesh named \"{}\"; the collider stays inert", game_object().path(),

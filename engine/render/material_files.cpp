@@ -72,11 +72,11 @@ Json material_to_json(const Material& m) {
 }
 
 std::shared_ptr<Material> load_material(World& world, const std::string& name) {
-  MaterialLibrary& library = world.service<MaterialLibrary>();
+  MaterialLibrary& library = world.singleton<MaterialLibrary>();
   if (auto m = library.find(name)) return m;
   auto m = std::make_shared<Material>();
   m->name = name;
-  const std::filesystem::path file = world.service<Assets>().root() / "materials" / (name + ".json");
+  const std::filesystem::path file = world.singleton<Assets>().root() / "materials" / (name + ".json");
   std::ifstream in(file);
   const Json j = in ? Json::parse(in, nullptr, false) : Json();
   FieldError e;

@@ -40,7 +40,7 @@ CameraEntry OsgRenderer::Impl::make_camera(World& world, const Camera& c) {
   if (const auto& rt = c.target_texture) {
     e.target = rt.get();
     e.target_version = rt->version;
-    e.samples = world.service<RenderSettings>().anti_aliasing;
+    e.samples = world.singleton<RenderSettings>().anti_aliasing;
     cam.setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
     cam.setViewport(0, 0, rt->width, rt->height);
     cam.attach(osg::Camera::COLOR_BUFFER, render_texture(rt), 0, 0, false, e.samples, 0);
@@ -72,7 +72,7 @@ void OsgRenderer::Impl::update_camera(World& world, const Camera& c, CameraEntry
   auto* front = static_cast<osg::FrontFace*>(s->getAttribute(osg::StateAttribute::FRONTFACE));
   front->setMode(c.invert_culling ? osg::FrontFace::COUNTER_CLOCKWISE : osg::FrontFace::CLOCKWISE);
 
-  const bool sky = c.clear_flags == CameraClear::skybox && world.service<RenderSettings>().skybox;
+  const bool sky = c.clear_flags == CameraClear::skybox && world.singleton<RenderSettings>().skybox;
   if (sky != e.has_skybox) {
     if (sky) {
       cam.insertChild(0, skybox);
@@ -98,8 +98,8 @@ void OsgRenderer::Impl::sync_read_back(const Camera& c, CameraEntry& e) {
 
 void OsgRenderer::Impl::sync_cameras(World& world) {
   camera_order.clear();
-  const RenderSettings& settings = world.service<RenderSettings>();
-  for (const ComponentHandle& h : world.service<RenderRegistry>().cameras) {
+  const RenderSettings& settings = world.singleton<RenderSettings>();
+  for (const ComponentHandle& h : world.singleton<RenderRegistry>().cameras) {
     auto* c = static_cast<const Camera*>(h.get());
     if (!c) continue;
     if (const auto& rt = c->target_texture; rt && (!rt->created || rt->width <= 0 || rt->height <= 0)) {

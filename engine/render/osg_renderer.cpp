@@ -131,7 +131,7 @@ void OsgRenderer::Impl::render(World& world) {
   sync_guides(world);
   sync_cameras(world);
   const Capture* capture = world.find_service<Capture>();
-  want_frame = capture && capture->screenshot_pending();
+  want_frame = capture && capture->wants_frame();
   viewer->frame(world.time.time);
   if (want_frame) grabbed_frame = world.time.frame_count;
   want_frame = false;

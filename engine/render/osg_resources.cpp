@@ -88,7 +88,7 @@ osg::Geometry* OsgRenderer::Impl::geometry(const Mesh& mesh, bool shared) {
 osg::Texture2D* OsgRenderer::Impl::image_texture(World& world, const std::string& name) {
   TextureEntry& e = textures[name];
   std::shared_ptr<const Image> img = e.image.lock();
-  if (!img) img = world.service<Assets>().texture(name, world.log);
+  if (!img) img = world.singleton<Assets>().texture(name, world.log);
   if (!e.texture) {
     e.texture = new osg::Texture2D;
     e.texture->setWrap(osg::Texture::WRAP_S, osg::Texture::REPEAT);

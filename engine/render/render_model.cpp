@@ -146,7 +146,7 @@ float Camera::effective_aspect() const {
   if (target_texture && target_texture->width > 0 && target_texture->height > 0) {
     return static_cast<float>(target_texture->width) / static_cast<float>(target_texture->height);
   }
-  const Screen& s = world().service<Screen>();
+  const Screen& s = world().singleton<Screen>();
   return s.height > 0 ? static_cast<float>(s.width) / static_cast<float>(s.height) : 1.0f;
 }
 
@@ -186,7 +186,7 @@ Vec3 Camera::world_to_viewport(Vec3 p) const {
 }
 
 Camera* Camera::main_camera(World& world) {
-  const RenderRegistry* r = world.find_service<RenderRegistry>();
+  const RenderRegistry* r = world.find_singleton<RenderRegistry>();
   if (!r) return nullptr;
   Camera* first = nullptr;
   for (const ComponentHandle& h : r->cameras) {
@@ -198,8 +198,8 @@ Camera* Camera::main_camera(World& world) {
   return first;
 }
 
-void Camera::on_enabled() { add_handle(world().service<RenderRegistry>().cameras, handle()); }
-void Camera::on_disabled() { remove_handle(world().service<RenderRegistry>().cameras, handle()); }
+void Camera::on_enabled() { add_handle(world().singleton<RenderRegistry>().cameras, handle()); }
+void Camera::on_disabled() { remove_handle(world().singleton<RenderRegistry>().cameras, handle()); }
 
 void Light::describe(TypeBuilder<Light>& t) {
   t.field("light_type", &Light::type)
@@ -211,8 +211,8 @@ void Light::describe(TypeBuilder<Light>& t) {
       .field("shadow_strength", &Light::shadow_strength);
 }
 
-void Light::on_enabled() { add_handle(world().service<RenderRegistry>().lights, handle()); }
-void Light::on_disabled() { remove_handle(world().service<RenderRegistry>().lights, handle()); }
+void Light::on_enabled() { add_handle(world().singleton<RenderRegistry>().lights, handle()); }
+void Light::on_disabled() { remove_handle(world().singleton<RenderRegistry>().lights, handle()); }
 
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
   t.field("mesh", &MeshRenderer::mesh)
@@ -224,7 +224,7 @@ void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
 const Mesh* MeshRenderer::resolved_mesh() const {
   if (own_mesh) return own_mesh.get();
   if (mesh.empty()) return nullptr;
-  return world().service<Assets>().load_mesh(mesh, world().log);
+  return world().singleton<Assets>().load_mesh(mesh, world().log);
 }
 
 Material& MeshRenderer::instance_material() {
@@ -239,10 +239,10 @@ Material& MeshRenderer::instance_material() {
 void MeshRenderer::on_enabled() {
   // Fields are read before the object is enabled, so the name is known here.
   if (!material && !material_name.empty()) material = load_material(world(), material_name);
-  add_handle(world().service<RenderRegistry>().renderers, handle());
+  add_handle(world().singleton<RenderRegistry>().renderers, handle());
 }
 
-void MeshRenderer::on_disabled() { remove_handle(world().service<RenderRegistry>().renderers, handle()); }
+void MeshRenderer::on_disabled() { remove_handle(world().singleton<RenderRegistry>().renderers, handle()); }
 
 std::shared_ptr<Material> MaterialLibrary::get(const std::string& name) {
   if (auto m = find(name)) return m;

@@ -15,8 +15,8 @@ void global_settings_script::describe(engine::TypeBuilder<global_settings_script
 void global_settings_script::on_start() {
   GlobalMessenger::reset_global_messenger_on_zoning(world());
   if (engine::SceneObject* hint = GoToDisableAtFirstMove.get()) hint->set_active(false);
-  world().service<engine::RenderSettings>().fog = true;
-  ++world().service<engine::RenderSettings>().version;
+  world().singleton<engine::RenderSettings>().fog = true;
+  ++world().singleton<engine::RenderSettings>().version;
 }
 
 void global_settings_script::on_update() {

@@ -4,7 +4,7 @@
 #include "engine/capture/capture.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"
-#include "engine/window/window.hpp"
+#include "engine/services.hpp"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,12 @@ class RenderGl : public ::testing::Test {
     register_render_types();
     world.log.set_stderr(false);
     world.log.set_capture(true);
-    world.service<Assets>().set_root(std::filesystem::temp_directory_path());
-    if (!open_window(world, WindowOptions{64, 48, true, "render test"})) {
+    world.singleton<Assets>().set_root(std::filesystem::temp_directory_path());
+    ServiceOptions o;
+    o.picture = Picture::offscreen;
+    o.width = 64;
+    o.height = 48;
+    if (!install_services(world, o).picture) {
       GTEST_SKIP() << "no GL context can be created here: " << world.log.captured().back();
     }
   }
@@ -141,7 +145,7 @@ TEST_F(RenderGl, MirrorCameraShowsOnlyWhatIsAboveThePlane) {
 }
 
 TEST_F(RenderGl, FogColourReachesFarPixels) {
-  RenderSettings& s = world.service<RenderSettings>();
+  RenderSettings& s = world.singleton<RenderSettings>();
   s.fog_color = Vec4(0.0f, 1.0f, 0.0f, 1.0f);
   s.fog_start_distance = 0.0f;
   s.fog_end_distance = 50.0f;
@@ -167,7 +171,7 @@ TEST_F(RenderGl, FogColourReachesFarPixels) {
 }
 
 TEST_F(RenderGl, LightsThatCastShadowsDarkenWhatLiesBehindTheCaster) {
-  world.service<RenderSettings>().ambient_light = Vec4(0.2f, 0.2f, 0.2f, 1.0f);
+  world.singleton<RenderSettings>().ambient_light = Vec4(0.2f, 0.2f, 0.2f, 1.0f);
   SceneObject& sun = world.create_object("sun");
   sun.set_rotation(euler(90.0f, 0.0f, 0.0f));  // shining straight down
   Light& light = sun.add_component<Light>();
@@ -235,7 +239,7 @@ TEST_F(RenderGl, ScreenshotsAreDecodablePngsOfTheScreenSize) {
   c.clear_flags = CameraClear::solid_color;
   c.background_color = Vec4(0.0f, 0.0f, 1.0f, 1.0f);
   const auto folder = std::filesystem::temp_directory_path() / ("render_shots_" + std::to_string(::getpid()));
-  Capture& capture = world.service<Capture>();
+  Capture& capture = *world.find_service<Capture>();
   EXPECT_FALSE(capture.folder_exists(folder));
   ASSERT_TRUE(capture.create_folder(world, folder));
   capture.request_screenshot(folder / "0001 shot.png");
@@ -258,12 +262,13 @@ TEST(RenderCapture, HeadlessScreenshotsLogAndWriteNothing) {
   World world;
   world.log.set_stderr(false);
   world.log.set_capture(true);
+  Capture& capture = *install_services(world, {}).capture;
   const auto file = std::filesystem::temp_directory_path() / "headless_shot.png";
-  world.service<Capture>().request_screenshot(file);
+  capture.request_screenshot(file);
   world.frame(0.02f);
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_EQ(world.log.count("headless_shot.png"), 1u);
-  EXPECT_FALSE(world.service<Capture>().create_folder(world, "/proc/no_folder_here"));
+  EXPECT_FALSE(capture.create_folder(world, "/proc/no_folder_here"));
   EXPECT_EQ(world.log.count("/proc/no_folder_here"), 1u);
 }
 

@@ -152,14 +152,14 @@ TEST_F(RenderModel, RenderTextureNeedsASize) {
 }
 
 TEST_F(RenderModel, SceneFieldsAndMaterialsByName) {
-  world.service<MaterialLibrary>().add("brick", std::make_shared<Material>("standard"));
+  world.singleton<MaterialLibrary>().add("brick", std::make_shared<Material>("standard"));
   SceneObject& o = world.create_object("wall");
   o.set_active(false);
   auto& r = o.add_component<MeshRenderer>();
   ASSERT_EQ(r.type().field("material_name")->read(r, "brick", FieldReader{world, {}, o.ref()}), std::nullopt);
   o.set_active(true);
-  EXPECT_EQ(r.material, world.service<MaterialLibrary>().find("brick"));
-  EXPECT_NE(&r.instance_material(), world.service<MaterialLibrary>().find("brick").get());
+  EXPECT_EQ(r.material, world.singleton<MaterialLibrary>().find("brick"));
+  EXPECT_NE(&r.instance_material(), world.singleton<MaterialLibrary>().find("brick").get());
 
   auto& c = o.add_component<Camera>();
   ASSERT_EQ(c.type().field("clear_flags")->read(c, 1, FieldReader{world, {}, o.ref()}), std::nullopt);

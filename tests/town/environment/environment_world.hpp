@@ -18,7 +18,7 @@ class EnvironmentTest : public testing_support::WorldTest {
 
   std::shared_ptr<engine::Material> material(const std::string& name, const std::string& shader) {
     auto m = std::make_shared<engine::Material>(shader);
-    world->service<engine::MaterialLibrary>().add(name, m);
+    world->singleton<engine::MaterialLibrary>().add(name, m);
     return m;
   }
 

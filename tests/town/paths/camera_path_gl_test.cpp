@@ -1,7 +1,6 @@
 // The camera path's capture mode on a real renderer: numbered PNGs of the screen's size.
 #include "tests/town/paths/spline_support.hpp"
 #include "engine/assets/image.hpp"
-#include "engine/window/window.hpp"
 #include "tests/support/world_fixture.hpp"
 #include "town/paths/camera_path.hpp"
 
@@ -24,7 +23,7 @@ class CameraPathGl : public testing_support::WorldTest {
     root = std::filesystem::temp_directory_path() / ("camera_path_gl_" + std::to_string(getpid()));
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "shots");
-    if (!engine::open_window(*world, {screen_w, screen_h, true, "camera path test"})) {
+    if (!reset_offscreen(screen_w, screen_h)) {
       GTEST_SKIP() << "no GL context can be created here: " << world->log.captured().back();
     }
   }

@@ -121,7 +121,7 @@ class CaptureTest : public CameraPathTest {
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "ScreenshotFolder");
     std::filesystem::create_directories(root / "ScreenshotFolder1");
-    world->service<engine::Capture>().set_source(&frame_source);
+    world->find_service<engine::Capture>()->set_source(&frame_source);
   }
   void TearDown() override { std::filesystem::remove_all(root); }
   std::filesystem::path root;
