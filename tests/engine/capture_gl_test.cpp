@@ -100,14 +100,14 @@ class CaptureGl : public ::testing::Test {
 };
 
 TEST_F(CaptureGl, AShotAskedForInTheGuiPassIsTheFrameShownWithItsHud) {
-  SceneObject& hud = red_hud_on_the_left().game_object();
+  const ObjectRef hud = red_hud_on_the_left().game_object().ref();
   green_box();
   auto& shot = world.create_object("shot").add_component<ShotFromGui>();
   world.frame(0.02f);
   shot.file = folder / "gui.png";
-  shot.leaving = hud.ref();
+  shot.leaving = hud;
   world.frame(0.02f);
-  EXPECT_FALSE(hud.ref().get());
+  EXPECT_FALSE(hud.get());
   const auto file = folder / "gui.png";
   ASSERT_TRUE(std::filesystem::exists(file));
   expect_rgb(png_pixel(file, 4, screen_h / 2), {255, 0, 0}, "the HUD image destroyed after the frame");
