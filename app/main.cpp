@@ -1,13 +1,9 @@
 // The player: runs the bundled demo town, or any zone or scene file, in a window, offscreen or headless.
 #include "engine/assets/assets.hpp"
-#include "engine/core/screen.hpp"
-#include "engine/hud/hud.hpp"
-#include "engine/input/input_script.hpp"
-#include "engine/physics/physics.hpp"
-#include "engine/render/guides.hpp"
+#include "engine/capture/capture.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
-#include "engine/window/window.hpp"
+#include "engine/services.hpp"
 #include "options.hpp"
 #include "town/register.hpp"
 
@@ -73,25 +69,27 @@ int main(int argc, char** argv) {
     return 1;
   }
   const fs::path content = o.content_dir.empty() ? fs::path(TOWN_CONTENT_DIR) : fs::path(o.content_dir);
-  world.service<engine::Assets>().set_root(content);
+  world.singleton<engine::Assets>().set_root(content);
   world.scenes.add_folder(content / "zones");
   if (o.list_zones) {
     for (const std::string& z : world.scenes.names()) std::printf("%s\n", z.c_str());
     return 0;
   }
-  world.service<engine::Screen>() = engine::Screen{o.width, o.height, 96.0f};
-  auto& input = world.add_service<engine::ScriptedInput>();
-  world.add_service<engine::Hud>();
-  if (!o.input_script.empty()) {
-    if (auto err = input.load_file(o.input_script)) {
-      world.log.line(*err);
-      return 1;
-    }
-  }
-  world.add_service<engine::PhysicsWorld>();
-  world.service<engine::Guides>().visible = o.guides;
-  const bool windowed = !o.headless && engine::open_window(world, {o.width, o.height, o.offscreen, "town"});
-  if (!o.headless && !windowed) world.log.line("no picture: running headless");
+  engine::ServiceOptions services;
+  services.picture = o.headless ? engine::Picture::none
+                                : (o.offscreen ? engine::Picture::offscreen : engine::Picture::window);
+  services.width = o.width;
+  services.height = o.height;
+  services.input_script = o.input_script;
+  services.guides = o.guides;
+  // Only a window has a listener; offscreen runs make pictures.
+  services.sound = services.picture == engine::Picture::window;
+  services.mute = o.mute;
+  const engine::InstalledServices installed = engine::install_services(world, services);
+  if (!installed.ok) return 1;
+  const bool windowed = installed.picture;
+  // The picture written after the run is the last frame shown, not the state drawn again.
+  if (!o.screenshot.empty()) installed.capture->keep_last_frame(true);
   if (!load_first_scene(world, o)) return 1;
   run_frames(world, o, windowed);
   if (!o.screenshot.empty()) {

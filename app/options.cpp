@@ -28,6 +28,7 @@ const char* usage_text() {
          "  --size WxH            window size (default 1280x720)\n"
          "  --content DIR         the content folder (default: the bundled demo town)\n"
          "  --guides              draw the editor guides (paths, volumes)\n"
+         "  --mute                start with the sound switched off\n"
          "  --list-zones          print the zones and exit\n";
 }
 
@@ -46,6 +47,8 @@ std::optional<std::string> parse_options(int argc, char** argv, PlayerOptions& o
       out.offscreen = true;
     } else if (a == "--guides") {
       out.guides = true;
+    } else if (a == "--mute") {
+      out.mute = true;
     } else if (a == "--list-zones") {
       out.list_zones = true;
     } else if (a == "--help" || a == "-h") {

@@ -20,6 +20,7 @@ struct PlayerOptions {
   int width = 1280;
   int height = 720;
   bool guides = false;
+  bool mute = false;
   bool list_zones = false;
   bool help = false;
 };

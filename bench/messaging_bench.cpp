@@ -1,6 +1,7 @@
 // A global message to top-level receivers against a direct virtual call on the same receivers,
 // once through a packed pointer array and once walking the world's objects as delivery does.
 #include "engine/scene/world.hpp"
+#include "engine/services.hpp"
 #include "town/frame/GlobalMessenger.hpp"
 
 #include <benchmark/benchmark.h>
@@ -28,6 +29,7 @@ struct Town {
   explicit Town(int count) {
     receiver_type();
     world.log.set_stderr(false);
+    engine::install_services(world, {});
     for (int i = 0; i < count; ++i) {
       engine::SceneObject& o = world.create_object("r");
       receivers.push_back(&o.add_component<Receiver>());

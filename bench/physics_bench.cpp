@@ -7,6 +7,7 @@
 #include "engine/physics/colliders.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/services.hpp"
 
 #include <benchmark/benchmark.h>
 
@@ -56,13 +57,13 @@ std::uniform_real_distribution<float> across() {
 // broadphase of a dense old town does.
 struct Town {
   World world;
-  PhysicsWorld& physics = world.add_service<PhysicsWorld>();
+  PhysicsWorld& physics = *install_services(world, {}).physics;
   std::vector<std::pair<Vec3, Vec3>> rays;  // origin, direction
 
   explicit Town(int houses) {
     register_physics_types();
     world.log.set_stderr(false);
-    world.service<Assets>().add_mesh("ground", ground_mesh());
+    world.singleton<Assets>().add_mesh("ground", ground_mesh());
     world.create_object("ground").add_component<MeshCollider>().mesh = "ground";
     std::mt19937 rng(7);
     auto spread = across();

@@ -3,13 +3,9 @@
 // window switches it. Targets: the reflection at most 1.6 x the frame without it; the occlusion
 // camera under 3 % of a frame.
 #include "engine/assets/assets.hpp"
-#include "engine/core/screen.hpp"
-#include "engine/hud/hud.hpp"
-#include "engine/input/input_script.hpp"
-#include "engine/physics/physics.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
-#include "engine/window/window.hpp"
+#include "engine/services.hpp"
 #include "town/environment/sun_flare_occlusion_handler.hpp"
 #include "town/register.hpp"
 
@@ -35,13 +31,14 @@ bool open_harbour(World& world, benchmark::State& state) {
   town::register_all_types();
   world.log.set_stderr(false);
   const std::filesystem::path content = TOWN_CONTENT_DIR;
-  world.service<Assets>().set_root(content);
+  world.singleton<Assets>().set_root(content);
   world.scenes.add_folder(content / "zones");
-  world.service<Screen>() = Screen{width, height, 96.0f};
-  world.add_service<ScriptedInput>();
-  world.add_service<Hud>();
-  world.add_service<PhysicsWorld>();
-  if (!open_window(world, WindowOptions{width, height, true, "bench"})) {
+  ServiceOptions o;
+  o.picture = Picture::offscreen;
+  o.width = width;
+  o.height = height;
+  o.title = "bench";
+  if (!install_services(world, o).picture) {
     state.SkipWithError("no GL context");
     return false;
   }

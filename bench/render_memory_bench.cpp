@@ -39,9 +39,9 @@ bool open_town(World& world, benchmark::State& state, bool rendered) {
   town::register_all_types();
   world.log.set_stderr(false);
   const std::filesystem::path content = TOWN_CONTENT_DIR;
-  world.service<Assets>().set_root(content);
+  world.singleton<Assets>().set_root(content);
   world.scenes.add_folder(content / "zones");
-  world.service<Screen>() = Screen{width, height, 96.0f};
+  world.singleton<Screen>() = Screen{width, height, 96.0f};
   world.add_service<ScriptedInput>();
   world.add_service<Hud>();
   world.add_service<PhysicsWorld>();

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   engine::World world;
   world.log.set_stderr(false);
   world.random.seed(12345);
-  world.service<engine::Assets>().set_root(TOWN_CONTENT_DIR);
+  world.singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
   world.add_service<engine::ScriptedInput>();
   world.add_service<engine::Hud>();
   const std::string text(reinterpret_cast<const char*>(data), size);

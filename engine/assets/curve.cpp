@@ -106,7 +106,7 @@ FieldError FieldCodec<Curve>::read(Curve& v, const Json& j, const FieldReader& r
   if (!j.is_string()) return Curve::from_json(v, j);
   const std::string name = j.get<std::string>();
   std::string error;
-  const Curve* c = r.world.service<Assets>().load_curve(name, error);
+  const Curve* c = r.world.singleton<Assets>().load_curve(name, error);
   if (!c) return error;
   v = *c;
   return {};

@@ -90,7 +90,7 @@ AudioService::~AudioService() = default;
 
 std::shared_ptr<const AudioClip> AudioService::clip(World& world, const AudioClipRef& ref) {
   if (!root_set_) {
-    if (const Assets* assets = world.find_service<Assets>()) clips_.set_root(assets->root());
+    if (const Assets* assets = world.find_singleton<Assets>()) clips_.set_root(assets->root());
     root_set_ = !clips_.root().empty();
   }
   return clips_.get(ref.name, world.log);
@@ -131,7 +131,7 @@ void AudioService::compact() {
   holes_ = false;
 }
 
-void AudioService::end_frame(World& world) {
+void AudioService::present(World& world) {
   compact();
   const float dt = world.time.delta_time;
   for (const ComponentHandle& h : sources_) {

@@ -87,7 +87,7 @@ class AudioService : public Service {
   // Sources in the order they were created.
   const std::vector<ComponentHandle>& sources() const { return sources_; }
 
-  void end_frame(World& world) override;
+  void present(World& world) override;  // positions advance and the output follows, with the frame shown
 
  protected:
   // Outputs follow the sources here, after their positions advanced; the headless form has none.

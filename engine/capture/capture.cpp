@@ -29,7 +29,7 @@ bool Capture::create_folder(World& world, const std::filesystem::path& folder) {
   return false;
 }
 
-void Capture::end_frame(World& world) {
+void Capture::present(World& world) {
   if (requests_.empty()) return;
   const bool grabbed = source_ && source_->grab_frame(world, frame_);
   for (const auto& file : requests_) {
@@ -43,9 +43,9 @@ void Capture::end_frame(World& world) {
 }
 
 bool save_frame_png(World& world, const std::filesystem::path& file) {
-  Capture& capture = world.service<Capture>();
+  const Capture* capture = world.find_service<Capture>();
   FramePixels frame;
-  if (!capture.source() || !capture.source()->grab_frame(world, frame)) {
+  if (!capture || !capture->source() || !capture->source()->grab_frame(world, frame)) {
     world.log.linef("frame \"{}\" not written: nothing is rendered", file.string());
     return false;
   }

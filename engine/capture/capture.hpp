@@ -1,6 +1,6 @@
 #pragma once
-// Files and capture: folder tests and creation, and screenshots written once the frame is complete.
-// The clock side of capture is `world.time.capture_framerate`.
+// Files and capture: folder tests and creation, and screenshots of the frame as it was presented,
+// HUD and GUI included. The clock side of capture is `world.time.capture_framerate`.
 #include "engine/scene/service.hpp"
 
 #include <cstdint>
@@ -18,7 +18,8 @@ struct FramePixels {
   std::vector<std::uint8_t> rgba;  // bottom row first
 };
 
-// What can hand over the picture of the frame being completed: the renderer.
+// What can hand over the picture of the frame presented last: the renderer. It reads the picture
+// back while it draws a frame the capture wants (`Capture::wants_frame`).
 class FrameSource {
  public:
   virtual ~FrameSource() = default;
@@ -30,21 +31,28 @@ class Capture : public Service {
   bool folder_exists(const std::filesystem::path& folder) const;
   // False, with one log line, when the folder cannot be made; true when it exists already.
   bool create_folder(World& world, const std::filesystem::path& folder);
-  // Written as a PNG at the screen's resolution at the end of this frame.
+  // Written as a PNG at the screen's resolution once this frame is presented: asked before the
+  // render stage, it is this frame; asked later, the next one.
   void request_screenshot(const std::filesystem::path& file) { requests_.push_back(file); }
   bool screenshot_pending() const { return !requests_.empty(); }
+  // Keeps the picture of every presented frame, so that save_frame_png writes the last one shown.
+  void keep_last_frame(bool on) { keep_last_frame_ = on; }
+  // Whether the frame being drawn is to be read back.
+  bool wants_frame() const { return keep_last_frame_ || !requests_.empty(); }
 
   void set_source(FrameSource* source) { source_ = source; }
   FrameSource* source() const { return source_; }
-  void end_frame(World& world) override;
+  void present(World& world) override;
 
  private:
   std::vector<std::filesystem::path> requests_;
   FrameSource* source_ = nullptr;
   FramePixels frame_;
+  bool keep_last_frame_ = false;
 };
 
-// Writes the last rendered frame; false, with one log line, without a renderer or a writable file.
+// Writes the last presented frame (kept or asked for), else the current state drawn again; false,
+// with one log line, without a renderer or a writable file.
 bool save_frame_png(World& world, const std::filesystem::path& file);
 
 }  // namespace engine

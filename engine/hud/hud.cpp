@@ -10,12 +10,12 @@ namespace engine {
 namespace {
 
 Vec2 to_top_left(World& world, Vec2 bottom_left) {
-  return {bottom_left.x, static_cast<float>(world.service<Screen>().height) - bottom_left.y};
+  return {bottom_left.x, static_cast<float>(world.singleton<Screen>().height) - bottom_left.y};
 }
 
 template <class F>
 void for_each_button(World& world, F&& f) {
-  const auto& shown = world.service<HudElements>().shown;
+  const auto& shown = world.singleton<HudElements>().shown;
   for (std::size_t i = 0; i < shown.size(); ++i) {
     if (auto* b = dynamic_cast<HudButton*>(shown[i].get()); b && b->interactable) f(*b);
   }
@@ -23,10 +23,10 @@ void for_each_button(World& world, F&& f) {
 
 }  // namespace
 
-void HudElement::on_enabled() { world().service<HudElements>().shown.push_back(handle()); }
+void HudElement::on_enabled() { world().singleton<HudElements>().shown.push_back(handle()); }
 
 void HudElement::on_disabled() {
-  auto& shown = world().service<HudElements>().shown;
+  auto& shown = world().singleton<HudElements>().shown;
   shown.erase(std::remove(shown.begin(), shown.end(), handle()), shown.end());
 }
 

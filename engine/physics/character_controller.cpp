@@ -280,14 +280,18 @@ void CharacterController::body_pose(Vec3& position, Quat& rotation) const {
 }
 
 CollisionFlags CharacterController::move(Vec3 displacement) {
-  PhysicsWorld& physics = world().service<PhysicsWorld>();
-  physics.sync();
-  Body* body = physics.body_of(*this);
+  PhysicsWorld* const physics_service = world().find_service<PhysicsWorld>();
+  Body* body = nullptr;
+  if (physics_service) {
+    physics_service->sync();
+    body = physics_service->body_of(*this);
+  }
   if (!body || !body->object || !(glm::length(displacement) >= min_move_distance) ||
       !std::isfinite(glm::length(displacement))) {
     velocity_ = Vec3(0.0f);
     return flags_ = CollisionFlags::none;
   }
+  PhysicsWorld& physics = *physics_service;  // a body exists only in a physics service
   SceneObject& o = game_object();
   const float r = std::abs(radius);
   Mover m{*this,

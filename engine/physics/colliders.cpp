@@ -73,7 +73,7 @@ bool MeshCollider::build_shape(BodyShape& out, Vec3 scale, bool) {
     return true;
   }
   // A mesh named by the scene alone, with no renderer to load it, is read from its file here.
-  Assets* assets = world().find_service<Assets>();
+  Assets* assets = world().find_singleton<Assets>();
   const Mesh* m = assets ? assets->load_mesh(mesh, world().log) : nullptr;
   if (!m) {
     world().log.linef("MeshCollider on \"{}\": no mesh named \"{}\"; the collider stays inert", game_object().path(),

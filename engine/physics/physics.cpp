@@ -94,7 +94,10 @@ bool cast_setup(Vec3 direction, float& max_distance, Vec3& unit) {
 
 }  // namespace
 
-void BodyComponent::on_enabled() { world().service<PhysicsWorld>().attach(*this); }
+// Without a physics service a collider is plain data.
+void BodyComponent::on_enabled() {
+  if (auto* p = world().find_service<PhysicsWorld>()) p->attach(*this);
+}
 
 void BodyComponent::on_disabled() {
   if (auto* p = world().find_service<PhysicsWorld>()) p->detach(*this);

@@ -22,14 +22,6 @@ void Guides::sphere(Vec3 center, float radius, Vec4 color) {
   }
 }
 
-void run_guide_hooks(World& world) {
-  world.for_each_object([](const SceneObject& o) {
-    if (!o.active_in_hierarchy()) return;
-    for (std::size_t i = 0; i < o.component_count(); ++i) {
-      Component* c = o.component(i);
-      if ((c->type().hooks & hook_draw_guides) && c->started() && c->enabled()) c->on_draw_guides();
-    }
-  });
-}
+void run_guide_hooks(World& world) { world.run_hook(Hook::draw_guides); }
 
 }  // namespace engine

@@ -69,13 +69,13 @@ Json material_to_json(const Material& m) {
 }
 
 std::shared_ptr<Material> load_material(World& world, const std::string& name) {
-  MaterialLibrary& library = world.service<MaterialLibrary>();
+  MaterialLibrary& library = world.singleton<MaterialLibrary>();
   if (auto m = library.find(name)) return m;
   auto m = std::make_shared<Material>();
   m->name = name;
   std::filesystem::path file;
   std::string text;
-  FieldError e = world.service<Assets>().locate("materials/" + name + ".json", file);
+  FieldError e = world.singleton<Assets>().locate("materials/" + name + ".json", file);
   if (!e) e = read_whole_file(file, max_asset_file_bytes, text);
   if (!e) {
     const Json j = Json::parse(text, nullptr, false);

@@ -77,7 +77,7 @@ void OsgRenderer::Impl::update_camera(World& world, const Camera& c, CameraEntry
   auto* front = static_cast<osg::FrontFace*>(s->getAttribute(osg::StateAttribute::FRONTFACE));
   front->setMode(c.invert_culling ? osg::FrontFace::COUNTER_CLOCKWISE : osg::FrontFace::CLOCKWISE);
 
-  const bool sky = c.clear_flags == CameraClear::skybox && world.service<RenderSettings>().skybox;
+  const bool sky = c.clear_flags == CameraClear::skybox && world.singleton<RenderSettings>().skybox;
   if (sky != e.has_skybox) {
     if (sky) {
       cam.insertChild(0, skybox);
@@ -103,7 +103,7 @@ void OsgRenderer::Impl::sync_read_back(const Camera& c, CameraEntry& e) {
 
 void OsgRenderer::Impl::sync_cameras(World& world) {
   camera_order.clear();
-  for (const ComponentHandle& h : world.service<RenderRegistry>().cameras) {
+  for (const ComponentHandle& h : world.singleton<RenderRegistry>().cameras) {
     auto* c = static_cast<const Camera*>(h.get());
     if (!c) continue;
     if (const auto& rt = c->target_texture; rt && (!rt->created || rt->width <= 0 || rt->height <= 0)) {

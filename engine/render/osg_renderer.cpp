@@ -144,7 +144,7 @@ void OsgRenderer::Impl::render(World& world) {
   release_gone();
   sync_screen_buffer(world);
   const Capture* capture = world.find_service<Capture>();
-  want_frame = capture && capture->screenshot_pending();
+  want_frame = capture && capture->wants_frame();
   viewer->frame(world.time.time);
   if (want_frame) grabbed_frame = world.time.frame_count;
   want_frame = false;
@@ -165,7 +165,7 @@ void OsgRenderer::Impl::release_gone() {
 // the end of the frame, so that the count can change at any time whatever the window was opened with.
 void OsgRenderer::Impl::sync_screen_buffer(World& world) {
   osg::GLExtensions* gl = context->getState()->get<osg::GLExtensions>();
-  const int asked = std::max(world.service<RenderSettings>().anti_aliasing, 0);
+  const int asked = std::max(world.singleton<RenderSettings>().anti_aliasing, 0);
   if (asked > 0 && max_samples < 0) {
     GLint most = 0;
     if (gl->isRenderbufferMultisampleSupported()) glGetIntegerv(GL_MAX_SAMPLES_EXT, &most);

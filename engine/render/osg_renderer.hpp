@@ -16,11 +16,13 @@ class OsgRenderer : public Service, public FrameSource {
   OsgRenderer(int width, int height);
   ~OsgRenderer() override;
 
+  // Draws the cameras by depth, then the overlay; the window's present stage shows the result.
   void render(World& world) override;
   void resize(int width, int height);
-  // Drawn over the finished frame, with OSG's GL state reset (the GUI pass).
+  // Drawn over the main view as the last thing of the frame, with OSG's GL state reset: the HUD
+  // and the GUI recorded in the GUI pass. A frame the capture wants is read back after it.
   void set_overlay(std::function<void()> overlay);
-  // The frame rendered this frame when it was read back, else the current state drawn again.
+  // The frame presented this frame when it was read back, else the current state drawn again.
   bool grab_frame(World& world, FramePixels& out) override;
   // Entries may wait for the next frame after a zone unload before they go.
   void scene_unloading(World& world) override;

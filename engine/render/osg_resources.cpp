@@ -92,7 +92,7 @@ osg::Geometry* OsgRenderer::Impl::geometry(const Mesh& mesh, bool shared) {
 
 osg::Texture2D* OsgRenderer::Impl::image_texture(World& world, const std::string& name) {
   TextureEntry& e = textures[name];
-  const std::shared_ptr<const Image> img = world.service<Assets>().texture(name, world.log);
+  const std::shared_ptr<const Image> img = world.singleton<Assets>().texture(name, world.log);
   if (!e.texture) {
     e.texture = new osg::Texture2D;
     e.texture->setWrap(osg::Texture::WRAP_S, osg::Texture::REPEAT);
@@ -186,7 +186,7 @@ void OsgRenderer::Impl::apply_material(World& world, MaterialEntry& e, const Mat
     e.state = new osg::StateSet;
     e.applied = false;
   }
-  const ShaderInfo* info = world.service<ShaderList>().find(world, m.shader);
+  const ShaderInfo* info = world.singleton<ShaderList>().find(world, m.shader);
   if (!e.applied || e.drawn.shader != m.shader) {
     if (!info && unknown_shaders.insert(m.shader).second) {
       world.log.linef("no shader named \"{}\" (material \"{}\"): drawn with the fallback shader", m.shader, m.name);

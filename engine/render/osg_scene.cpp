@@ -41,7 +41,7 @@ float fog_mode(const RenderSettings& s) {
 }  // namespace
 
 void OsgRenderer::Impl::sync_settings(World& world) {
-  const RenderSettings& s = world.service<RenderSettings>();
+  const RenderSettings& s = world.singleton<RenderSettings>();
   ambient->set(osg_frame::color(s.ambient_light));
   fog_color->set(osg_frame::color(s.fog_color));
   fog_params->set(osg::Vec4f(s.fog_start_distance, s.fog_end_distance, s.fog_density, fog_mode(s)));
@@ -55,11 +55,11 @@ void OsgRenderer::Impl::sync_settings(World& world) {
 }
 
 void OsgRenderer::Impl::sync_lights(World& world) {
-  const RenderSettings& settings = world.service<RenderSettings>();
+  const RenderSettings& settings = world.singleton<RenderSettings>();
   int n = 0;
   int shadowed = -1;
   const Light* shadow_source = nullptr;
-  for (const ComponentHandle& h : world.service<RenderRegistry>().lights) {
+  for (const ComponentHandle& h : world.singleton<RenderRegistry>().lights) {
     auto* l = static_cast<const Light*>(h.get());
     if (!l || n == max_lights) continue;
     const SceneObject& o = l->game_object();
@@ -149,7 +149,7 @@ void OsgRenderer::Impl::ensure_shadow_camera() {
 }
 
 void OsgRenderer::Impl::sync_renderers(World& world) {
-  for (const ComponentHandle& h : world.service<RenderRegistry>().renderers) {
+  for (const ComponentHandle& h : world.singleton<RenderRegistry>().renderers) {
     auto* r = static_cast<MeshRenderer*>(h.get());
     if (!r) continue;
     RendererEntry& e = renderers[h];
@@ -225,7 +225,7 @@ void OsgRenderer::Impl::sync_block(World& world, const MeshRenderer& r, Renderer
 }
 
 void OsgRenderer::Impl::sync_guides(World& world) {
-  Guides& guides = world.service<Guides>();
+  Guides& guides = world.singleton<Guides>();
   if (!guide_geode) {
     guide_lines = new osg::Geometry;
     guide_lines->setUseDisplayList(false);

@@ -77,7 +77,7 @@ osg::Program* ShaderLibrary::get(World& world, osg::State& state, const std::str
 }
 
 osg::Program* ShaderLibrary::build(World& world, osg::State& state, const std::string& name) {
-  ShaderInfo* info = world.service<ShaderList>().find(world, name);
+  ShaderInfo* info = world.singleton<ShaderList>().find(world, name);
   if (!info || !info->readable || info->vertex.empty()) return fallback();
   osg::ref_ptr<osg::Program> p = make_program(name, info->vertex, info->fragment);
   if (builds(*p, state)) return p.release();

@@ -24,11 +24,11 @@ float sign_of(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 }  // namespace
 
 bool Shader::exists(World& world, const std::string& name) {
-  return world.service<ShaderList>().find(world, name) != nullptr;
+  return world.singleton<ShaderList>().find(world, name) != nullptr;
 }
 
 bool Shader::is_supported(World& world, const std::string& name) {
-  const ShaderInfo* s = world.service<ShaderList>().find(world, name);
+  const ShaderInfo* s = world.singleton<ShaderList>().find(world, name);
   return s && s->readable && s->builds;
 }
 
@@ -74,14 +74,14 @@ void Material::set_texture_offset(const std::string& property, Vec2 o) {
 
 bool Material::has_property(World& world, const std::string& property) const {
   if (colors.contains(property) || floats.contains(property) || textures.contains(property)) return true;
-  const ShaderInfo* info = world.service<ShaderList>().find(world, shader);
+  const ShaderInfo* info = world.singleton<ShaderList>().find(world, shader);
   return info && std::find(info->properties.begin(), info->properties.end(), property) != info->properties.end();
 }
 
 // The pixels are allocated by the first read-back, so a texture only the graphics side samples costs none here.
 bool RenderTexture::create(World& world) {
   if (width <= 0 || height <= 0) return false;
-  const int cap = std::max(world.service<RenderSettings>().max_render_texture_size, 1);
+  const int cap = std::max(world.singleton<RenderSettings>().max_render_texture_size, 1);
   if (width > cap || height > cap) {
     world.log.linef("render texture \"{}\": {} x {} is above the largest size {}; made {} x {}", name, width, height,
                     cap, std::min(width, cap), std::min(height, cap));
@@ -124,7 +124,7 @@ float Camera::effective_aspect() const {
   if (target_texture && target_texture->width > 0 && target_texture->height > 0) {
     return static_cast<float>(target_texture->width) / static_cast<float>(target_texture->height);
   }
-  const Screen& s = world().service<Screen>();
+  const Screen& s = world().singleton<Screen>();
   return s.height > 0 ? static_cast<float>(s.width) / static_cast<float>(s.height) : 1.0f;
 }
 
@@ -164,7 +164,7 @@ Vec3 Camera::world_to_viewport(Vec3 p) const {
 }
 
 Camera* Camera::main_camera(World& world) {
-  const RenderRegistry* r = world.find_service<RenderRegistry>();
+  const RenderRegistry* r = world.find_singleton<RenderRegistry>();
   if (!r) return nullptr;
   Camera* first = nullptr;
   for (const ComponentHandle& h : r->cameras) {
@@ -176,8 +176,8 @@ Camera* Camera::main_camera(World& world) {
   return first;
 }
 
-void Camera::on_enabled() { add_handle(world().service<RenderRegistry>().cameras, handle()); }
-void Camera::on_disabled() { remove_handle(world().service<RenderRegistry>().cameras, handle()); }
+void Camera::on_enabled() { add_handle(world().singleton<RenderRegistry>().cameras, handle()); }
+void Camera::on_disabled() { remove_handle(world().singleton<RenderRegistry>().cameras, handle()); }
 
 void Light::describe(TypeBuilder<Light>& t) {
   t.field("light_type", &Light::type)
@@ -189,8 +189,8 @@ void Light::describe(TypeBuilder<Light>& t) {
       .field("shadow_strength", &Light::shadow_strength);
 }
 
-void Light::on_enabled() { add_handle(world().service<RenderRegistry>().lights, handle()); }
-void Light::on_disabled() { remove_handle(world().service<RenderRegistry>().lights, handle()); }
+void Light::on_enabled() { add_handle(world().singleton<RenderRegistry>().lights, handle()); }
+void Light::on_disabled() { remove_handle(world().singleton<RenderRegistry>().lights, handle()); }
 
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
   t.field("mesh", &MeshRenderer::mesh)
@@ -202,7 +202,7 @@ void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
 const Mesh* MeshRenderer::resolved_mesh() const {
   if (own_mesh) return own_mesh.get();
   if (mesh.empty()) return nullptr;
-  return world().service<Assets>().load_mesh(mesh, world().log);
+  return world().singleton<Assets>().load_mesh(mesh, world().log);
 }
 
 Material& MeshRenderer::instance_material() {
@@ -217,10 +217,10 @@ Material& MeshRenderer::instance_material() {
 void MeshRenderer::on_enabled() {
   // Fields are read before the object is enabled, so the name is known here.
   if (!material && !material_name.empty()) material = load_material(world(), material_name);
-  add_handle(world().service<RenderRegistry>().renderers, handle());
+  add_handle(world().singleton<RenderRegistry>().renderers, handle());
 }
 
-void MeshRenderer::on_disabled() { remove_handle(world().service<RenderRegistry>().renderers, handle()); }
+void MeshRenderer::on_disabled() { remove_handle(world().singleton<RenderRegistry>().renderers, handle()); }
 
 std::shared_ptr<Material> MaterialLibrary::get(const std::string& name) {
   if (auto m = find(name)) return m;

@@ -56,7 +56,7 @@ ShaderInfo* ShaderList::find(World& world, const std::string& name) {
 void ShaderList::load(World& world) {
   loaded_ = true;
   shaders_[fallback_shader].name = fallback_shader;
-  const std::filesystem::path folder = world.service<Assets>().root() / "shaders";
+  const std::filesystem::path folder = world.singleton<Assets>().root() / "shaders";
   const std::filesystem::path file = folder / "shaders.json";
   std::ifstream in(file);
   const Json list = in ? Json::parse(in, nullptr, false) : Json();

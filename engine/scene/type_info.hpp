@@ -132,14 +132,32 @@ class HandlerFn {
 };
 using TaskFn = std::function<Task(Component&, const Value&)>;
 
-enum Hook : std::uint32_t {
-  hook_update = 1u << 0,
-  hook_late_update = 1u << 1,
-  hook_physics_step = 1u << 2,
-  hook_gui = 1u << 3,
-  hook_quit = 1u << 4,
-  hook_draw_guides = 1u << 5,
+// The pass hooks, one line each: the name of the pass and the member it calls. The world keeps a
+// list per pass of the components whose type overrides the member; a new pass hook is a line here
+// and a `World::run_hook` call where its pass runs.
+#define ENGINE_PASS_HOOKS(X)       \
+  X(update, on_update)             \
+  X(late_update, on_late_update)   \
+  X(physics_step, on_physics_step) \
+  X(gui, on_gui)                   \
+  X(quit, on_quit)                 \
+  X(draw_guides, on_draw_guides)
+
+enum class Hook : std::uint8_t {
+#define ENGINE_HOOK_NAME(name, member) name,
+  ENGINE_PASS_HOOKS(ENGINE_HOOK_NAME)
+#undef ENGINE_HOOK_NAME
 };
+
+#define ENGINE_HOOK_ONE(name, member) +1
+inline constexpr std::size_t hook_count = 0 ENGINE_PASS_HOOKS(ENGINE_HOOK_ONE);
+#undef ENGINE_HOOK_ONE
+
+#define ENGINE_HOOK_MEMBER(name, member) &Component::member,
+inline constexpr void (Component::*hook_member[hook_count])() = {ENGINE_PASS_HOOKS(ENGINE_HOOK_MEMBER)};
+#undef ENGINE_HOOK_MEMBER
+
+constexpr std::uint32_t hook_bit(Hook h) { return 1u << static_cast<unsigned>(h); }
 
 struct TypeInfo {
   std::string name;
@@ -186,8 +204,6 @@ template <class T>
 const TypeInfo& type_of() {
   return *type_of_slot<T>();
 }
-
-
 
 template <class T>
 class TypeBuilder {
@@ -240,15 +256,14 @@ class TypeBuilder {
   TypeInfo& info_;
 };
 
+// A type takes part in a pass when it, or a base between it and Component, declares the member.
 template <class T>
 constexpr std::uint32_t hooks_of() {
   std::uint32_t h = 0;
-  if constexpr (!std::is_same_v<decltype(&T::on_update), void (Component::*)()>) h |= hook_update;
-  if constexpr (!std::is_same_v<decltype(&T::on_late_update), void (Component::*)()>) h |= hook_late_update;
-  if constexpr (!std::is_same_v<decltype(&T::on_physics_step), void (Component::*)()>) h |= hook_physics_step;
-  if constexpr (!std::is_same_v<decltype(&T::on_gui), void (Component::*)()>) h |= hook_gui;
-  if constexpr (!std::is_same_v<decltype(&T::on_quit), void (Component::*)()>) h |= hook_quit;
-  if constexpr (!std::is_same_v<decltype(&T::on_draw_guides), void (Component::*)()>) h |= hook_draw_guides;
+#define ENGINE_HOOK_DETECT(name, member) \
+  if constexpr (!std::is_same_v<decltype(&T::member), void (Component::*)()>) h |= hook_bit(Hook::name);
+  ENGINE_PASS_HOOKS(ENGINE_HOOK_DETECT)
+#undef ENGINE_HOOK_DETECT
   return h;
 }
 

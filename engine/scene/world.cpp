@@ -5,19 +5,6 @@
 #include <algorithm>
 
 namespace engine {
-namespace {
-
-constexpr std::uint32_t hook_bits[6] = {hook_update, hook_late_update, hook_physics_step,
-                                        hook_gui,    hook_quit,        hook_draw_guides};
-
-int hook_slot(std::uint32_t hook) {
-  for (int i = 0; i < 6; ++i) {
-    if (hook_bits[i] == hook) return i;
-  }
-  return 0;
-}
-
-}  // namespace
 
 World::World() : tasks_(*this) {
   // Index 0 stays empty so that a default reference reads as none.
@@ -25,7 +12,7 @@ World::World() : tasks_(*this) {
   components_.emplace_back();
 }
 
-World::~World() { services_.clear(); }
+World::~World() { clear_services_in_reverse(); }
 
 SceneObject& World::create_object(std::string name, SceneObject* parent) {
   const auto index = static_cast<std::uint32_t>(objects_.size());
@@ -53,8 +40,8 @@ Component& World::add_component(SceneObject& object, const TypeInfo& type) {
   c.type_ = &type;
   c.index_ = index;
   object.components_.push_back(&c);
-  for (int i = 0; i < 6; ++i) {
-    if (type.hooks & hook_bits[i]) hook_lists_[i].push_back(index);
+  for (std::size_t i = 0; i < hook_count; ++i) {
+    if (type.hooks & hook_bit(static_cast<Hook>(i))) hook_lists_[i].push_back(index);
   }
   pending_start_.push_back(index);
   if (object.active_in_hierarchy()) {
@@ -378,20 +365,14 @@ void World::run_starts() {
   });
 }
 
-void World::run_hook(std::uint32_t hook) {
-  const auto& list = hook_lists_[hook_slot(hook)];
+void World::run_hook(Hook hook) {
+  const auto pass = static_cast<std::size_t>(hook);
+  void (Component::*const member)() = hook_member[pass];
+  const auto& list = hook_lists_[pass];
   for (std::size_t i = 0; i < list.size(); ++i) {
     Component* c = component_at(list[i]);
     if (!c || !c->started_ || !c->is_active_and_enabled()) continue;
-    switch (hook) {
-      case hook_update: c->on_update(); break;
-      case hook_late_update: c->on_late_update(); break;
-      case hook_physics_step: c->on_physics_step(); break;
-      case hook_gui: c->on_gui(); break;
-      case hook_quit: c->on_quit(); break;
-      case hook_draw_guides: c->on_draw_guides(); break;
-      default: break;
-    }
+    (c->*member)();
   }
 }
 
@@ -413,23 +394,24 @@ void World::frame(float delta_seconds) {
   while (time.fixed_time + time.fixed_delta_time <= time.time + 1e-6f && steps < max_steps) {
     time.fixed_time += time.fixed_delta_time;
     time.in_physics_step = true;
-    run_hook(hook_physics_step);
+    run_hook(Hook::physics_step);
     run_services(&Service::physics_step);
     time.in_physics_step = false;
     ++steps;
   }
   if (steps == max_steps) time.fixed_time = std::max(time.fixed_time, time.time - time.fixed_delta_time);
 
-  run_hook(hook_update);
+  run_hook(Hook::update);
   tasks_.resume_due();
   run_services(&Service::animate);
-  run_hook(hook_late_update);
-  run_services(&Service::render);
+  run_hook(Hook::late_update);
+  // The GUI is recorded before anything is drawn, so that the frame drawn next shows it.
   run_services(&Service::gui_begin);
-  run_hook(hook_gui);
+  run_hook(Hook::gui);
   run_services(&Service::gui_end);
+  run_services(&Service::render);
+  run_services(&Service::present);
   end_of_frame();
-  run_services(&Service::end_frame);
 }
 
 void World::end_of_frame() {
@@ -480,12 +462,24 @@ void World::run_services(void (Service::*stage)(World&)) {
   for (std::size_t i = 0; i < services_.size(); ++i) (services_[i].get()->*stage)(*this);
 }
 
+void World::clear_services_in_reverse() {
+  // A service's destructor may look up the services installed before it, never those after it.
+  while (!services_.empty()) {
+    const std::size_t last = services_.size() - 1;
+    for (ServiceSlot& slot : service_slots_) {
+      if (slot.as && slot.owner == last) slot = {};
+    }
+    const std::unique_ptr<Service> going = std::move(services_.back());
+    services_.pop_back();
+  }
+}
+
 void World::request_quit() { quit_requested_ = true; }
 
 void World::quit() {
   if (quit_done_) return;
   quit_done_ = true;
-  run_hook(hook_quit);
+  run_hook(Hook::quit);
 }
 
 }  // namespace engine

@@ -14,8 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <unordered_map>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -34,13 +33,22 @@ class World {
   Log log;
   SceneRegistry scenes;
 
-  // Services and process-wide singletons, one instance per type, created on first use.
-  template <class T>
-  T& service();
+  // Services are installed, once per type, by install_services (engine/services.hpp) and found by
+  // the type they were installed as and the base types they answer as
+  // (`add_service<ScriptedInput, Input>()`); a lookup never creates one.
   template <class T>
   T* find_service() const;
-  template <class T, class... A>
+  template <class T, class... AnswersAs, class... A>
   T& add_service(A&&... args);
+  // Destroys the services, the last installed first, while the objects still exist.
+  void clear_services_in_reverse();
+
+  // Plain data shared by the world's parts (screen, assets, render registry, guides): one instance
+  // per type, created on first use.
+  template <class T>
+  T& singleton();
+  template <class T>
+  T* find_singleton() const;
 
   // Objects.
   SceneObject& create_object(std::string name, SceneObject* parent = nullptr);
@@ -88,6 +96,9 @@ class World {
 
   // Frames.
   void frame(float delta_seconds);
+  // Runs one pass's hooks on the started, enabled components of active objects, in component
+  // order. The frame runs its passes itself; a renderer runs the guide hooks while it draws guides.
+  void run_hook(Hook hook);
   void request_quit();
   bool quit_requested() const { return quit_requested_; }
   // Runs the quit hooks once.
@@ -115,7 +126,6 @@ class World {
   void run_enabled(Component& c);
   void run_disabled(Component& c);
   void run_starts();
-  void run_hook(std::uint32_t hook);
   struct HandlerCache;
   int deliver(SceneObject& target, NameId message, const Value& argument, HandlerCache& cache);
   int deliver_tree(SceneObject& target, NameId message, const Value& argument, HandlerCache& cache);
@@ -133,7 +143,7 @@ class World {
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<std::unique_ptr<Component>> components_;
-  std::vector<std::uint32_t> hook_lists_[6];
+  std::vector<std::uint32_t> hook_lists_[hook_count];
   std::vector<std::uint32_t> pending_start_;
   std::vector<ObjectRef> destroy_queue_;
   std::vector<ComponentHandle> destroy_component_queue_;
@@ -145,43 +155,54 @@ class World {
   std::string pending_scene_;
   std::string scene_name_;
   TaskScheduler tasks_;
-  std::vector<std::unique_ptr<Service>> services_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> singletons_;
+  std::vector<std::unique_ptr<Service>> services_;  // in order of installation
+  struct ServiceSlot {
+    void* as = nullptr;     // the service as the type of this slot
+    std::size_t owner = 0;  // its index in services_
+  };
+  std::vector<ServiceSlot> service_slots_;            // by type_slot
+  std::vector<std::shared_ptr<void>> singletons_;     // by type_slot
 };
-
-// Services added by type; plain types asked for through service<T>() become singletons of the world.
-template <class T>
-T& World::service() {
-  if (T* s = find_service<T>()) return *s;
-  if constexpr (std::is_base_of_v<Service, T>) {
-    return add_service<T>();
-  } else {
-    auto& slot = singletons_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_shared<T>();
-    return *static_cast<T*>(slot.get());
-  }
-}
 
 template <class T>
 T* World::find_service() const {
-  if constexpr (std::is_base_of_v<Service, T>) {
-    // A service is found by any of its bases, so that a scripted input answers as the input service.
-    for (const auto& s : services_) {
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
-    }
-    return nullptr;
-  } else {
-    auto it = singletons_.find(std::type_index(typeid(T)));
-    return it == singletons_.end() ? nullptr : static_cast<T*>(it->second.get());
-  }
+  const std::size_t slot = type_slot<T>();
+  return slot < service_slots_.size() ? static_cast<T*>(service_slots_[slot].as) : nullptr;
 }
 
-template <class T, class... A>
+// A type already installed keeps its first service: the one every earlier lookup has found.
+template <class T, class... AnswersAs, class... A>
 T& World::add_service(A&&... args) {
+  static_assert(std::is_base_of_v<Service, T>, "a service derives from engine::Service");
+  static_assert((std::is_base_of_v<AnswersAs, T> && ...), "a service answers only as one of its bases");
+  if (T* installed = find_service<T>()) return *installed;
   auto s = std::make_unique<T>(std::forward<A>(args)...);
   T& ref = *s;
   services_.push_back(std::move(s));
+  const std::size_t owner = services_.size() - 1;
+  const auto answer = [this, owner](std::size_t slot, void* as) {
+    if (service_slots_.size() <= slot) service_slots_.resize(slot + 1);
+    if (!service_slots_[slot].as) service_slots_[slot] = {as, owner};
+  };
+  answer(type_slot<T>(), &ref);
+  (answer(type_slot<AnswersAs>(), static_cast<AnswersAs*>(&ref)), ...);
   return ref;
+}
+
+template <class T>
+T& World::singleton() {
+  static_assert(!std::is_base_of_v<Service, T>, "services are installed, not created by a lookup");
+  const std::size_t slot = type_slot<T>();
+  if (singletons_.size() <= slot) singletons_.resize(slot + 1);
+  auto& held = singletons_[slot];
+  if (!held) held = std::make_shared<T>();
+  return *static_cast<T*>(held.get());
+}
+
+template <class T>
+T* World::find_singleton() const {
+  const std::size_t slot = type_slot<T>();
+  return slot < singletons_.size() ? static_cast<T*>(singletons_[slot].get()) : nullptr;
 }
 
 template <class F>

@@ -79,7 +79,7 @@ void HudPass::process_event(const SDL_Event& e) {
 }
 
 unsigned HudPass::texture(World& world, const std::string& name) {
-  const auto img = world.service<Assets>().texture(name, world.log);
+  const auto img = world.singleton<Assets>().texture(name, world.log);
   GlTexture& t = textures_[name];
   if (t.id != 0 && t.version == img->version) return t.id;
   if (t.id == 0) glGenTextures(1, &t.id);
@@ -99,7 +99,7 @@ void HudPass::draw(World& world) {
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   ImDrawList& dl = *ImGui::GetForegroundDrawList();
-  for (const ComponentHandle& h : world.service<HudElements>().shown) {
+  for (const ComponentHandle& h : world.singleton<HudElements>().shown) {
     Component* c = h.get();
     if (auto* img = dynamic_cast<HudImage*>(c)) {
       const ImVec2 lo(img->rect.x, img->rect.y), hi(img->rect.x + img->rect.z, img->rect.y + img->rect.w);

@@ -2,7 +2,6 @@
 
 #include "engine/core/screen.hpp"
 #include "engine/input/input.hpp"
-#include "engine/input/input_script.hpp"
 #include "engine/render/osg_renderer.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/window/hud_pass.hpp"
@@ -64,12 +63,9 @@ class WindowService : public Service {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
-  // The frame was drawn by the render service just before.
-  void render(World&) override { SDL_GL_SwapWindow(window); }
-
-  // Events are read after the frame, so that the next frame's input sees them whatever the order of services.
-  void end_frame(World& world) override {
-    Input& input = input_of(world);
+  // Installed before the input service, so that the events become this frame's input.
+  void begin_frame(World& world) override {
+    Input* input = world.find_service<Input>();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       hud.process_event(e);
@@ -77,16 +73,26 @@ class WindowService : public Service {
     }
   }
 
+  // The frame, HUD and GUI included, was drawn by the render stage.
+  void present(World&) override { SDL_GL_SwapWindow(window); }
+
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
   OsgRenderer* renderer = nullptr;
   HudPass hud;
 
  private:
-  void feed(World& world, Input& input, const SDL_Event& e) {
-    const auto h = static_cast<float>(world.service<Screen>().height);
+  void feed(World& world, Input* input, const SDL_Event& e) {
+    if (e.type == SDL_QUIT) world.request_quit();
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      resize(world, e.window.data1, e.window.data2);
+    }
+    if (input) feed_input(world, *input, e);
+  }
+
+  static void feed_input(World& world, Input& input, const SDL_Event& e) {
+    const auto h = static_cast<float>(world.singleton<Screen>().height);
     switch (e.type) {
-      case SDL_QUIT: world.request_quit(); break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         if (auto k = key_of(e.key.keysym.sym)) input.feed_key(*k, e.type == SDL_KEYDOWN);
@@ -103,21 +109,12 @@ class WindowService : public Service {
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: feed_touch(world, input, e.tfinger, e.type); break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resize(world, e.window.data1, e.window.data2);
-        break;
       default: break;
     }
   }
 
-  // The player's input may be the scripted kind, which also takes the window's events.
-  static Input& input_of(World& world) {
-    if (Input* i = world.find_service<ScriptedInput>()) return *i;
-    return world.service<Input>();
-  }
-
   static void feed_touch(World& world, Input& input, const SDL_TouchFingerEvent& f, Uint32 type) {
-    const Screen& s = world.service<Screen>();
+    const Screen& s = world.singleton<Screen>();
     const TouchPhase phase =
         type == SDL_FINGERDOWN ? TouchPhase::began : (type == SDL_FINGERUP ? TouchPhase::ended : TouchPhase::moved);
     input.set_touch_supported(true);
@@ -126,10 +123,10 @@ class WindowService : public Service {
   }
 
   void resize(World& world, int w, int h) {
-    Screen& s = world.service<Screen>();
+    Screen& s = world.singleton<Screen>();
     s.width = w;
     s.height = h;
-    renderer->resize(w, h);
+    if (renderer) renderer->resize(w, h);
   }
 };
 
@@ -191,19 +188,22 @@ bool open_window(World& world, const WindowOptions& options) {
   SDL_GL_SetSwapInterval(o.offscreen ? 0 : 1);
   int w = o.width, h = o.height;
   SDL_GL_GetDrawableSize(gl.window, &w, &h);
-  Screen& screen = world.service<Screen>();
+  Screen& screen = world.singleton<Screen>();
   screen.width = w;
   screen.height = h;
 
-  OsgRenderer& renderer = world.add_service<OsgRenderer>(w, h);
   WindowService& window = world.add_service<WindowService>();
   window.window = gl.window;
   window.context = gl.context;
-  window.renderer = &renderer;
   if (!window.hud.init(window.window, window.context)) world.log.line("HUD not drawn: the GUI could not start");
-  renderer.set_overlay([&world, &window] { window.hud.draw(world); });
-  world.service<Capture>().set_source(&renderer);
   return true;
+}
+
+void attach_renderer(World& world, OsgRenderer& renderer) {
+  WindowService* window = world.find_service<WindowService>();
+  if (!window) return;
+  window->renderer = &renderer;
+  renderer.set_overlay([&world, window] { window->hud.draw(world); });
 }
 
 }  // namespace engine

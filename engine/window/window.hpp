@@ -17,8 +17,13 @@ struct WindowOptions {
   std::string title = "town";
 };
 
-// Adds the render service and the window service to the world; false, with one log line, when no
-// GL context can be made at all (the world then runs without pictures).
+class OsgRenderer;
+
+// Opens the window with its GL context current and installs the window service (events in, frames
+// shown); false, with one log line, when no GL context can be made at all (the world then runs
+// without pictures). install_services calls it first, so that the window outlives the renderer.
 bool open_window(World& world, const WindowOptions& options);
+// Draws the window's HUD over the renderer's frames and resizes the renderer with the window.
+void attach_renderer(World& world, OsgRenderer& renderer);
 
 }  // namespace engine

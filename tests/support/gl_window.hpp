@@ -3,7 +3,6 @@
 // the software GL drivers are part of the install (scripts/install-deps). Only TOWN_SKIP_GL_TESTS=1, which
 // CI never sets, turns the failure into a skip.
 #include "engine/scene/world.hpp"
-#include "engine/window/window.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +11,24 @@
 
 namespace testing_support {
 
-// Call from SetUp, then return when `IsSkipped() || HasFatalFailure()`: without a context the test ends here.
-inline void open_gl_window(engine::World& world, const engine::WindowOptions& options) {
-  if (engine::open_window(world, options)) return;
+// Call from SetUp with whether the services got a picture, then return when `IsSkipped() || HasFatalFailure()`:
+// without a context the test ends here.
+inline void require_gl(const engine::World& world, bool picture) {
+  if (picture) return;
   const auto& lines = world.log.captured();
   const std::string why = lines.empty() ? "no log line" : lines.back();
   const char* skip = std::getenv("TOWN_SKIP_GL_TESTS");
   if (skip && std::string_view(skip) == "1") GTEST_SKIP() << "no GL context (" << why << "); TOWN_SKIP_GL_TESTS=1";
   FAIL() << "no GL context can be made (" << why << "): install the software GL drivers with scripts/install-deps, "
+         << "or set TOWN_SKIP_GL_TESTS=1 to skip the GL tests";
+}
+
+// The same for a player run that said it had no picture.
+inline void require_gl_run(bool no_picture) {
+  if (!no_picture) return;
+  const char* skip = std::getenv("TOWN_SKIP_GL_TESTS");
+  if (skip && std::string_view(skip) == "1") GTEST_SKIP() << "the player had no picture; TOWN_SKIP_GL_TESTS=1";
+  FAIL() << "the player could make no GL context: install the software GL drivers with scripts/install-deps, "
          << "or set TOWN_SKIP_GL_TESTS=1 to skip the GL tests";
 }
 

@@ -1,9 +1,11 @@
 #pragma once
-// A headless world with every component type registered, the log captured, and scripted input.
+// A world with every component type registered, the log captured, and scripted input: headless,
+// or with an offscreen picture for the tests that read pixels.
 #include "engine/hud/hud.hpp"
 #include "engine/input/input_script.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/services.hpp"
 #include "town/register.hpp"
 
 #include <gtest/gtest.h>
@@ -17,14 +19,26 @@ class WorldTest : public ::testing::Test {
  protected:
   WorldTest() { reset(); }
 
-  // A fresh world, for table tests that need one per case.
-  void reset() {
+  // A fresh world, for table tests that need one per case; false when a picture was asked for
+  // and no GL context can be made.
+  bool reset(const engine::ServiceOptions& options = {}) {
     town::register_all_types();
     world = std::make_unique<engine::World>();
     world->log.set_stderr(false);
     world->log.set_capture(true);
-    input = &world->add_service<engine::ScriptedInput>();
-    world->add_service<engine::Hud>();
+    const engine::InstalledServices s = engine::install_services(*world, options);
+    input = s.input;
+    return s.picture || options.picture == engine::Picture::none;
+  }
+
+  // An offscreen world of the given size, for tests that read pixels; false when no GL context
+  // can be made here.
+  bool reset_offscreen(int width, int height) {
+    engine::ServiceOptions o;
+    o.picture = engine::Picture::offscreen;
+    o.width = width;
+    o.height = height;
+    return reset(o);
   }
 
   // Loads scene text; a failure fails the test.

@@ -109,7 +109,7 @@ void AudioZoneEngine::extract_border() {
     const auto* c = dynamic_cast<const engine::MeshCollider*>(self.component(i));
     if (c && c->is_trigger) collider = c;
   }
-  auto* assets = world().find_service<engine::Assets>();
+  auto* assets = world().find_singleton<engine::Assets>();
   const engine::Mesh* mesh = collider && assets ? assets->load_mesh(collider->mesh, world().log) : nullptr;
   if (!mesh) return;
   const engine::Vec3 position = self.position();

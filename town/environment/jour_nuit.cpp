@@ -145,7 +145,7 @@ void jour_nuit::update_ambient_and_fog(float h) {
     const engine::Light* l = ref.get();
     return l ? l->color * l->intensity : engine::Vec4(0.0f);
   };
-  engine::RenderSettings& scene = world().service<engine::RenderSettings>();
+  engine::RenderSettings& scene = world().singleton<engine::RenderSettings>();
   scene.ambient_light = ambient_etoiles + (lit(light_soleil) + lit(light_lune)) * facteur_spread_amb_light;
   const float f = courbe_spread_fog.evaluate(h);
   C = scene.ambient_light * f * FogColor;
@@ -168,7 +168,7 @@ void jour_nuit::update_skybox(float h) {
     m = fondu_soir_nuit.evaluate(h - heure_soir);
   }
   const std::shared_ptr<engine::Material>& sky = skyboxes[period];
-  engine::RenderSettings& scene = world().service<engine::RenderSettings>();
+  engine::RenderSettings& scene = world().singleton<engine::RenderSettings>();
   scene.skybox = sky;
   if (!sky) return;
   sky->set_color("_Tint", engine::Vec4(scene.fog_color.x, scene.fog_color.y, scene.fog_color.z, m));

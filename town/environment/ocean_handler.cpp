@@ -170,7 +170,7 @@ void ocean_handler::on_update() {
   ocean_material->set_texture_scale(bump_map, offset);
   cpt = std::fmod(cpt + speed_factor * world().time.delta_time, PIPI);
   if (ocean_material->shader != shader_top) return;
-  const engine::Vec4 amb = world().service<engine::RenderSettings>().ambient_light;
+  const engine::Vec4 amb = world().singleton<engine::RenderSettings>().ambient_light;
   const float y = 0.299f * amb.x + 0.587f * amb.y + 0.114f * amb.z;
   ocean_material->set_float(refl_mix_factor, reflet_fct_of_ambient.evaluate(y));
 }

@@ -29,7 +29,7 @@ class GlobalMessenger : public engine::Component {
   static void BroadcastMsg(engine::World& world, engine::NameId msg, const engine::Value& param = {});
   static void AllowGlobalMessengerToStart(engine::World& world);
   static void reset_global_messenger_on_zoning(engine::World& world);
-  static GlobalMessengerState& state(engine::World& world) { return world.service<GlobalMessengerState>(); }
+  static GlobalMessengerState& state(engine::World& world) { return world.singleton<GlobalMessengerState>(); }
 };
 
 }  // namespace town

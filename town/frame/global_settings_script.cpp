@@ -15,7 +15,7 @@ void global_settings_script::describe(engine::TypeBuilder<global_settings_script
 void global_settings_script::on_start() {
   GlobalMessenger::reset_global_messenger_on_zoning(world());
   if (engine::SceneObject* hint = GoToDisableAtFirstMove.get()) hint->set_active(false);
-  world().service<engine::RenderSettings>().fog = true;
+  world().singleton<engine::RenderSettings>().fog = true;
 }
 
 void global_settings_script::on_update() {

@@ -52,10 +52,14 @@ void camera_path::on_start() {
                 game_object().path(), folder);
     return;
   }
-  engine::Capture& capture = w.service<engine::Capture>();
+  engine::Capture* capture = w.find_service<engine::Capture>();
+  if (!capture) {
+    w.log.line("camera_path: no capture service; no frames are captured");
+    return;
+  }
   realFolder = folder;
-  for (int counter = 1; capture.folder_exists(realFolder); ++counter) realFolder = folder + std::to_string(counter);
-  capturing_ = capture.create_folder(w, realFolder);
+  for (int counter = 1; capture->folder_exists(realFolder); ++counter) realFolder = folder + std::to_string(counter);
+  capturing_ = capture->create_folder(w, realFolder);
 }
 
 // The splines and speeds come from the scene as stored; the flight indexes them by handle.
@@ -106,7 +110,9 @@ void camera_path::step_speed(int h, float dt) {
 
 void camera_path::capture_frame() {
   engine::World& w = world();
-  w.service<engine::Capture>().request_screenshot(fmt::format("{}/{:04} shot.png", realFolder, w.time.frame_count));
+  if (engine::Capture* capture = w.find_service<engine::Capture>()) {
+    capture->request_screenshot(fmt::format("{}/{:04} shot.png", realFolder, w.time.frame_count));
+  }
 }
 
 void camera_path::handle_events_on_spline(float normalized_pos) {
@@ -122,7 +128,7 @@ void camera_path::handle_events_on_spline(float normalized_pos) {
 }
 
 void camera_path::on_draw_guides() {
-  engine::Guides& guides = world().service<engine::Guides>();
+  engine::Guides& guides = world().singleton<engine::Guides>();
   path.GizmoDraw(engine::Vec4(0.0f, 1.0f, 1.0f, 1.0f), guides);
   lookat.GizmoDraw(engine::Vec4(1.0f, 0.0f, 0.0f, 1.0f), guides);
 }

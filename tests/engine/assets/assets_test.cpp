@@ -23,7 +23,7 @@ class RenderAssets : public ::testing::Test {
     world.log.set_capture(true);
     root = std::filesystem::temp_directory_path() / ("render_assets_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "curves");
-    world.service<Assets>().set_root(root);
+    world.singleton<Assets>().set_root(root);
   }
   void TearDown() override { std::filesystem::remove_all(root); }
   void write(const std::string& name, const std::string& text) { std::ofstream(root / name) << text; }
@@ -107,7 +107,7 @@ TEST_F(RenderAssets, ObjMirrorsIntoTheLeftHandedFrame) {
 }
 
 TEST_F(RenderAssets, MissingAssetsLogOnce) {
-  Assets& assets = world.service<Assets>();
+  Assets& assets = world.singleton<Assets>();
   EXPECT_EQ(assets.load_mesh("meshes/none.obj", world.log), nullptr);
   EXPECT_EQ(assets.load_mesh("meshes/none.obj", world.log), nullptr);
   EXPECT_EQ(world.log.count("meshes/none.obj"), 1u);
@@ -123,7 +123,7 @@ TEST_F(RenderAssets, MissingAssetsLogOnce) {
 TEST_F(RenderAssets, PngRoundTripKeepsRowsBottomFirst) {
   const std::uint8_t rgba[] = {255, 0, 0, 255, 0, 255, 0, 255};  // bottom red, top green, 1 x 2
   ASSERT_TRUE(write_png(root / "t.png", 1, 2, rgba));
-  const auto img = world.service<Assets>().texture("t.png", world.log);
+  const auto img = world.singleton<Assets>().texture("t.png", world.log);
   ASSERT_FALSE(img->placeholder);
   ASSERT_EQ(img->height, 2);
   EXPECT_EQ(img->rgba[0], 255);

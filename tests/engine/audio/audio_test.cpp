@@ -10,12 +10,12 @@ template <class S>
 class AudioWorld : public ::testing::Test {
  protected:
   template <class... A>
-  explicit AudioWorld(A&&... args) : audio(world.add_service<S>(std::forward<A>(args)...)) {}
+  explicit AudioWorld(A&&... args) : audio(world.add_service<S, engine::AudioService>(std::forward<A>(args)...)) {}
   void SetUp() override {
     register_audio_types();
     world.log.set_stderr(false);
     world.log.set_capture(true);
-    world.service<Assets>().set_root(content.root());
+    world.singleton<Assets>().set_root(content.root());
   }
   AudioSource& source(const std::string& clip, bool loop = false) {
     auto& s = world.create_object("src").add_component<AudioSource>();
@@ -261,6 +261,10 @@ TEST_F(AudioLoopback, OneShotIsHeardOverSilence) {
 namespace audio_test {
 namespace {
 
+engine::OpenAlAudio& install_openal(engine::World& world) {
+  return world.add_service<engine::OpenAlAudio, engine::AudioService>(world.log);
+}
+
 // In a fresh process (OpenAL Soft picks its backends once per process): the default device, else
 // the null output with one line; either way a device opens and sources play.
 TEST(AudioDefaultDevice, OpensOrFallsBackToTheNullOutput) {
@@ -271,7 +275,7 @@ TEST(AudioDefaultDevice, OpensOrFallsBackToTheNullOutput) {
         engine::World world;
         world.log.set_stderr(false);
         world.log.set_capture(true);
-        auto& out = world.add_service<engine::OpenAlAudio>(world.log);
+        auto& out = install_openal(world);
         const std::size_t lines = world.log.count("audio:");
         const bool fallback_named = lines == 0 || world.log.contains("audio: no sound card; playing to OpenAL's null output");
         std::exit(out.is_open() && lines <= 1 && fallback_named ? 0 : 1);

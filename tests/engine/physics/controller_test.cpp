@@ -22,7 +22,7 @@ class PhysicsController : public PhysicsTest {
     Mesh m;
     m.vertices = {{2, 0, -5}, {2, 0, 5}, top + Vec3(0, 0, 5), top + Vec3(0, 0, -5)};
     m.triangles = {0, 1, 2, 0, 2, 3};
-    world.service<Assets>().add_mesh("ramp", m);
+    world.singleton<Assets>().add_mesh("ramp", m);
     object("ramp", {0, 0, 0}).add_component<MeshCollider>().mesh = "ramp";
   }
 

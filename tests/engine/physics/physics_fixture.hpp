@@ -6,6 +6,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/services.hpp"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ class PhysicsTest : public ::testing::Test {
   }
 
   World world;
-  PhysicsWorld& physics = world.add_service<PhysicsWorld>();
+  PhysicsWorld& physics = *install_services(world, {}).physics;
   std::vector<std::string> journal;
 };
 

@@ -150,7 +150,7 @@ TEST_F(PhysicsQueries, MeshColliderFollowsScale) {
   Mesh quad;
   quad.vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
   quad.triangles = {0, 1, 2, 0, 2, 3};
-  world.service<Assets>().add_mesh("quad", quad);
+  world.singleton<Assets>().add_mesh("quad", quad);
   SceneObject& ground = object("ground", {0, -2, 0});
   ground.add_component<MeshCollider>().mesh = "quad";
   RaycastHit hit;
@@ -163,7 +163,7 @@ TEST_F(PhysicsQueries, MeshColliderFollowsScale) {
 }
 
 TEST_F(PhysicsQueries, BadMeshesStayInertWithOneLine) {
-  world.service<Assets>().add_mesh("empty", Mesh{});
+  world.singleton<Assets>().add_mesh("empty", Mesh{});
   object("hollow", {0, -2, 0}).add_component<MeshCollider>().mesh = "empty";
   object("ghost", {0, -2, 0}).add_component<MeshCollider>().mesh = "nowhere";
   EXPECT_FALSE(physics.raycast({0, 0, 0}, {0, -1, 0}, 10, all_layers));

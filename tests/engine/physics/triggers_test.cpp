@@ -124,7 +124,7 @@ TEST_F(PhysicsTriggers, MeshTrigger) {
   Mesh quad;
   quad.vertices = {{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}};
   quad.triangles = {0, 1, 2, 0, 2, 3};
-  world.service<Assets>().add_mesh("pad", quad);
+  world.singleton<Assets>().add_mesh("pad", quad);
   SceneObject& pad = object("pad", {10, 0, 0}, 1);
   auto& mc = pad.add_component<MeshCollider>();
   mc.mesh = "pad";

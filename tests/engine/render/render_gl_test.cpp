@@ -7,6 +7,7 @@
 #include "engine/render/render_model.hpp"
 #include "engine/render/shader_files.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/services.hpp"
 #include "tests/support/gl_window.hpp"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,12 @@ class RenderGl : public ::testing::Test {
     register_render_types();
     world.log.set_stderr(false);
     world.log.set_capture(true);
-    world.service<Assets>().set_root(TOWN_CONTENT_DIR);
-    testing_support::open_gl_window(world, WindowOptions{64, 48, true, "render test"});
+    world.singleton<Assets>().set_root(TOWN_CONTENT_DIR);
+    ServiceOptions o;
+    o.picture = Picture::offscreen;
+    o.width = 64;
+    o.height = 48;
+    testing_support::require_gl(world, install_services(world, o).picture);
   }
 
   std::shared_ptr<RenderTexture> target(int w, int h) {
@@ -72,7 +77,7 @@ class RenderGl : public ::testing::Test {
   // The screen as the capture sees it.
   FramePixels screen() {
     FramePixels f;
-    EXPECT_TRUE(world.service<Capture>().source()->grab_frame(world, f));
+    EXPECT_TRUE(world.find_service<Capture>()->source()->grab_frame(world, f));
     return f;
   }
 
@@ -152,7 +157,7 @@ TEST_F(RenderGl, MirrorCameraShowsOnlyWhatIsAboveThePlane) {
 }
 
 TEST_F(RenderGl, FogColourReachesFarPixels) {
-  RenderSettings& s = world.service<RenderSettings>();
+  RenderSettings& s = world.singleton<RenderSettings>();
   s.fog_color = Vec4(0.0f, 1.0f, 0.0f, 1.0f);
   s.fog_start_distance = 0.0f;
   s.fog_end_distance = 50.0f;
@@ -178,7 +183,7 @@ TEST_F(RenderGl, FogColourReachesFarPixels) {
 }
 
 TEST_F(RenderGl, LightsThatCastShadowsDarkenWhatLiesBehindTheCaster) {
-  world.service<RenderSettings>().ambient_light = Vec4(0.2f, 0.2f, 0.2f, 1.0f);
+  world.singleton<RenderSettings>().ambient_light = Vec4(0.2f, 0.2f, 0.2f, 1.0f);
   SceneObject& sun = world.create_object("sun");
   sun.set_rotation(euler(90.0f, 0.0f, 0.0f));  // shining straight down
   Light& light = sun.add_component<Light>();
@@ -246,7 +251,7 @@ TEST_F(RenderGl, ScreenshotsAreDecodablePngsOfTheScreenSize) {
   c.clear_flags = CameraClear::solid_color;
   c.background_color = Vec4(0.0f, 0.0f, 1.0f, 1.0f);
   const auto folder = std::filesystem::temp_directory_path() / ("render_shots_" + std::to_string(::getpid()));
-  Capture& capture = world.service<Capture>();
+  Capture& capture = *world.find_service<Capture>();
   EXPECT_FALSE(capture.folder_exists(folder));
   ASSERT_TRUE(capture.create_folder(world, folder));
   capture.request_screenshot(folder / "0001 shot.png");
@@ -281,7 +286,7 @@ TEST_F(RenderGl, AntiAliasingSwitchesOnTheScreenWhileRunning) {
     return n;
   };
   for (const int samples : {0, 4, 0, 4}) {
-    world.service<RenderSettings>().anti_aliasing = samples;
+    world.singleton<RenderSettings>().anti_aliasing = samples;
     world.frame(0.02f);
     EXPECT_EQ(renderer().counts().screen_samples, samples);
     if (samples == 0) {
@@ -293,7 +298,7 @@ TEST_F(RenderGl, AntiAliasingSwitchesOnTheScreenWhileRunning) {
   const FramePixels f = screen();
   EXPECT_EQ(f.rgba[(24 * 64 + 32) * 4], 255) << "the box still fills the middle of the screen";
   // More samples than the device has: its largest count, said once.
-  world.service<RenderSettings>().anti_aliasing = 1024;
+  world.singleton<RenderSettings>().anti_aliasing = 1024;
   world.frame(0.02f);
   world.frame(0.02f);
   EXPECT_GT(renderer().counts().screen_samples, 0);
@@ -328,7 +333,7 @@ TEST_F(RenderGl, MaterialFieldsWrittenDirectlyTakeEffect) {
 
 TEST_F(RenderGl, APictureReplacedUnderItsNameShowsWithoutTouchingTheMaterial) {
   const auto picture = [&](std::uint8_t r, std::uint8_t g) {
-    world.service<Assets>().add_texture("pictures/poi", Image{"", 1, 1, {r, g, 0, 255}});
+    world.singleton<Assets>().add_texture("pictures/poi", Image{"", 1, 1, {r, g, 0, 255}});
   };
   picture(255, 0);
   auto rt = target(8, 8);
@@ -368,7 +373,7 @@ TEST_F(RenderGl, ShaderThatDoesNotBuildDrawsWithTheFallbackAndLogsOnce) {
   std::ofstream(root / "shaders" / "a.vert") << "#version 120\nvoid main() { gl_Position = ftransform(); }\n";
   std::ofstream(root / "shaders" / "a.frag") << "#version 120\nvoid main() { gl_FragColor = vec4(0.0); }\n";
   std::ofstream(root / "shaders" / "broken.frag") << "#version 120\nvoid main() { gl_FragColor = nothing; }\n";
-  world.service<Assets>().set_root(root);
+  world.singleton<Assets>().set_root(root);
   auto rt = target(8, 8);
   camera(Vec3(0.0f, 0.0f, -3.0f), rt);
   box(Vec3(0.0f), Vec4(1.0f)).material->shader = "broken";
@@ -420,12 +425,13 @@ TEST(RenderCapture, HeadlessScreenshotsLogAndWriteNothing) {
   World world;
   world.log.set_stderr(false);
   world.log.set_capture(true);
+  Capture& capture = *install_services(world, {}).capture;
   const auto file = std::filesystem::temp_directory_path() / "headless_shot.png";
-  world.service<Capture>().request_screenshot(file);
+  capture.request_screenshot(file);
   world.frame(0.02f);
   EXPECT_FALSE(std::filesystem::exists(file));
   EXPECT_EQ(world.log.count("headless_shot.png"), 1u);
-  EXPECT_FALSE(world.service<Capture>().create_folder(world, "/proc/no_folder_here"));
+  EXPECT_FALSE(capture.create_folder(world, "/proc/no_folder_here"));
   EXPECT_EQ(world.log.count("/proc/no_folder_here"), 1u);
 }
 

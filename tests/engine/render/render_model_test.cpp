@@ -118,7 +118,7 @@ TEST_F(RenderModel, MainCameraIsTheFirstEnabledMarkedMain) {
 }
 
 TEST_F(RenderModel, MaterialSettersKeepTheSlotsTilingAndPropertiesComeFromTheShaderList) {
-  world.service<Assets>().set_root(TOWN_CONTENT_DIR);
+  world.singleton<Assets>().set_root(TOWN_CONTENT_DIR);
   Material m("unlit");
   m.set_color("_Color", Vec4(1.0f, 0.0f, 0.0f, 1.0f));
   m.set_float("_Refl_mix_factor", 0.25f);
@@ -136,7 +136,7 @@ TEST_F(RenderModel, MaterialSettersKeepTheSlotsTilingAndPropertiesComeFromTheSha
 }
 
 TEST_F(RenderModel, TheBundledShaderListNamesEveryShaderAndReadsTheirFiles) {
-  world.service<Assets>().set_root(TOWN_CONTENT_DIR);
+  world.singleton<Assets>().set_root(TOWN_CONTENT_DIR);
   for (const char* name : {"standard", "unlit", "my_shaders/ocean_spec_fresnel", "my_shaders/ocean_spec_reflect",
                            "skybox", "flare", "glare", "fallback"}) {
     EXPECT_TRUE(Shader::exists(world, name)) << name;
@@ -144,8 +144,8 @@ TEST_F(RenderModel, TheBundledShaderListNamesEveryShaderAndReadsTheirFiles) {
   }
   EXPECT_FALSE(Shader::exists(world, "my_shaders/none"));
   EXPECT_FALSE(Shader::is_supported(world, "my_shaders/none"));
-  EXPECT_TRUE(world.service<ShaderList>().find(world, "glare")->additive);
-  EXPECT_FALSE(world.service<ShaderList>().find(world, "standard")->additive);
+  EXPECT_TRUE(world.singleton<ShaderList>().find(world, "glare")->additive);
+  EXPECT_FALSE(world.singleton<ShaderList>().find(world, "standard")->additive);
   EXPECT_TRUE(world.log.captured().empty());
 }
 
@@ -157,7 +157,7 @@ class ShaderListFiles : public RenderModel {
     RenderModel::SetUp();
     root = std::filesystem::temp_directory_path() / ("shader_list_" + std::to_string(::getpid()));
     std::filesystem::create_directories(root / "shaders");
-    world.service<Assets>().set_root(root);
+    world.singleton<Assets>().set_root(root);
     write("a.vert", "#version 120\nvoid main() { gl_Position = ftransform(); }\n");
     write("a.frag", "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n");
   }
@@ -189,7 +189,7 @@ TEST_F(ShaderListFiles, AMissingOrBrokenListLeavesOnlyTheFallback) {
     World fresh;
     fresh.log.set_stderr(false);
     fresh.log.set_capture(true);
-    fresh.service<Assets>().set_root(root);
+    fresh.singleton<Assets>().set_root(root);
     std::filesystem::remove(root / "shaders" / "shaders.json");
     if (*list) write("shaders.json", list);
     EXPECT_TRUE(Shader::is_supported(fresh, fallback_shader)) << list;
@@ -230,7 +230,7 @@ class RenderTextureCap : public RenderModel, public ::testing::WithParamInterfac
 // A side above the cap is brought down to it, with one line naming the texture; nothing is allocated for it.
 TEST_P(RenderTextureCap, SidesAboveTheCapAreBroughtDownToIt) {
   const CapCase& k = GetParam();
-  if (k.cap != 0) world.service<RenderSettings>().max_render_texture_size = k.cap;
+  if (k.cap != 0) world.singleton<RenderSettings>().max_render_texture_size = k.cap;
   RenderTexture rt;
   rt.name = "MIRROR_RTocean";
   rt.width = k.width;
@@ -255,14 +255,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<CapCase>& i) { return std::string(i.param.name); });
 
 TEST_F(RenderModel, SceneFieldsAndMaterialsByName) {
-  world.service<MaterialLibrary>().add("brick", std::make_shared<Material>("standard"));
+  world.singleton<MaterialLibrary>().add("brick", std::make_shared<Material>("standard"));
   SceneObject& o = world.create_object("wall");
   o.set_active(false);
   auto& r = o.add_component<MeshRenderer>();
   ASSERT_EQ(r.type().field("material_name")->read(r, "brick", FieldReader{world, {}, o.ref()}), std::nullopt);
   o.set_active(true);
-  EXPECT_EQ(r.material, world.service<MaterialLibrary>().find("brick"));
-  EXPECT_NE(&r.instance_material(), world.service<MaterialLibrary>().find("brick").get());
+  EXPECT_EQ(r.material, world.singleton<MaterialLibrary>().find("brick"));
+  EXPECT_NE(&r.instance_material(), world.singleton<MaterialLibrary>().find("brick").get());
 
   auto& c = o.add_component<Camera>();
   ASSERT_EQ(c.type().field("clear_flags")->read(c, 1, FieldReader{world, {}, o.ref()}), std::nullopt);

@@ -33,7 +33,7 @@ class Recorder : public engine::Component {
   bool takes_other_now = false;    // ... or at once
   int counter = 0;
 
-  void note(const std::string& s) { world().service<Journal>().lines.push_back(label + ":" + s); }
+  void note(const std::string& s) { world().singleton<Journal>().lines.push_back(label + ":" + s); }
   void on_created() override { note("created"); }
   void on_enabled() override { note("enabled"); }
   void on_disabled() override { note("disabled"); }

@@ -12,7 +12,7 @@ namespace {
 class SceneModel : public WorldTest {
  protected:
   SceneModel() { register_recorder(); }
-  std::vector<std::string>& journal() { return world->service<Journal>().lines; }
+  std::vector<std::string>& journal() { return world->singleton<Journal>().lines; }
   Recorder& rec(const std::string& path) { return comp<Recorder>(path); }
 };
 

@@ -15,13 +15,13 @@ struct AudioWorld {
   engine::SceneObject* camera = nullptr;
 
   template <class... A>
-  explicit AudioWorld(A&&... args) : audio(world.add_service<S>(std::forward<A>(args)...)) {
+  explicit AudioWorld(A&&... args) : audio(world.add_service<S, engine::AudioService>(std::forward<A>(args)...)) {
     engine::register_render_types();
     engine::register_physics_types();
     register_audio_types();
     world.log.set_stderr(false);
     world.log.set_capture(true);
-    world.service<engine::Assets>().set_root(content.root());
+    world.singleton<engine::Assets>().set_root(content.root());
     camera = &world.create_object("cam");
     camera->add_component<engine::Camera>().main = true;
   }

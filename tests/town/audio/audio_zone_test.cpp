@@ -188,7 +188,7 @@ TEST_F(AudioZone, BorderInWorldSpaceFromTheMeshTrigger) {
   engine::Mesh m;
   m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {5, 5, 5}};
   m.triangles = {0, 1, 2, 0, 1, 9};  // the second triangle names a vertex that does not exist
-  w.world.service<engine::Assets>().add_mesh("tri", m);
+  w.world.singleton<engine::Assets>().add_mesh("tri", m);
   engine::SceneObject& o = w.world.create_object("meshed");
   o.set_position({10, 2, 0});
   o.set_rotation(glm::angleAxis(glm::radians(90.0f), Vec3(0, 1, 0)));

@@ -29,7 +29,7 @@ class AudioZoneWalk : public ::testing::Test {
  protected:
   AudioZoneWalk() : w(engine::OpenAlAudio::Loopback{22050}) {
     w.world.add_service<engine::PhysicsWorld>();
-    w.world.service<engine::Assets>().add_mesh("zone_grid", flat_grid(4, 20.0f));
+    w.world.singleton<engine::Assets>().add_mesh("zone_grid", flat_grid(4, 20.0f));
     engine::SceneObject& zone_object = w.world.create_object("sea_zone");
     zone_object.set_position({0, 1, 0});
     auto& trigger = zone_object.add_component<engine::MeshCollider>();

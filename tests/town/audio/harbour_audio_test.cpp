@@ -14,7 +14,7 @@ namespace {
 TEST(HarbourAudio, ClipsLoadAndTheSeaZoneSounds) {
   ObserverWorld w;
   auto& audio = w.world.add_service<engine::AudioService>();
-  w.world.service<engine::Assets>().set_root(TOWN_CONTENT_DIR);
+  w.world.singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
   std::ifstream f(std::string(TOWN_CONTENT_DIR) + "/zones/harbour.json");
   std::stringstream text;
   text << f.rdbuf();

@@ -20,10 +20,11 @@ constexpr int screen_h = 48;
 class EnvironmentGl : public EnvironmentTest {
  protected:
   void SetUp() override {
-    testing_support::open_gl_window(*world, {screen_w, screen_h, true, "environment test"});
+    testing_support::require_gl(*world, reset_offscreen(screen_w, screen_h));
     if (IsSkipped() || HasFatalFailure()) return;
-    world->service<engine::Assets>().add_mesh("cube", engine::make_cube(1.0f));
-    world->service<engine::Assets>().add_mesh("water", engine::make_plane(20.0f, 1));
+    world->singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
+    world->singleton<engine::Assets>().add_mesh("cube", engine::make_cube(1.0f));
+    world->singleton<engine::Assets>().add_mesh("water", engine::make_plane(20.0f, 1));
     unlit("white", Vec4(1.0f));
     unlit("red", Vec4(1.0f, 0.0f, 0.0f, 1.0f));
     unlit("blue", Vec4(0.0f, 0.0f, 1.0f, 1.0f));
@@ -36,7 +37,7 @@ class EnvironmentGl : public EnvironmentTest {
   // Mean brightness of the rendered screen.
   float screen_brightness() {
     engine::FramePixels f;
-    EXPECT_TRUE(world->service<engine::Capture>().source()->grab_frame(*world, f));
+    EXPECT_TRUE(world->find_service<engine::Capture>()->source()->grab_frame(*world, f));
     EXPECT_EQ(f.width, screen_w);
     double sum = 0.0;
     for (std::size_t i = 0; i + 3 < f.rgba.size(); i += 4) {

@@ -16,12 +16,12 @@ class EnvironmentTest : public testing_support::WorldTest {
   EnvironmentTest() {
     engine::register_render_types();
     town::register_environment_types();
-    world->service<engine::Assets>().set_root(TOWN_CONTENT_DIR);
+    world->singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
   }
 
   std::shared_ptr<engine::Material> material(const std::string& name, const std::string& shader) {
     auto m = std::make_shared<engine::Material>(shader);
-    world->service<engine::MaterialLibrary>().add(name, m);
+    world->singleton<engine::MaterialLibrary>().add(name, m);
     return m;
   }
 

@@ -42,7 +42,7 @@ class JourNuitTest : public EnvironmentTest {
   }
   engine::Light& sun() { return comp<engine::Light>("/Sky/Sun"); }
   engine::Light& moon() { return comp<engine::Light>("/Sky/Moon"); }
-  engine::RenderSettings& settings() { return world->service<engine::RenderSettings>(); }
+  engine::RenderSettings& settings() { return world->singleton<engine::RenderSettings>(); }
 };
 
 struct HourCase {

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, OceanMirrorTest,
 TEST_F(OceanTest, WavesDriftOnACircleAndTheMixFollowsTheAmbient) {
   // A phase speed of a quarter turn per 0.02 s frame.
   load(ocean_scene(Vec3(0.0f), 0.0f, 1.5707964f / 0.02f));
-  world->service<engine::RenderSettings>().ambient_light = Vec4(0.5f, 0.25f, 1.0f, 1.0f);
+  world->singleton<engine::RenderSettings>().ambient_light = Vec4(0.5f, 0.25f, 1.0f, 1.0f);
   frames(1);
   const engine::TextureRef* bump = ocean().material()->get_texture("_BumpMap");
   ASSERT_NE(bump, nullptr);

@@ -41,10 +41,10 @@ TEST_F(StartupSettings, KeysShiftTheTimeOfDayOneMinuteAFrame) {
 
 TEST_F(StartupSettings, HintIsNeverSeenAndGoneAtTheFirstKey) {
   start(12.0f);
-  world->service<engine::RenderSettings>().fog = false;
+  world->singleton<engine::RenderSettings>().fog = false;
   frames(1);
   EXPECT_FALSE(at("/hint").active_self());
-  EXPECT_TRUE(world->service<engine::RenderSettings>().fog);
+  EXPECT_TRUE(world->singleton<engine::RenderSettings>().fog);
   EXPECT_TRUE(at("/joystick").active_self());
   EXPECT_TRUE(at("/touch_look").active_self());
   script(R"([{"frame": 3, "key": "space"}])");

@@ -5,7 +5,9 @@
 #include "engine/physics/physics.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/services.hpp"
 #include "town/frame/register.hpp"
+#include "town/frame/zoning.hpp"
 #include "town/observer/register.hpp"
 #include "town/register.hpp"
 
@@ -37,12 +39,11 @@ inline void register_observer_test_types() {
 
 struct ObserverWorld {
   engine::World world;
-  engine::ScriptedInput& input;
-  engine::PhysicsWorld& physics;
+  engine::InstalledServices services = (register_observer_test_types(), engine::install_services(world, {}));
+  engine::ScriptedInput& input = *services.input;
+  engine::PhysicsWorld& physics = *services.physics;
 
-  ObserverWorld()
-      : input((register_observer_test_types(), world.add_service<engine::ScriptedInput>())),
-        physics((world.add_service<engine::Hud>(), world.add_service<engine::PhysicsWorld>())) {
+  ObserverWorld() {
     world.log.set_stderr(false);
     world.log.set_capture(true);
   }

@@ -22,7 +22,7 @@ class CameraPathGl : public testing_support::WorldTest {
  protected:
   void SetUp() override {
     std::filesystem::create_directories("shots");
-    testing_support::open_gl_window(*world, {screen_w, screen_h, true, "camera path test"});
+    testing_support::require_gl(*world, reset_offscreen(screen_w, screen_h));
   }
   testing_support::WorkingFolder folder{"camera_path_gl"};
 };

@@ -187,7 +187,7 @@ class CaptureTest : public CameraPathTest {
   void SetUp() override {
     std::filesystem::create_directories("ScreenshotFolder");
     std::filesystem::create_directories("ScreenshotFolder1");
-    world->service<engine::Capture>().set_source(&frame_source);
+    world->find_service<engine::Capture>()->set_source(&frame_source);
   }
   testing_support::WorkingFolder here{"camera_path_capture"};
   OnePixel frame_source;
@@ -231,7 +231,7 @@ TEST_F(CaptureTest, FolderOutsideTheWorkingFolderCapturesNothing) {
   for (const std::string& folder : cases) {
     SCOPED_TRACE(folder);
     reset();
-    world->service<engine::Capture>().set_source(&frame_source);
+    world->find_service<engine::Capture>()->set_source(&frame_source);
     camera_path& p = setup(false, 1.0f, 0.0f, folder);
     frames(3);
     EXPECT_EQ(world->log.count("camera_path on \"/Path\": folder \"" + folder +

@@ -1,0 +1,57 @@
+#include "engine/services.hpp"
+
+#include "engine/audio/audio.hpp"
+#include "engine/audio/openal_output.hpp"
+#include "engine/capture/capture.hpp"
+#include "engine/core/screen.hpp"
+#include "engine/hud/hud.hpp"
+#include "engine/input/input_script.hpp"
+#include "engine/physics/physics.hpp"
+#include "engine/render/guides.hpp"
+#include "engine/render/osg_renderer.hpp"
+#include "engine/scene/world.hpp"
+#include "engine/window/window.hpp"
+
+namespace engine {
+namespace {
+
+bool open_picture(World& world, const ServiceOptions& o) {
+  if (o.picture == Picture::none) return false;
+  if (open_window(world, {o.width, o.height, o.picture == Picture::offscreen, o.title})) return true;
+  world.log.line("no picture: running headless");
+  return false;
+}
+
+}  // namespace
+
+InstalledServices install_services(World& world, const ServiceOptions& options) {
+  world.singleton<Screen>() = Screen{options.width, options.height, 96.0f};
+  world.singleton<Guides>().visible = options.guides;
+  InstalledServices s;
+  // The window comes first: its events feed this frame's input, and it is torn down last.
+  s.picture = open_picture(world, options);
+  s.input = &world.add_service<ScriptedInput, Input>();
+  s.hud = &world.add_service<Hud>();
+  s.physics = &world.add_service<PhysicsWorld>();
+  OsgRenderer* renderer = nullptr;
+  if (s.picture) {
+    // The window set the screen to its drawable size.
+    const Screen& screen = world.singleton<Screen>();
+    renderer = &world.add_service<OsgRenderer, FrameSource>(screen.width, screen.height);
+    attach_renderer(world, *renderer);
+  }
+  s.capture = &world.add_service<Capture>();
+  s.capture->set_source(renderer);
+  // Audio comes after the renderer: the listener follows the camera as it was drawn.
+  s.audio = options.sound ? &world.add_service<OpenAlAudio, AudioService>(world.log) : &world.add_service<AudioService>();
+  s.audio->mute = options.mute;
+  if (!options.input_script.empty()) {
+    if (auto err = s.input->load_file(options.input_script)) {
+      world.log.line(*err);
+      s.ok = false;
+    }
+  }
+  return s;
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+// The one place that installs the engine's services, in the order the frame's stages call them:
+// the player, the test fixtures and the benchmarks all build their worlds through it.
+#include <filesystem>
+#include <string>
+
+namespace engine {
+
+class World;
+class ScriptedInput;
+class Hud;
+class PhysicsWorld;
+class Capture;
+class AudioService;
+
+enum class Picture {
+  none,       // headless: the render model is data, nothing is drawn
+  offscreen,  // a GL context without a window on screen
+  window,     // a window on screen, offscreen when there is no display
+};
+
+struct ServiceOptions {
+  Picture picture = Picture::none;
+  int width = 1280;
+  int height = 720;
+  std::string title = "town";
+  std::filesystem::path input_script;  // empty: no script; the window still feeds events
+  bool guides = false;                 // the editor-guides overlay
+  bool sound = false;                  // play the audio sources on the sound card (else they are data)
+  bool mute = false;                   // the audio service's mute switch, at start
+};
+
+struct InstalledServices {
+  ScriptedInput* input = nullptr;
+  Hud* hud = nullptr;
+  PhysicsWorld* physics = nullptr;
+  Capture* capture = nullptr;
+  AudioService* audio = nullptr;
+  bool picture = false;  // frames are drawn: a GL context was made
+  bool ok = true;        // false: the input script could not be read (logged)
+};
+
+// Window (when asked: events in, frames shown), input, HUD, physics, renderer (with a picture),
+// capture, audio (OpenAL when sound is asked for, else sources as data). Without a GL context the world runs headless, with one log line.
+InstalledServices install_services(World& world, const ServiceOptions& options);
+
+}  // namespace engine
