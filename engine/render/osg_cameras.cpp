@@ -103,7 +103,7 @@ void OsgRenderer::Impl::sync_cameras(World& world) {
     auto* c = static_cast<const Camera*>(h.get());
     if (!c) continue;
     if (const auto& rt = c->target_texture; rt && (!rt->created || rt->width <= 0 || rt->height <= 0)) {
-      auto [it, fresh] = skipped_cameras.try_emplace(h.index, rt->version);
+      auto [it, fresh] = skipped_cameras.try_emplace(h, rt->version);
       if (fresh || it->second != rt->version) {
         it->second = rt->version;
         world.log.linef("camera \"{}\" not rendered: its render texture \"{}\" was not created ({} x {})",
@@ -121,7 +121,7 @@ void OsgRenderer::Impl::sync_cameras(World& world) {
   });
   int order = 0;
   for (const auto& [depth, c] : camera_order) {
-    const std::uint32_t index = c->handle().index;
+    const ComponentHandle index = c->handle();
     auto it = cameras.find(index);
     const RenderTexture* target = c->target_texture.get();
     const bool stale = it != cameras.end() &&
@@ -150,7 +150,7 @@ void OsgRenderer::Impl::copy_read_backs() {
   for (const auto& [depth, c] : camera_order) {
     const auto& rt = c->target_texture;
     if (!rt) continue;
-    auto it = cameras.find(c->handle().index);
+    auto it = cameras.find(c->handle());
     if (it == cameras.end() || !it->second.read_back || !it->second.read_back->fresh) continue;
     ReadBack& r = *it->second.read_back;
     r.fresh = false;

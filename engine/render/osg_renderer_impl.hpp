@@ -112,15 +112,15 @@ struct OsgRenderer::Impl {
   osg::ref_ptr<osg::Texture2D> white;
   osg::ref_ptr<osg::Texture2D> flat_normal;
 
-  std::unordered_map<std::uint32_t, CameraEntry> cameras;
-  std::unordered_map<std::uint32_t, RendererEntry> renderers;
+  std::unordered_map<ComponentHandle, CameraEntry> cameras;
+  std::unordered_map<ComponentHandle, RendererEntry> renderers;
   std::unordered_map<const Material*, MaterialEntry> materials;
   std::set<std::string> unknown_shaders;  // each one logged once
   std::unordered_map<std::string, TextureEntry> textures;
   std::unordered_map<const RenderTexture*, RenderTextureEntry> render_textures;
   std::unordered_map<const Mesh*, osg::ref_ptr<osg::Geometry>> shared_geometry;
   std::vector<std::pair<float, const Camera*>> camera_order;
-  std::unordered_map<std::uint32_t, std::uint32_t> skipped_cameras;  // logged once per target version
+  std::unordered_map<ComponentHandle, std::uint32_t> skipped_cameras;  // logged once per target version
 
   // Scene-wide uniforms.
   osg::ref_ptr<osg::Uniform> ambient, fog_color, fog_params, light_count, light_pos, light_color, light_spot,

@@ -152,7 +152,7 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
   for (const ComponentHandle& h : world.service<RenderRegistry>().renderers) {
     auto* r = static_cast<MeshRenderer*>(h.get());
     if (!r) continue;
-    RendererEntry& e = renderers[h.index];
+    RendererEntry& e = renderers[h];
     if (!e.node) {
       e.node = new osg::MatrixTransform;
       e.geode = new osg::Geode;
@@ -203,7 +203,7 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
     }
     // Hidden renderers keep their nodes so that switching them back on costs nothing; destroyed ones go.
     e.node->setNodeMask(0);
-    if (world.component_at(it->first) == nullptr) {
+    if (it->first.get() == nullptr) {
       world_root->removeChild(e.node);
       caster_root->removeChild(e.node);
       it = renderers.erase(it);
