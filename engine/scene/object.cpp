@@ -59,8 +59,7 @@ void SceneObject::set_local_scale(Vec3 s) {
   moved();
 }
 
-void SceneObject::refresh_world() const {
-  if (!world_dirty_) return;
+void SceneObject::recompute_world() const {
   const Mat4 local = glm::translate(Mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
                      glm::scale(Mat4(1.0f), local_scale_);
   if (const SceneObject* p = parent()) {
@@ -93,21 +92,6 @@ Mat4 SceneObject::world_to_local() const {
     inverse_dirty_ = false;
   }
   return inverse_matrix_;
-}
-
-Vec3 SceneObject::position() const {
-  refresh_world();
-  return world_position_;
-}
-
-Quat SceneObject::rotation() const {
-  refresh_world();
-  return world_rotation_;
-}
-
-Vec3 SceneObject::lossy_scale() const {
-  refresh_world();
-  return world_scale_;
 }
 
 void SceneObject::set_position(Vec3 p) {

@@ -54,9 +54,18 @@ class SceneObject {
   void set_local_position(Vec3 p);
   void set_local_rotation(const Quat& q);
   void set_local_scale(Vec3 s);
-  Vec3 position() const;
-  Quat rotation() const;
-  Vec3 lossy_scale() const;
+  Vec3 position() const {
+    refresh_world();
+    return world_position_;
+  }
+  Quat rotation() const {
+    refresh_world();
+    return world_rotation_;
+  }
+  Vec3 lossy_scale() const {
+    refresh_world();
+    return world_scale_;
+  }
   void set_position(Vec3 p);
   void set_rotation(const Quat& q);
   void set_position_and_rotation(Vec3 p, const Quat& q);
@@ -104,7 +113,10 @@ class SceneObject {
   friend class World;
   void moved();
   void refresh_active(bool parent_active);
-  void refresh_world() const;
+  void refresh_world() const {
+    if (world_dirty_) recompute_world();
+  }
+  void recompute_world() const;
   const Mat4& world_matrix() const;
 
   World* world_;
@@ -119,15 +131,16 @@ class SceneObject {
   mutable bool inverse_dirty_ = true;
   std::uint64_t serial_ = 0;  // creation order
   std::uint32_t transform_version_ = 0;
+  // Next to the flags that guard them: a cached read touches one cache line.
+  mutable Vec3 world_position_{0.0f};
+  mutable Quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable Vec3 world_scale_{1.0f};
   Vec3 local_position_{0.0f};
   Quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 local_scale_{1.0f};
   ObjectRef parent_;
   mutable Mat4 world_matrix_{1.0f};
   mutable Mat4 inverse_matrix_{1.0f};
-  mutable Quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  mutable Vec3 world_position_{0.0f};
-  mutable Vec3 world_scale_{1.0f};
 };
 
 }  // namespace engine
