@@ -60,8 +60,12 @@ void SceneObject::set_local_scale(Vec3 s) {
 }
 
 void SceneObject::recompute_world() const {
-  const Mat4 local = glm::translate(Mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
-                     glm::scale(Mat4(1.0f), local_scale_);
+  // Translation * rotation * scale, written out: the scale multiplies the rotation's columns.
+  Mat4 local = glm::mat4_cast(local_rotation_);
+  local[0] *= local_scale_.x;
+  local[1] *= local_scale_.y;
+  local[2] *= local_scale_.z;
+  local[3] = Vec4(local_position_, 1.0f);
   if (const SceneObject* p = parent()) {
     p->refresh_world();
     world_matrix_ = p->world_matrix_ * local;

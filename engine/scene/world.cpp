@@ -377,6 +377,23 @@ struct World::HandlerCache {
   }
 };
 
+// Inlined into every delivery: a global message meets the guard once per receiver.
+[[gnu::always_inline]] inline bool World::enter_delivery(const SceneObject& target, NameId message) {
+  for (std::size_t i = 0; i < in_flight_count_; ++i) {
+    const Delivery& d = in_flight_[i];
+    if (d.message == message && d.index == target.index_ && d.generation == target.generation_) {
+      log_refused(target, message, false);
+      return false;
+    }
+  }
+  if (in_flight_count_ == in_flight_.size()) {
+    log_refused(target, message, true);
+    return false;
+  }
+  in_flight_[in_flight_count_++] = {target.index_, target.generation_, message};
+  return true;
+}
+
 [[gnu::always_inline]] inline int World::deliver(SceneObject& target, NameId message, const Value& argument,
                                                  HandlerCache& cache) {
   if (!enter_delivery(target, message)) return 0;
@@ -401,22 +418,6 @@ struct World::HandlerCache {
   }
   --in_flight_count_;
   return answered;
-}
-
-bool World::enter_delivery(const SceneObject& target, NameId message) {
-  const ObjectRef ref = target.ref();
-  for (std::size_t i = 0; i < in_flight_count_; ++i) {
-    if (in_flight_[i].message == message && in_flight_[i].target == ref) {
-      log_refused(target, message, false);
-      return false;
-    }
-  }
-  if (in_flight_count_ == in_flight_.size()) {
-    log_refused(target, message, true);
-    return false;
-  }
-  in_flight_[in_flight_count_++] = {ref, message};
-  return true;
 }
 
 void World::log_refused(const SceneObject& target, NameId message, bool nested_too_deep) {

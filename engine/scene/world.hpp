@@ -190,7 +190,8 @@ class World {
   std::vector<ComponentHandle> destroy_component_queue_;
   std::vector<ObjectRef> moved_;
   struct Delivery {
-    ObjectRef target;
+    std::uint32_t index;
+    std::uint32_t generation;
     NameId message;
   };
   std::array<Delivery, max_nested_deliveries> in_flight_{};
