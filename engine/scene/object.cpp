@@ -68,35 +68,28 @@ void SceneObject::recompute_world() const {
   local[3] = Vec4(local_position_, 1.0f);
   if (const SceneObject* p = parent()) {
     p->refresh_world();
-    world_matrix_ = p->world_matrix_ * local;
-    world_position_ = Vec3(p->world_matrix_ * Vec4(local_position_, 1.0f));
+    const Mat4& parent_matrix = world_->world_matrices_[p->index_];
+    world_->world_matrices_[index_] = parent_matrix * local;
+    world_position_ = Vec3(parent_matrix * Vec4(local_position_, 1.0f));
     world_rotation_ = glm::normalize(p->world_rotation_ * local_rotation_);
     world_scale_ = p->world_scale_ * local_scale_;
   } else {
-    world_matrix_ = local;
+    world_->world_matrices_[index_] = local;
     world_position_ = local_position_;
     world_rotation_ = local_rotation_;
     world_scale_ = local_scale_;
   }
   world_dirty_ = false;
-  inverse_dirty_ = true;
 }
 
 const Mat4& SceneObject::world_matrix() const {
   refresh_world();
-  return world_matrix_;
+  return world_->world_matrices_[index_];
 }
 
 Mat4 SceneObject::local_to_world() const { return world_matrix(); }
 
-Mat4 SceneObject::world_to_local() const {
-  refresh_world();
-  if (inverse_dirty_) {
-    inverse_matrix_ = glm::inverse(world_matrix_);
-    inverse_dirty_ = false;
-  }
-  return inverse_matrix_;
-}
+Mat4 SceneObject::world_to_local() const { return glm::inverse(world_matrix()); }
 
 void SceneObject::set_position(Vec3 p) {
   const SceneObject* par = parent();

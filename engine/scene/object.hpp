@@ -117,6 +117,8 @@ class SceneObject {
     if (world_dirty_) recompute_world();
   }
   void recompute_world() const;
+  // The cached world matrix lives in the world, by slot: delivery walks objects, and a lean object
+  // keeps more of them in cache.
   const Mat4& world_matrix() const;
 
   World* world_;
@@ -128,7 +130,6 @@ class SceneObject {
   bool destroying_ = false;
   bool listed_root_ = false;  // has an entry in the world's list of top-level objects
   mutable bool world_dirty_ = true;
-  mutable bool inverse_dirty_ = true;
   std::uint64_t serial_ = 0;  // creation order
   std::uint32_t transform_version_ = 0;
   // Next to the flags that guard them: a cached read touches one cache line.
@@ -139,8 +140,6 @@ class SceneObject {
   Quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 local_scale_{1.0f};
   ObjectRef parent_;
-  mutable Mat4 world_matrix_{1.0f};
-  mutable Mat4 inverse_matrix_{1.0f};
 };
 
 }  // namespace engine

@@ -23,6 +23,7 @@ World::World() : tasks_(*this) {
   // Index 0 stays empty so that a default reference reads as none.
   objects_.emplace_back();
   object_generations_.push_back(0);
+  world_matrices_.emplace_back(1.0f);
   components_.emplace_back();
   component_generations_.push_back(0);
 }
@@ -55,6 +56,7 @@ std::uint32_t World::take_object_slot() {
   }
   objects_.emplace_back();
   object_generations_.push_back(0);
+  world_matrices_.emplace_back(1.0f);
   return static_cast<std::uint32_t>(objects_.size() - 1);
 }
 

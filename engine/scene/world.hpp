@@ -51,8 +51,10 @@ class World {
   SceneObject& create_object(std::string name, SceneObject* parent = nullptr);
   // The current occupant of a slot, whatever its generation.
   SceneObject* object_at(std::uint32_t index) const { return index < objects_.size() ? objects_[index].get() : nullptr; }
+  // The occupant's own generation is read: delivery touches the object anyway, the table it would not.
   SceneObject* object_at(std::uint32_t index, std::uint32_t generation) const {
-    return index < objects_.size() && object_generations_[index] == generation ? objects_[index].get() : nullptr;
+    SceneObject* o = object_at(index);
+    return o && o->generation_ == generation ? o : nullptr;
   }
   // Copies an object, its descendants and their components; references inside the copy follow it.
   // A copy that would be too deep under the given parent is made top-level, with a line logged.
@@ -87,8 +89,8 @@ class World {
     return index < components_.size() ? components_[index].get() : nullptr;
   }
   Component* component_at(std::uint32_t index, std::uint32_t generation) const {
-    return index < components_.size() && component_generations_[index] == generation ? components_[index].get()
-                                                                                      : nullptr;
+    Component* c = component_at(index);
+    return c && c->generation_ == generation ? c : nullptr;
   }
   template <class T>
   T* find_component() const;  // the first active and enabled one in component order
@@ -144,7 +146,7 @@ class World {
   void destroy_everything();
   bool enter_delivery(const SceneObject& target, NameId message);
   // For references of this world only.
-  bool alive(const ObjectRef& r) const { return object_generations_[r.index] == r.generation; }
+  bool alive(const ObjectRef& r) const { return object_at(r.index, r.generation) != nullptr; }
   [[gnu::cold]] void log_refused(const SceneObject& target, NameId message, bool nested_too_deep);
   void destroy_component_now(Component& component);
   void activation_changed(SceneObject& object, bool now_active);
@@ -170,6 +172,7 @@ class World {
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
   std::vector<std::uint32_t> object_generations_;
+  std::vector<Mat4> world_matrices_;  // by slot, valid while the object's cached transform is
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<std::uint32_t> component_generations_;
   // Freed slots wait for the end of the frame, when the hook lists no longer name them, before reuse.
