@@ -81,7 +81,8 @@ SceneObject& World::create_object(std::string name, SceneObject* parent) {
   objects_[index] = std::make_unique<SceneObject>(*this, index, object_generations_[index], std::move(name));
   SceneObject& o = *objects_[index];
   o.serial_ = next_serial_++;
-  creation_order_.push_back(o.ref());
+  o.order_entry_ = static_cast<std::uint32_t>(creation_order_.size());
+  creation_order_.push_back(&o);
   if (parent) {
     o.parent_ = parent->ref();
     parent->children_.push_back(o.ref());
@@ -106,7 +107,10 @@ void World::parent_changed(SceneObject& object) {
 }
 
 void World::compact_object_lists() {
-  std::erase_if(creation_order_, [this](const ObjectRef& r) { return !alive(r); });
+  std::erase(creation_order_, nullptr);
+  for (std::size_t i = 0; i < creation_order_.size(); ++i) {
+    creation_order_[i]->order_entry_ = static_cast<std::uint32_t>(i);
+  }
   std::erase_if(roots_, [this](const RootEntry& e) {
     SceneObject* o = object_at(e.ref.index, e.ref.generation);
     if (o && o->parent()) o->listed_root_ = false;
@@ -221,6 +225,7 @@ void World::destroy_now(SceneObject& object) {
 void World::free_object_slot(SceneObject& object) {
   const std::uint32_t index = object.index_;
   stale_entries_ += object.listed_root_ ? 2 : 1;
+  creation_order_[object.order_entry_] = nullptr;
   objects_[index].reset();
   ++object_generations_[index];
   freed_objects_.push_back(index);
@@ -242,8 +247,7 @@ void World::destroy_component_now(Component& c) {
 
 SceneObject* World::find(std::string_view name) const {
   for (int pass = 0; pass < 2; ++pass) {
-    for (const ObjectRef& r : creation_order_) {
-      SceneObject* o = object_at(r.index, r.generation);
+    for (SceneObject* o : creation_order_) {
       if (!o || !o->active_in_hierarchy_ || o->name != name) continue;
       const SceneObject* root = o;
       while (root->parent()) root = root->parent();

@@ -183,7 +183,8 @@ class World {
     ObjectRef ref;
     std::uint64_t serial;
   };
-  std::vector<ObjectRef> creation_order_;
+  // Destruction empties an object's entry, so the list holds plain pointers.
+  std::vector<SceneObject*> creation_order_;
   std::vector<RootEntry> roots_;
   std::size_t stale_entries_ = 0;
   std::uint64_t next_serial_ = 0;
@@ -250,7 +251,7 @@ template <class F>
 void World::for_each_object(F&& f) const {
   // By index: the callback may create objects, which then come in their turn.
   for (std::size_t i = 0; i < creation_order_.size(); ++i) {
-    if (SceneObject* o = creation_order_[i].get()) f(*o);
+    if (SceneObject* o = creation_order_[i]) f(*o);
   }
 }
 
