@@ -21,7 +21,7 @@ class Component {
   SceneObject& game_object() const { return *object_; }
   World& world() const { return *world_; }
   const TypeInfo& type() const { return *type_; }
-  ComponentHandle handle() const { return {world_, index_}; }
+  ComponentHandle handle() const { return {world_, index_, generation_}; }
 
   bool enabled() const { return enabled_; }
   void set_enabled(bool on);
@@ -55,6 +55,7 @@ class Component {
   SceneObject* object_ = nullptr;
   const TypeInfo* type_ = nullptr;
   std::uint32_t index_ = 0;
+  std::uint32_t generation_ = 0;
   bool enabled_ = true;
   bool created_ = false;
   bool started_ = false;

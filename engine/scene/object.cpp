@@ -7,8 +7,8 @@
 
 namespace engine {
 
-SceneObject::SceneObject(World& world, std::uint32_t index, std::string n)
-    : index_(index), name(std::move(n)), world_(&world) {}
+SceneObject::SceneObject(World& world, std::uint32_t index, std::uint32_t generation, std::string n)
+    : index_(index), generation_(generation), name(std::move(n)), world_(&world) {}
 
 void SceneObject::set_layer(int layer) { layer_ = std::clamp(layer, 0, 31); }
 
@@ -37,6 +37,7 @@ void SceneObject::make_persistent() {
 
 void SceneObject::moved() {
   ++transform_version_;
+  world_dirty_ = true;
   world_->note_moved(*this);
   for (const ObjectRef& c : children_) {
     if (SceneObject* o = c.get()) o->moved();
@@ -58,29 +59,37 @@ void SceneObject::set_local_scale(Vec3 s) {
   moved();
 }
 
-Mat4 SceneObject::local_to_world() const {
-  Mat4 local = glm::translate(Mat4(1.0f), local_position_) * glm::mat4_cast(local_rotation_) *
-               glm::scale(Mat4(1.0f), local_scale_);
-  const SceneObject* p = parent();
-  return p ? p->local_to_world() * local : local;
+void SceneObject::recompute_world() const {
+  // Translation * rotation * scale, written out: the scale multiplies the rotation's columns.
+  Mat4 local = glm::mat4_cast(local_rotation_);
+  local[0] *= local_scale_.x;
+  local[1] *= local_scale_.y;
+  local[2] *= local_scale_.z;
+  local[3] = Vec4(local_position_, 1.0f);
+  if (const SceneObject* p = parent()) {
+    p->refresh_world();
+    const Mat4& parent_matrix = world_->world_matrices_[p->index_];
+    world_->world_matrices_[index_] = parent_matrix * local;
+    world_position_ = Vec3(parent_matrix * Vec4(local_position_, 1.0f));
+    world_rotation_ = glm::normalize(p->world_rotation_ * local_rotation_);
+    world_scale_ = p->world_scale_ * local_scale_;
+  } else {
+    world_->world_matrices_[index_] = local;
+    world_position_ = local_position_;
+    world_rotation_ = local_rotation_;
+    world_scale_ = local_scale_;
+  }
+  world_dirty_ = false;
 }
 
-Mat4 SceneObject::world_to_local() const { return glm::inverse(local_to_world()); }
-
-Vec3 SceneObject::position() const {
-  const SceneObject* p = parent();
-  return p ? p->transform_point(local_position_) : local_position_;
+const Mat4& SceneObject::world_matrix() const {
+  refresh_world();
+  return world_->world_matrices_[index_];
 }
 
-Quat SceneObject::rotation() const {
-  const SceneObject* p = parent();
-  return p ? glm::normalize(p->rotation() * local_rotation_) : local_rotation_;
-}
+Mat4 SceneObject::local_to_world() const { return world_matrix(); }
 
-Vec3 SceneObject::lossy_scale() const {
-  const SceneObject* p = parent();
-  return p ? p->lossy_scale() * local_scale_ : local_scale_;
-}
+Mat4 SceneObject::world_to_local() const { return glm::inverse(world_matrix()); }
 
 void SceneObject::set_position(Vec3 p) {
   const SceneObject* par = parent();
@@ -103,7 +112,7 @@ Vec3 SceneObject::forward() const { return rotation() * vec_forward; }
 Vec3 SceneObject::right() const { return rotation() * vec_right; }
 Vec3 SceneObject::up() const { return rotation() * vec_up; }
 
-Vec3 SceneObject::transform_point(Vec3 p) const { return Vec3(local_to_world() * Vec4(p, 1.0f)); }
+Vec3 SceneObject::transform_point(Vec3 p) const { return Vec3(world_matrix() * Vec4(p, 1.0f)); }
 Vec3 SceneObject::transform_direction(Vec3 d) const { return rotation() * d; }
 Vec3 SceneObject::inverse_transform_point(Vec3 p) const { return Vec3(world_to_local() * Vec4(p, 1.0f)); }
 Vec3 SceneObject::inverse_transform_direction(Vec3 d) const { return glm::inverse(rotation()) * d; }
@@ -114,6 +123,11 @@ void SceneObject::rotate(Vec3 euler_degrees_local) { set_local_rotation(local_ro
 
 void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
   if (new_parent == parent() || new_parent == this || (new_parent && new_parent->is_descendant_of(*this))) return;
+  if (new_parent && new_parent->depth() + height() > max_hierarchy_depth) {
+    world_->log.linef("\"{}\" not moved under \"{}\": the hierarchy would be deeper than {} levels", path(),
+                      new_parent->path(), max_hierarchy_depth);
+    return;
+  }
   const Vec3 wp = position();
   const Quat wr = rotation();
   const Vec3 ws = lossy_scale();
@@ -126,6 +140,7 @@ void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
     new_parent->children_.push_back(ref());
     persistent_ = false;
   }
+  world_->parent_changed(*this);
   if (keep_world) {
     local_position_ = new_parent ? new_parent->inverse_transform_point(wp) : wp;
     local_rotation_ = new_parent ? glm::normalize(glm::inverse(new_parent->rotation()) * wr) : wr;
@@ -154,6 +169,20 @@ bool SceneObject::is_descendant_of(const SceneObject& other) const {
     if (p == &other) return true;
   }
   return false;
+}
+
+int SceneObject::depth() const {
+  int d = 1;
+  for (const SceneObject* p = parent(); p; p = p->parent()) ++d;
+  return d;
+}
+
+int SceneObject::height() const {
+  int deepest = 0;
+  for (const ObjectRef& c : children_) {
+    if (const SceneObject* o = c.get()) deepest = std::max(deepest, o->height());
+  }
+  return deepest + 1;
 }
 
 Component* SceneObject::get_component(const TypeInfo& type) const {

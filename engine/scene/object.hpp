@@ -11,15 +11,21 @@ namespace engine {
 
 struct TypeInfo;
 
+// The deepest a hierarchy may go, counting the top-level object as level 1. Scene data is outside
+// input, and every walk over a hierarchy (activation, transforms, destruction, delivery) recurses,
+// so creating, re-parenting and cloning refuse to go deeper.
+inline constexpr int max_hierarchy_depth = 256;
+
 class SceneObject {
   // Message delivery reads these for every object it visits, so they share the first cache line.
   std::vector<Component*> components_;
   std::vector<ObjectRef> children_;
   std::uint32_t index_;
+  std::uint32_t generation_;
   bool active_in_hierarchy_ = false;
 
  public:
-  SceneObject(World& world, std::uint32_t index, std::string name);
+  SceneObject(World& world, std::uint32_t index, std::uint32_t generation, std::string name);
   SceneObject(const SceneObject&) = delete;
   SceneObject& operator=(const SceneObject&) = delete;
 
@@ -27,7 +33,7 @@ class SceneObject {
   std::string tag = "Untagged";
 
   World& world() const { return *world_; }
-  ObjectRef ref() const { return {world_, index_}; }
+  ObjectRef ref() const { return {world_, index_, generation_}; }
   std::uint32_t index() const { return index_; }
 
   int layer() const { return layer_; }
@@ -40,16 +46,26 @@ class SceneObject {
   void make_persistent();
   bool is_template() const { return template_; }
 
-  // Transform: local values relative to the parent; world values through the parent chain.
+  // Transform: local values relative to the parent; world values through the parent chain, cached
+  // until this object or one of its ancestors moves.
   Vec3 local_position() const { return local_position_; }
   Quat local_rotation() const { return local_rotation_; }
   Vec3 local_scale() const { return local_scale_; }
   void set_local_position(Vec3 p);
   void set_local_rotation(const Quat& q);
   void set_local_scale(Vec3 s);
-  Vec3 position() const;
-  Quat rotation() const;
-  Vec3 lossy_scale() const;
+  Vec3 position() const {
+    refresh_world();
+    return world_position_;
+  }
+  Quat rotation() const {
+    refresh_world();
+    return world_rotation_;
+  }
+  Vec3 lossy_scale() const {
+    refresh_world();
+    return world_scale_;
+  }
   void set_position(Vec3 p);
   void set_rotation(const Quat& q);
   void set_position_and_rotation(Vec3 p, const Quat& q);
@@ -75,6 +91,10 @@ class SceneObject {
   SceneObject* find_child(std::string_view name) const;
   std::string path() const;
   bool is_descendant_of(const SceneObject& other) const;
+  // 1 for a top-level object, one more per parent above.
+  int depth() const;
+  // Levels of this object and its deepest descendant: 1 for a leaf.
+  int height() const;
 
   // Components in the order they were added.
   std::size_t component_count() const { return components_.size(); }
@@ -93,6 +113,13 @@ class SceneObject {
   friend class World;
   void moved();
   void refresh_active(bool parent_active);
+  void refresh_world() const {
+    if (world_dirty_) recompute_world();
+  }
+  void recompute_world() const;
+  // The cached world matrix lives in the world, by slot: delivery walks objects, and a lean object
+  // keeps more of them in cache.
+  const Mat4& world_matrix() const;
 
   World* world_;
   int layer_ = 0;
@@ -101,7 +128,15 @@ class SceneObject {
   bool template_ = false;
   bool moved_listed_ = false;
   bool destroying_ = false;
+  bool listed_root_ = false;  // has an entry in the world's list of top-level objects
+  mutable bool world_dirty_ = true;
+  std::uint64_t serial_ = 0;      // creation order
+  std::uint32_t order_entry_ = 0;  // its entry in the world's creation-order list
   std::uint32_t transform_version_ = 0;
+  // Next to the flags that guard them: a cached read touches one cache line.
+  mutable Vec3 world_position_{0.0f};
+  mutable Quat world_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  mutable Vec3 world_scale_{1.0f};
   Vec3 local_position_{0.0f};
   Quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 local_scale_{1.0f};

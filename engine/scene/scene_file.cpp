@@ -9,8 +9,8 @@
 namespace engine {
 namespace {
 
-// Top-level objects are at depth 1; nothing is nested deeper than this.
-constexpr std::size_t max_hierarchy_depth = 256;
+// Top-level objects are at depth 1; nothing is nested deeper than the world allows.
+constexpr auto max_depth = static_cast<std::size_t>(max_hierarchy_depth);
 
 struct PendingComponent {
   Component* component;
@@ -76,8 +76,8 @@ class SceneBuilder {
     if (j.contains("children")) {
       if (!j["children"].is_array()) {
         warn(o, "\"children\" is not a list");
-      } else if (depth >= max_hierarchy_depth && !j["children"].empty()) {
-        warn(o, "children: nested deeper than " + std::to_string(max_hierarchy_depth) + " levels; skipped");
+      } else if (depth >= max_depth && !j["children"].empty()) {
+        warn(o, "children: nested deeper than " + std::to_string(max_depth) + " levels; skipped");
       } else {
         for (const Json& c : j["children"]) create(c, &o, depth + 1, created);
       }

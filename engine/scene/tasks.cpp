@@ -38,7 +38,7 @@ TaskScheduler::~TaskScheduler() {
   }
 }
 
-double TaskScheduler::now() const { return world_.time.time; }
+double TaskScheduler::now() const { return world_.time.scene_seconds; }
 std::int64_t TaskScheduler::frame() const { return world_.time.frame_count; }
 
 void TaskScheduler::start(Component& owner, NameId name, Task task) {
@@ -101,19 +101,19 @@ void TaskScheduler::collect() {
 
 void TaskScheduler::stop(const Component& owner, NameId name) {
   for (Record& r : records_) {
-    if (r.owner.index == owner.handle().index && r.name == name) r.dead = true;
+    if (r.owner == owner.handle() && r.name == name) r.dead = true;
   }
 }
 
 void TaskScheduler::stop_all(const Component& owner) {
   for (Record& r : records_) {
-    if (r.owner.index == owner.handle().index) r.dead = true;
+    if (r.owner == owner.handle()) r.dead = true;
   }
 }
 
 bool TaskScheduler::running(const Component& owner, NameId name) const {
   return std::any_of(records_.begin(), records_.end(), [&](const Record& r) {
-    return !r.dead && r.owner.index == owner.handle().index && r.name == name;
+    return !r.dead && r.owner == owner.handle() && r.name == name;
   });
 }
 

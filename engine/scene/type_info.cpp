@@ -10,13 +10,15 @@
 namespace engine {
 
 ObjectRef CloneMap::map(ObjectRef r) const {
+  if (!r.get()) return r;
   auto it = objects.find(r.index);
-  return it == objects.end() ? r : ObjectRef{r.world, it->second};
+  return it == objects.end() ? r : r.world->object_at(it->second)->ref();
 }
 
 ComponentHandle CloneMap::map(ComponentHandle h) const {
+  if (!h.get()) return h;
   auto it = components.find(h.index);
-  return it == components.end() ? h : ComponentHandle{h.world, it->second};
+  return it == components.end() ? h : h.world->component_at(it->second)->handle();
 }
 
 void invoke(const Action& action) {

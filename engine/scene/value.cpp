@@ -6,9 +6,9 @@
 
 namespace engine {
 
-SceneObject* ObjectRef::get() const { return world ? world->object_at(index) : nullptr; }
+SceneObject* ObjectRef::get() const { return world ? world->object_at(index, generation) : nullptr; }
 
-Component* ComponentHandle::get() const { return world ? world->component_at(index) : nullptr; }
+Component* ComponentHandle::get() const { return world ? world->component_at(index, generation) : nullptr; }
 
 std::string describe_value(const Value& v) {
   struct Describe {

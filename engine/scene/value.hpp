@@ -12,8 +12,8 @@ class World;
 class SceneObject;
 class Component;
 
-// Objects and components are never moved to another slot, so a slot index names one target for
-// the whole run; a destroyed target leaves its slot empty and every reference to it reads as none.
+// A reference names a slot and the generation of its occupant. Freeing a slot bumps its generation,
+// so every reference to a destroyed target reads as none even after the slot holds a new one.
 struct ObjectRef {
   World* world = nullptr;
   std::uint32_t index = 0;

@@ -9,21 +9,109 @@ namespace engine {
 World::World() : tasks_(*this) {
   // Index 0 stays empty so that a default reference reads as none.
   objects_.emplace_back();
+  object_generations_.push_back(0);
+  world_matrices_.emplace_back(1.0f);
   components_.emplace_back();
+  component_generations_.push_back(0);
 }
 
-World::~World() { clear_services_in_reverse(); }
+World::~World() {
+  destroy_everything();
+  clear_services_in_reverse();
+}
+
+void World::destroy_everything() {
+  // Destruction hooks may create objects; a few passes take those along too.
+  for (int pass = 0; pass < 4 && !roots_.empty(); ++pass) {
+    const std::vector<RootEntry> tops = roots_;
+    for (const RootEntry& e : tops) {
+      if (SceneObject* o = e.ref.get(); o && !o->parent()) destroy_now(*o);
+    }
+    compact_object_lists();
+  }
+  destroy_queue_.clear();
+  destroy_component_queue_.clear();
+  tasks_.collect();
+}
+
+std::uint32_t World::take_object_slot() {
+  if (!free_objects_.empty()) {
+    const std::uint32_t index = free_objects_.back();
+    free_objects_.pop_back();
+    return index;
+  }
+  objects_.emplace_back();
+  object_generations_.push_back(0);
+  world_matrices_.emplace_back(1.0f);
+  return static_cast<std::uint32_t>(objects_.size() - 1);
+}
+
+std::uint32_t World::take_component_slot() {
+  if (!free_components_.empty()) {
+    const std::uint32_t index = free_components_.back();
+    free_components_.pop_back();
+    return index;
+  }
+  components_.emplace_back();
+  component_generations_.push_back(0);
+  return static_cast<std::uint32_t>(components_.size() - 1);
+}
 
 SceneObject& World::create_object(std::string name, SceneObject* parent) {
-  const auto index = static_cast<std::uint32_t>(objects_.size());
-  objects_.push_back(std::make_unique<SceneObject>(*this, index, std::move(name)));
-  SceneObject& o = *objects_.back();
+  if (parent && parent->depth() >= max_hierarchy_depth) {
+    log.linef("\"{}\" made top-level: under \"{}\" it would be deeper than {} levels", name, parent->path(),
+              max_hierarchy_depth);
+    parent = nullptr;
+  }
+  const std::uint32_t index = take_object_slot();
+  objects_[index] = std::make_unique<SceneObject>(*this, index, object_generations_[index], std::move(name));
+  SceneObject& o = *objects_[index];
+  o.serial_ = next_serial_++;
+  o.order_entry_ = static_cast<std::uint32_t>(creation_order_.size());
+  creation_order_.push_back(&o);
   if (parent) {
     o.parent_ = parent->ref();
     parent->children_.push_back(o.ref());
+  } else {
+    roots_.push_back({o.ref(), o.serial_});
+    o.listed_root_ = true;
   }
   o.refresh_active(parent ? parent->active_in_hierarchy_ : true);
   return o;
+}
+
+void World::parent_changed(SceneObject& object) {
+  if (object.parent()) {
+    if (object.listed_root_) ++stale_entries_;
+    return;
+  }
+  if (object.listed_root_) return;
+  const auto at = std::upper_bound(roots_.begin(), roots_.end(), object.serial_,
+                                   [](std::uint64_t serial, const RootEntry& e) { return serial < e.serial; });
+  roots_.insert(at, {object.ref(), object.serial_});
+  object.listed_root_ = true;
+}
+
+void World::compact_object_lists() {
+  std::erase(creation_order_, nullptr);
+  for (std::size_t i = 0; i < creation_order_.size(); ++i) {
+    creation_order_[i]->order_entry_ = static_cast<std::uint32_t>(i);
+  }
+  std::erase_if(roots_, [this](const RootEntry& e) {
+    SceneObject* o = object_at(e.ref.index, e.ref.generation);
+    if (o && o->parent()) o->listed_root_ = false;
+    return !o || !o->listed_root_;
+  });
+  stale_entries_ = 0;
+}
+
+void World::release_freed_slots() {
+  free_objects_.insert(free_objects_.end(), freed_objects_.begin(), freed_objects_.end());
+  freed_objects_.clear();
+  free_components_.insert(free_components_.end(), freed_components_.begin(), freed_components_.end());
+  freed_components_.clear();
+  // Dropping stale entries costs a pass over the lists, so it waits until they are a good part of them.
+  if (stale_entries_ * 4 > creation_order_.size()) compact_object_lists();
 }
 
 void World::mark_template(SceneObject& object) {
@@ -32,21 +120,23 @@ void World::mark_template(SceneObject& object) {
 }
 
 Component& World::add_component(SceneObject& object, const TypeInfo& type) {
-  const auto index = static_cast<std::uint32_t>(components_.size());
-  components_.push_back(type.create());
-  Component& c = *components_.back();
+  const std::uint32_t index = take_component_slot();
+  components_[index] = type.create();
+  Component& c = *components_[index];
   c.world_ = this;
   c.object_ = &object;
   c.type_ = &type;
   c.index_ = index;
+  c.generation_ = component_generations_[index];
   object.components_.push_back(&c);
   for (std::size_t i = 0; i < hook_count; ++i) {
     if (type.hooks & hook_bit(static_cast<Hook>(i))) hook_lists_[i].push_back(index);
   }
-  pending_start_.push_back(index);
+  const ComponentHandle handle = c.handle();
+  pending_start_.push_back(handle);
   if (object.active_in_hierarchy()) {
     run_created(c);
-    if (c.enabled_ && components_[index]) run_enabled(c);
+    if (c.enabled_ && handle.get()) run_enabled(c);
   }
   return c;
 }
@@ -115,7 +205,16 @@ void World::destroy_now(SceneObject& object) {
     auto& siblings = p->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), ref), siblings.end());
   }
-  objects_[ref.index].reset();
+  free_object_slot(object);
+}
+
+void World::free_object_slot(SceneObject& object) {
+  const std::uint32_t index = object.index_;
+  stale_entries_ += object.listed_root_ ? 2 : 1;
+  creation_order_[object.order_entry_] = nullptr;
+  objects_[index].reset();
+  ++object_generations_[index];
+  freed_objects_.push_back(index);
 }
 
 void World::destroy_component_now(Component& c) {
@@ -127,16 +226,18 @@ void World::destroy_component_now(Component& c) {
   auto& list = c.object_->components_;
   list.erase(std::remove(list.begin(), list.end(), &c), list.end());
   components_[index].reset();
+  ++component_generations_[index];
+  freed_components_.push_back(index);
   hook_lists_dirty_ = true;
 }
 
 SceneObject* World::find(std::string_view name) const {
   for (int pass = 0; pass < 2; ++pass) {
-    for (const auto& o : objects_) {
+    for (SceneObject* o : creation_order_) {
       if (!o || !o->active_in_hierarchy_ || o->name != name) continue;
-      const SceneObject* root = o.get();
+      const SceneObject* root = o;
       while (root->parent()) root = root->parent();
-      if (root->persistent_ == (pass == 0)) return o.get();
+      if (root->persistent_ == (pass == 0)) return o;
     }
   }
   return nullptr;
@@ -148,9 +249,10 @@ SceneObject* World::find_path(std::string_view path, bool include_inactive) cons
   const std::size_t slash = path.find('/');
   const std::string_view head = path.substr(0, slash);
   SceneObject* current = nullptr;
-  for (const auto& o : objects_) {
+  for (const RootEntry& e : roots_) {
+    SceneObject* o = object_at(e.ref.index, e.ref.generation);
     if (o && !o->parent() && o->name == head && (include_inactive || o->active_in_hierarchy_)) {
-      current = o.get();
+      current = o;
       if (!o->template_ || include_inactive) break;
     }
   }
@@ -174,17 +276,23 @@ SceneObject* World::find_path(std::string_view path, bool include_inactive) cons
 
 std::vector<SceneObject*> World::roots() const {
   std::vector<SceneObject*> out;
-  for (const auto& o : objects_) {
-    if (o && !o->parent()) out.push_back(o.get());
+  for (const RootEntry& e : roots_) {
+    SceneObject* o = object_at(e.ref.index, e.ref.generation);
+    if (o && !o->parent()) out.push_back(o);
   }
   return out;
 }
 
 std::size_t World::object_count() const {
-  return static_cast<std::size_t>(std::count_if(objects_.begin(), objects_.end(), [](const auto& o) { return o != nullptr; }));
+  return objects_.size() - 1 - free_objects_.size() - freed_objects_.size();
 }
 
 SceneObject& World::clone(const SceneObject& original, SceneObject* parent) {
+  if (parent && parent->depth() + original.height() > max_hierarchy_depth) {
+    log.linef("copy of \"{}\" made top-level: under \"{}\" it would be deeper than {} levels", original.path(),
+              parent->path(), max_hierarchy_depth);
+    parent = nullptr;
+  }
   CloneMap map;
   std::vector<std::pair<const Component*, Component*>> pairs;
   SceneObject& copy = clone_tree(original, parent, map, pairs);
@@ -197,17 +305,14 @@ SceneObject& World::clone(const SceneObject& original, SceneObject* parent) {
 
 SceneObject& World::clone_tree(const SceneObject& original, SceneObject* parent, CloneMap& map,
                               std::vector<std::pair<const Component*, Component*>>& pairs) {
-  SceneObject& copy = create_object(original.name, nullptr);
+  SceneObject& copy = create_object(original.name, parent);
   copy.set_active(false);
   copy.tag = original.tag;
   copy.layer_ = original.layer_;
   copy.local_position_ = original.local_position_;
   copy.local_rotation_ = original.local_rotation_;
   copy.local_scale_ = original.local_scale_;
-  if (parent) {
-    copy.parent_ = parent->ref();
-    parent->children_.push_back(copy.ref());
-  } else if (original.parent()) {
+  if (!parent && original.parent()) {
     // A copy without a given parent keeps the original's world placement at the top level.
     copy.local_position_ = original.position();
     copy.local_rotation_ = original.rotation();
@@ -233,7 +338,7 @@ SceneObject& World::clone_tree(const SceneObject& original, SceneObject* parent,
 void World::note_moved(SceneObject& object) {
   if (!track_moves_ || object.moved_listed_) return;
   object.moved_listed_ = true;
-  moved_.push_back(object.index_);
+  moved_.push_back(object.ref());
 }
 
 bool World::call(Component& component, NameId operation, const Value& argument) {
@@ -264,9 +369,27 @@ struct World::HandlerCache {
   }
 };
 
+// Inlined into every delivery: a global message meets the guard once per receiver.
+[[gnu::always_inline]] inline bool World::enter_delivery(const SceneObject& target, NameId message) {
+  for (std::size_t i = 0; i < in_flight_count_; ++i) {
+    const Delivery& d = in_flight_[i];
+    if (d.message == message && d.index == target.index_ && d.generation == target.generation_) {
+      log_refused(target, message, false);
+      return false;
+    }
+  }
+  if (in_flight_count_ == in_flight_.size()) {
+    log_refused(target, message, true);
+    return false;
+  }
+  in_flight_[in_flight_count_++] = {target.index_, target.generation_, message};
+  return true;
+}
+
 [[gnu::always_inline]] inline int World::deliver(SceneObject& target, NameId message, const Value& argument,
                                                  HandlerCache& cache) {
-  const std::uint32_t self = target.index_;
+  if (!enter_delivery(target, message)) return 0;
+  const ObjectRef self = target.ref();
   int answered = 0;
   for (std::size_t i = 0; i < target.components_.size(); ++i) {
     Component* c = target.components_[i];
@@ -283,17 +406,30 @@ struct World::HandlerCache {
       ++answered;
     }
     // A handler may destroy its own object at once.
-    if (!objects_[self]) break;
+    if (!alive(self)) break;
   }
+  --in_flight_count_;
   return answered;
+}
+
+void World::log_refused(const SceneObject& target, NameId message, bool nested_too_deep) {
+  ++refusals_;
+  if (nested_too_deep) {
+    log.linef("message \"{}\" to \"{}\" refused: more than {} deliveries nested", name_of(message), target.path(),
+              max_nested_deliveries);
+  } else {
+    log.linef("message \"{}\" to \"{}\" refused: it is already being delivered there", name_of(message),
+              target.path());
+  }
 }
 
 int World::deliver_tree(SceneObject& target, NameId message, const Value& argument, HandlerCache& cache) {
   if (!target.active_in_hierarchy_) return 0;
-  const std::uint32_t self = target.index_;
+  const ObjectRef self = target.ref();
   int answered = deliver(target, message, argument, cache);
-  for (std::size_t i = 0; objects_[self] && i < target.children_.size(); ++i) {
-    if (SceneObject* child = object_at(target.children_[i].index)) {
+  for (std::size_t i = 0; alive(self) && i < target.children_.size(); ++i) {
+    const ObjectRef& c = target.children_[i];
+    if (SceneObject* child = object_at(c.index, c.generation)) {
       answered += deliver_tree(*child, message, argument, cache);
     }
   }
@@ -311,12 +447,13 @@ int World::broadcast_each(const std::vector<ObjectRef>& targets, NameId message,
   HandlerCache cache;
   int answered = 0;
   for (std::size_t t = 0; t < targets.size(); ++t) {
-    SceneObject* target = object_at(targets[t].index);
+    SceneObject* target = object_at(targets[t].index, targets[t].generation);
     if (!target || !target->active_in_hierarchy_) continue;
-    const std::uint32_t self = target->index_;
+    const ObjectRef self = target->ref();
     answered += deliver(*target, message, argument, cache);
-    for (std::size_t i = 0; objects_[self] && i < target->children_.size(); ++i) {
-      if (SceneObject* child = object_at(target->children_[i].index)) {
+    for (std::size_t i = 0; alive(self) && i < target->children_.size(); ++i) {
+      const ObjectRef& c = target->children_[i];
+      if (SceneObject* child = object_at(c.index, c.generation)) {
         answered += deliver_tree(*child, message, argument, cache);
       }
     }
@@ -330,9 +467,12 @@ void World::log_no_receiver(const SceneObject& target, NameId message) {
 
 int World::send(SceneObject& target, NameId message, const Value& argument, Require require) {
   const ObjectRef ref = target.ref();
+  const std::uint64_t refusals = refusals_;
   HandlerCache cache;
   const int answered = target.active_in_hierarchy_ ? deliver(target, message, argument, cache) : 0;
-  if (answered == 0 && require == Require::yes && ref.get()) log_no_receiver(target, message);
+  if (answered == 0 && require == Require::yes && alive(ref) && refusals == refusals_) {
+    log_no_receiver(target, message);
+  }
   return answered;
 }
 
@@ -341,9 +481,10 @@ int World::send(SceneObject& target, std::string_view message, const Value& argu
 }
 
 int World::broadcast_required(SceneObject& target, NameId message, const Value& argument) {
-  const std::uint32_t self = target.index_;
+  const ObjectRef self = target.ref();
+  const std::uint64_t refusals = refusals_;
   const int answered = deliver_tree(target, message, argument);
-  if (answered == 0 && objects_[self]) log_no_receiver(target, message);
+  if (answered == 0 && alive(self) && refusals == refusals_) log_no_receiver(target, message);
   return answered;
 }
 
@@ -354,13 +495,13 @@ int World::broadcast(SceneObject& target, std::string_view message, const Value&
 void World::run_starts() {
   // Components added by a start hook get their own start in the same pass.
   for (std::size_t i = 0; i < pending_start_.size(); ++i) {
-    Component* c = component_at(pending_start_[i]);
+    Component* c = pending_start_[i].get();
     if (!c || c->started_ || !c->is_active_and_enabled()) continue;
     c->started_ = true;
     c->on_start();
   }
-  std::erase_if(pending_start_, [this](std::uint32_t index) {
-    const Component* c = component_at(index);
+  std::erase_if(pending_start_, [](const ComponentHandle& h) {
+    const Component* c = h.get();
     return !c || c->started_;
   });
 }
@@ -381,8 +522,10 @@ void World::frame(float delta_seconds) {
                                         : std::min(delta_seconds, time.maximum_delta_time);
   dt = std::max(dt, 0.0f) * time.time_scale;
   time.delta_time = dt;
-  time.time += dt;
-  time.real_time += delta_seconds;
+  time.scene_seconds += dt;
+  time.real_seconds += delta_seconds;
+  time.time = static_cast<float>(time.scene_seconds);
+  time.real_time = static_cast<float>(time.real_seconds);
   ++time.frame_count;
 
   run_services(&Service::begin_frame);
@@ -391,15 +534,19 @@ void World::frame(float delta_seconds) {
   // The step clock catches up with scene time, a bounded number of steps per frame.
   const int max_steps = std::max(1, static_cast<int>(time.maximum_delta_time / time.fixed_delta_time) + 1);
   int steps = 0;
-  while (time.fixed_time + time.fixed_delta_time <= time.time + 1e-6f && steps < max_steps) {
-    time.fixed_time += time.fixed_delta_time;
+  while (time.fixed_seconds + time.fixed_delta_time <= time.scene_seconds + 1e-6 && steps < max_steps) {
+    time.fixed_seconds += time.fixed_delta_time;
+    time.fixed_time = static_cast<float>(time.fixed_seconds);
     time.in_physics_step = true;
     run_hook(Hook::physics_step);
     run_services(&Service::physics_step);
     time.in_physics_step = false;
     ++steps;
   }
-  if (steps == max_steps) time.fixed_time = std::max(time.fixed_time, time.time - time.fixed_delta_time);
+  if (steps == max_steps) {
+    time.fixed_seconds = std::max(time.fixed_seconds, time.scene_seconds - time.fixed_delta_time);
+    time.fixed_time = static_cast<float>(time.fixed_seconds);
+  }
 
   run_hook(Hook::update);
   tasks_.resume_due();
@@ -432,6 +579,7 @@ void World::end_of_frame() {
     load_zone(*this, next);
   }
   compact_hook_lists();
+  release_freed_slots();
 }
 
 void World::compact_hook_lists() {
@@ -450,8 +598,10 @@ bool World::load_scene(const std::string& name) {
 
 void World::unload_scene() {
   run_services(&Service::scene_unloading);
-  for (SceneObject* root : roots()) {
-    if (!root->persistent_) destroy_now(*root);
+  // By reference: a destruction hook may destroy another top-level object at once.
+  const std::vector<RootEntry> tops = roots_;
+  for (const RootEntry& e : tops) {
+    if (SceneObject* o = e.ref.get(); o && !o->parent() && !o->persistent_) destroy_now(*o);
   }
   destroy_queue_.clear();
   destroy_component_queue_.clear();

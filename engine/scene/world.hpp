@@ -11,6 +11,7 @@
 #include "engine/scene/tasks.hpp"
 #include "engine/scene/type_info.hpp"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,6 +21,9 @@
 namespace engine {
 
 enum class Require { no, yes };
+
+// Deliveries in progress at once: a handler that sends a message starts a nested one.
+inline constexpr std::size_t max_nested_deliveries = 32;
 
 class World {
  public:
@@ -51,9 +55,17 @@ class World {
   T* find_singleton() const;
 
   // Objects.
+  // Under a parent already max_hierarchy_depth deep, the object is made top-level instead and a line logged.
   SceneObject& create_object(std::string name, SceneObject* parent = nullptr);
+  // The current occupant of a slot, whatever its generation.
   SceneObject* object_at(std::uint32_t index) const { return index < objects_.size() ? objects_[index].get() : nullptr; }
+  // The occupant's own generation is read: delivery touches the object anyway, the table it would not.
+  SceneObject* object_at(std::uint32_t index, std::uint32_t generation) const {
+    SceneObject* o = object_at(index);
+    return o && o->generation_ == generation ? o : nullptr;
+  }
   // Copies an object, its descendants and their components; references inside the copy follow it.
+  // A copy that would be too deep under the given parent is made top-level, with a line logged.
   SceneObject& clone(const SceneObject& original, SceneObject* parent = nullptr);
   void destroy(SceneObject& object);  // at the end of the frame
   void destroy_immediate(SceneObject& object);
@@ -64,10 +76,19 @@ class World {
   // "/a/b/c": a top-level object and its descendants by name.
   SceneObject* find_path(std::string_view path, bool include_inactive = false) const;
   // Every loaded object in creation order: inactive ones and templates included.
+  // Objects created by the callback come in their turn.
   template <class F>
   void for_each_object(F&& f) const;
+  // Top-level objects in creation order.
   std::vector<SceneObject*> roots() const;
   std::size_t object_count() const;
+  // Slots the object and component arrays hold, free ones included: they are reused, so a long
+  // session of loads and spawns does not grow them.
+  struct SlotCounts {
+    std::size_t objects;
+    std::size_t components;
+  };
+  SlotCounts slot_capacity() const { return {objects_.size(), components_.size()}; }
   void mark_template(SceneObject& object);
 
   // Components.
@@ -75,10 +96,16 @@ class World {
   Component* component_at(std::uint32_t index) const {
     return index < components_.size() ? components_[index].get() : nullptr;
   }
+  Component* component_at(std::uint32_t index, std::uint32_t generation) const {
+    Component* c = component_at(index);
+    return c && c->generation_ == generation ? c : nullptr;
+  }
   template <class T>
   T* find_component() const;  // the first active and enabled one in component order
 
-  // Messages: only active objects receive; "required" logs when nobody answers.
+  // Messages: only active objects receive; "required" logs when nobody answers. A message sent to an
+  // object while that same message is being delivered to it is refused with a line logged, as is one
+  // nested deeper than max_nested_deliveries.
   int send(SceneObject& target, NameId message, const Value& argument = {}, Require require = Require::no);
   int send(SceneObject& target, std::string_view message, const Value& argument = {}, Require require = Require::no);
   int broadcast(SceneObject& target, NameId message, const Value& argument = {}, Require require = Require::no) {
@@ -104,7 +131,8 @@ class World {
   // Runs the quit hooks once.
   void quit();
 
-  // Scenes: a load replaces every object that is not persistent, at the end of the frame.
+  // Scenes: a load replaces every object that is not persistent, at the end of the frame. Unloading
+  // runs their disable and destroy hooks and stops their tasks.
   bool load_scene(const std::string& name);
   const std::string& scene_name() const { return scene_name_; }
   void set_scene_name(std::string name) { scene_name_ = std::move(name); }
@@ -120,6 +148,17 @@ class World {
   friend class Component;
 
   void destroy_now(SceneObject& object);
+  void free_object_slot(SceneObject& object);
+  std::uint32_t take_object_slot();
+  std::uint32_t take_component_slot();
+  void release_freed_slots();
+  void parent_changed(SceneObject& object);
+  void compact_object_lists();
+  void destroy_everything();
+  bool enter_delivery(const SceneObject& target, NameId message);
+  // For references of this world only.
+  bool alive(const ObjectRef& r) const { return object_at(r.index, r.generation) != nullptr; }
+  [[gnu::cold]] void log_refused(const SceneObject& target, NameId message, bool nested_too_deep);
   void destroy_component_now(Component& component);
   void activation_changed(SceneObject& object, bool now_active);
   void run_created(Component& c);
@@ -142,12 +181,36 @@ class World {
   void run_services(void (Service::*stage)(World&));
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
+  std::vector<std::uint32_t> object_generations_;
+  std::vector<Mat4> world_matrices_;  // by slot, valid while the object's cached transform is
   std::vector<std::unique_ptr<Component>> components_;
+  std::vector<std::uint32_t> component_generations_;
+  // Freed slots wait for the end of the frame, when the hook lists no longer name them, before reuse.
+  std::vector<std::uint32_t> freed_objects_, free_objects_;
+  std::vector<std::uint32_t> freed_components_, free_components_;
+  // Live objects and top-level objects in creation order; entries that went stale are dropped in bulk.
+  struct RootEntry {
+    ObjectRef ref;
+    std::uint64_t serial;
+  };
+  // Destruction empties an object's entry, so the list holds plain pointers.
+  std::vector<SceneObject*> creation_order_;
+  std::vector<RootEntry> roots_;
+  std::size_t stale_entries_ = 0;
+  std::uint64_t next_serial_ = 0;
   std::vector<std::uint32_t> hook_lists_[hook_count];
-  std::vector<std::uint32_t> pending_start_;
+  std::vector<ComponentHandle> pending_start_;
   std::vector<ObjectRef> destroy_queue_;
   std::vector<ComponentHandle> destroy_component_queue_;
-  std::vector<std::uint32_t> moved_;
+  std::vector<ObjectRef> moved_;
+  struct Delivery {
+    std::uint32_t index;
+    std::uint32_t generation;
+    NameId message;
+  };
+  std::array<Delivery, max_nested_deliveries> in_flight_{};
+  std::size_t in_flight_count_ = 0;
+  std::uint64_t refusals_ = 0;
   bool track_moves_ = false;
   bool hook_lists_dirty_ = false;
   bool quit_requested_ = false;
@@ -208,8 +271,8 @@ T* World::find_singleton() const {
 template <class F>
 void World::for_each_object(F&& f) const {
   // By index: the callback may create objects, which then come in their turn.
-  for (std::size_t i = 0; i < objects_.size(); ++i) {
-    if (SceneObject* o = objects_[i].get()) f(*o);
+  for (std::size_t i = 0; i < creation_order_.size(); ++i) {
+    if (SceneObject* o = creation_order_[i]) f(*o);
   }
 }
 
@@ -224,8 +287,8 @@ T* World::find_component() const {
 
 template <class F>
 void World::drain_moved(F&& f) {
-  for (std::uint32_t i : moved_) {
-    if (SceneObject* o = object_at(i)) {
+  for (const ObjectRef& r : moved_) {
+    if (SceneObject* o = r.get()) {
       o->moved_listed_ = false;
       f(*o);
     }
