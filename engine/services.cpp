@@ -28,7 +28,11 @@ InstalledServices install_services(World& world, const ServiceOptions& options) 
   world.singleton<Screen>() = Screen{options.width, options.height, 96.0f};
   world.singleton<Guides>().visible = options.guides;
   InstalledServices s;
-  // The window comes first: its events feed this frame's input, and it is torn down last.
+  // Audio comes before the window: finding out whether a sound card answers forks the process,
+  // which is safe only while no driver has started threads of its own.
+  s.audio = options.sound ? &world.add_service<OpenAlAudio, AudioService>(world.log) : &world.add_service<AudioService>();
+  s.audio->mute = options.mute;
+  // The window comes next: its events feed this frame's input.
   s.picture = open_picture(world, options);
   s.input = &world.add_service<ScriptedInput, Input>();
   s.hud = &world.add_service<Hud>();
@@ -42,9 +46,6 @@ InstalledServices install_services(World& world, const ServiceOptions& options) 
   }
   s.capture = &world.add_service<Capture>();
   s.capture->set_source(renderer);
-  // Audio comes after the renderer: the listener follows the camera as it was drawn.
-  s.audio = options.sound ? &world.add_service<OpenAlAudio, AudioService>(world.log) : &world.add_service<AudioService>();
-  s.audio->mute = options.mute;
   if (!options.input_script.empty()) {
     if (auto err = s.input->load_file(options.input_script)) {
       world.log.line(*err);

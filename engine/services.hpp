@@ -40,8 +40,8 @@ struct InstalledServices {
   bool ok = true;        // false: the input script could not be read (logged)
 };
 
-// Window (when asked: events in, frames shown), input, HUD, physics, renderer (with a picture),
-// capture, audio (OpenAL when sound is asked for, else sources as data). Without a GL context the world runs headless, with one log line.
+// Audio (OpenAL when sound is asked for, else sources as data), window (when asked: events in,
+// frames shown), input, HUD, physics, renderer (with a picture), capture. Without a GL context the world runs headless, with one log line.
 InstalledServices install_services(World& world, const ServiceOptions& options);
 
 }  // namespace engine
