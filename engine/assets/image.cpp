@@ -3,7 +3,7 @@
 #include "engine/assets/assets.hpp"
 
 #include <fmt/format.h>
-#include <stb_image.h>
+#include <png.h>
 #include <stb_image_write.h>
 #include <turbojpeg.h>
 
@@ -40,8 +40,9 @@ Format format_of(const std::uint8_t* data, std::size_t size) {
   return starts_with(png) ? Format::png : starts_with(jpeg) ? Format::jpeg : Format::none;
 }
 
-// JPEG goes to libjpeg-turbo: the stb of Debian 12 writes past its Huffman table on a malformed
-// table in a nine-byte file.
+// Decoding goes to libpng and libjpeg-turbo rather than stb: Debian 12's stb writes past its
+// Huffman table on a malformed nine-byte JPEG, and grows a PNG's data buffer to whatever a chunk
+// length claims.
 class JpegDecoder {
  public:
   JpegDecoder() : handle_(tjInitDecompress()) {}
@@ -84,12 +85,35 @@ std::optional<std::string> check_size(int w, int h, int max_side) {
   return {};
 }
 
-std::optional<std::string> png_header(const std::uint8_t* data, std::size_t size, int& w, int& h) {
-  int n = 0;
-  if (!stbi_info_from_memory(data, static_cast<int>(size), &w, &h, &n)) {
-    return std::string(stbi_failure_reason() ? stbi_failure_reason() : "unreadable header");
+bool decode_png(Image& out, const std::uint8_t* data, std::size_t size, std::string& error, int max_side) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  std::optional<std::string> refused;
+  if (!png_image_begin_read_from_memory(&png, data, size)) {
+    refused = png.message;
+  } else {
+    refused = check_size(static_cast<int>(std::min<png_uint_32>(png.width, INT_MAX)),
+                         static_cast<int>(std::min<png_uint_32>(png.height, INT_MAX)), max_side);
   }
-  return {};
+  std::vector<std::uint8_t> pixels;
+  if (!refused) {
+    png.format = PNG_FORMAT_RGBA;
+    pixels.resize(PNG_IMAGE_SIZE(png));
+    // A negative stride puts the bottom row first, as the engine keeps them.
+    const auto stride = -static_cast<png_int_32>(PNG_IMAGE_ROW_STRIDE(png));
+    if (!png_image_finish_read(&png, nullptr, pixels.data(), stride, nullptr)) refused = png.message;
+  }
+  png_image_free(&png);
+  if (refused) {
+    error = *refused;
+    return false;
+  }
+  out.width = static_cast<int>(png.width);
+  out.height = static_cast<int>(png.height);
+  out.rgba = std::move(pixels);
+  out.placeholder = false;
+  ++out.version;
+  return true;
 }
 
 bool decode_jpeg(Image& out, const std::uint8_t* data, std::size_t size, std::string& error, int max_side) {
@@ -109,22 +133,6 @@ bool decode_jpeg(Image& out, const std::uint8_t* data, std::size_t size, std::st
   out.width = w;
   out.height = h;
   out.rgba = std::move(pixels);
-  out.placeholder = false;
-  ++out.version;
-  return true;
-}
-
-bool take(Image& out, stbi_uc* data, int w, int h, std::string& error) {
-  if (!data || w <= 0 || h <= 0) {
-    stbi_image_free(data);
-    error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode";
-    return false;
-  }
-  out.width = w;
-  out.height = h;
-  out.rgba.assign(data, data + static_cast<std::size_t>(w) * h * 4);
-  stbi_image_free(data);
-  flip_rows(out.rgba.data(), w, h);
   out.placeholder = false;
   ++out.version;
   return true;
@@ -152,16 +160,7 @@ bool decode_image(Image& out, const std::uint8_t* data, std::size_t size, std::s
     return false;
   }
   if (format == Format::jpeg) return decode_jpeg(out, data, size, error, max_side);
-  int w = 0, h = 0;
-  std::optional<std::string> refused = png_header(data, size, w, h);
-  if (!refused) refused = check_size(w, h, max_side);
-  if (refused) {
-    error = *refused;
-    return false;
-  }
-  int n = 0;
-  stbi_uc* pixels = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &n, 4);
-  return take(out, pixels, w, h, error);
+  return decode_png(out, data, size, error, max_side);
 }
 
 Image magenta_image(std::string name) {

@@ -59,10 +59,20 @@ INSTANTIATE_TEST_SUITE_P(Faces, ObjFiles, ::testing::ValuesIn(obj_cases),
 
 std::string be32(std::uint32_t v) { return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; }
 
-// A PNG signature and an IHDR chunk claiming a size; no pixel data follows.
+std::uint32_t crc32(const std::string& bytes) {
+  std::uint32_t c = 0xffffffffu;
+  for (unsigned char b : bytes) {
+    c ^= b;
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+// A PNG signature, a well-formed IHDR chunk claiming a size, and an empty data chunk.
 std::string png_header(std::uint32_t w, std::uint32_t h) {
-  return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + "IHDR" + be32(w) + be32(h) +
-         std::string("\x08\x06\0\0\0", 5) + be32(0);
+  const std::string header = "IHDR" + be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + be32(13) + header + be32(crc32(header)) + be32(0) + "IDAT" +
+         be32(crc32("IDAT"));
 }
 
 std::string small_png(int side) {
@@ -115,8 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ImageCase{"Bmp", "BM" + std::string(36, '\0'), 8192, "not a PNG or JPEG image"},
                       ImageCase{"PngClaimingHalfAGigabyte", png_header(16384, 8192), 8192,
                                 "16384 x 8192 pixels, larger than the limit of 8192 x 8192"},
-                      ImageCase{"PngClaimingTwoGigabytes", png_header(32768, 16384), 8192, "unknown image type"},
-                      ImageCase{"PngZeroWide", png_header(0, 16), 8192, "unknown image type"},
+                      ImageCase{"PngClaimingTwoGigabytes", png_header(32768, 16384), 8192,
+                                "32768 x 16384 pixels, larger than the limit of 8192 x 8192"},
+                      ImageCase{"PngZeroWide", png_header(0, 16), 8192, "Invalid IHDR data"},
                       ImageCase{"Empty", "", 8192, "not a PNG or JPEG image"},
                       ImageCase{"SmallJpeg", test_image("small.jpg"), 8192, ""},
                       ImageCase{"JpegOverTheCap", test_image("small.jpg"), 4, "8 x 6 pixels, larger than the limit"},
