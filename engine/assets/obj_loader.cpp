@@ -5,7 +5,10 @@
 
 #include <tiny_obj_loader.h>
 
+#include <algorithm>
+#include <array>
 #include <map>
+#include <string_view>
 #include <tuple>
 
 namespace engine {
@@ -74,6 +77,30 @@ bool convert(Mesh& out, const tinyobj::ObjReader& reader, std::string& error) {
   return true;
 }
 
+// Only the statements a mesh is built from reach the library: the others (skin weights, lines,
+// points, material files) are not used, and the library converts a skin weight's joint to an
+// integer without a range check.
+std::string mesh_statements(const std::string& text) {
+  static constexpr std::array<std::string_view, 6> kept = {"v", "vt", "vn", "f", "o", "g"};
+  std::string out;
+  out.reserve(text.size());
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + start, end - start);
+    const std::size_t first = line.find_first_not_of(" \t");
+    const std::string_view rest = first == std::string_view::npos ? std::string_view() : line.substr(first);
+    const std::string_view keyword = rest.substr(0, rest.find_first_of(" \t\r"));
+    if (std::find(kept.begin(), kept.end(), keyword) != kept.end()) {
+      out.append(line);
+      out.push_back('\n');
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
 tinyobj::ObjReaderConfig config() {
   tinyobj::ObjReaderConfig c;
   c.triangulate = true;
@@ -95,7 +122,7 @@ bool load_obj(Mesh& out, const std::filesystem::path& file, std::string& error) 
 bool parse_obj(Mesh& out, const std::string& text, std::string& error) {
   tinyobj::ObjReader reader;
   // Materials of the file are ignored: the scene gives each renderer its material.
-  reader.ParseFromString(text, std::string(), config());
+  reader.ParseFromString(mesh_statements(text), std::string(), config());
   return convert(out, reader, error);
 }
 

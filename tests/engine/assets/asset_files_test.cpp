@@ -53,6 +53,8 @@ const ObjCase obj_cases[] = {
     {"NormalPastTheEnd", "f 1//1 2//2 3//3\n", "a face names a normal"},
     {"UvPastTheEnd", "f 1/1 2/2 3/1\n", "a face names a texture coordinate"},
     {"UvBeforeTheStart", "f 1/-3 2/1 3/1\n", "a face names a texture coordinate"},
+    // A skin weight's joint far past an integer's range: such statements are not read at all.
+    {"SkinWeightOutOfRange", "vw 0 1e39 0.5\nf 1 2 3\n", ""},
 };
 INSTANTIATE_TEST_SUITE_P(Faces, ObjFiles, ::testing::ValuesIn(obj_cases),
                          [](const auto& info) { return std::string(info.param.name); });
