@@ -71,6 +71,7 @@ class WindowService : public Service {
       hud.process_event(e);
       feed(world, input, e);
     }
+    if (input) hold_pointer(*input);
   }
 
   // The frame, HUD and GUI included, was drawn by the render stage.
@@ -80,8 +81,26 @@ class WindowService : public Service {
   SDL_GLContext context = nullptr;
   OsgRenderer* renderer = nullptr;
   HudPass hud;
+  bool offscreen = false;
 
  private:
+  // Relative mode hides the pointer and reports motion past the screen's edges; a window without the
+  // focus never keeps the pointer.
+  void hold_pointer(Input& input) {
+    const bool focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    const bool hold = input.pointer_for_look && focused && !offscreen;
+    input.pointer_captured = hold;
+    if (hold == holding_) return;
+    holding_ = hold;
+    SDL_SetRelativeMouseMode(hold ? SDL_TRUE : SDL_FALSE);
+    if (hold) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_WarpMouseInWindow(window, w / 2, h / 2);
+  }
+
+  bool holding_ = false;
+
   void feed(World& world, Input* input, const SDL_Event& e) {
     if (e.type == SDL_QUIT) world.request_quit();
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -95,6 +114,7 @@ class WindowService : public Service {
     switch (e.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
+        if (e.key.repeat) break;
         if (auto k = key_of(e.key.keysym.sym)) input.feed_key(*k, e.type == SDL_KEYDOWN);
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -195,8 +215,13 @@ bool open_window(World& world, const WindowOptions& options) {
   WindowService& window = world.add_service<WindowService>();
   window.window = gl.window;
   window.context = gl.context;
+  window.offscreen = o.offscreen;
   if (!window.hud.init(window.window, window.context)) world.log.line("HUD not drawn: the GUI could not start");
   return true;
+}
+
+void set_window_title(World& world, const std::string& title) {
+  if (WindowService* window = world.find_service<WindowService>()) SDL_SetWindowTitle(window->window, title.c_str());
 }
 
 void attach_renderer(World& world, OsgRenderer& renderer) {

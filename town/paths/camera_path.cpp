@@ -38,6 +38,29 @@ void camera_path::describe(engine::TypeBuilder<camera_path>& t) {
       .field("folder", &camera_path::folder);
 }
 
+void camera_path::on_enabled() {
+  world().singleton<CameraFlights>().flying = handle();
+  if (const engine::SceneObject* c = cam.get()) {
+    cam_start_position = c->local_position();
+    cam_start_rotation = c->local_rotation();
+  }
+}
+
+void camera_path::on_disabled() {
+  engine::ComponentHandle& flying = world().singleton<CameraFlights>().flying;
+  if (flying == handle()) flying = {};
+}
+
+void camera_path::end_flight() {
+  if (engine::SceneObject* c = cam.get()) {
+    c->set_local_position(cam_start_position);
+    c->set_local_rotation(cam_start_rotation);
+  }
+  cam_pos_on_spline = 0.0f;
+  world().log.linef("camera_path on \"{}\": flight over", game_object().path());
+  game_object().set_active(false);
+}
+
 void camera_path::on_start() {
   if (simulation_mode) return;
   engine::World& w = world();
@@ -88,6 +111,10 @@ bool camera_path::data_complete() {
 void camera_path::on_update() {
   engine::SceneObject* c = cam.get();
   if (!c || !data_complete()) return;
+  if (cam_pos_on_spline > path.GetSplineLength()) {
+    end_flight();
+    return;
+  }
   const float t = path.find_pos_in_spline(cam_pos_on_spline);
   handle_events_on_spline(t);
   c = cam.get();  // a receiver may have destroyed the camera object
