@@ -57,6 +57,7 @@ void camera_path::end_flight() {
     c->set_local_rotation(cam_start_rotation);
   }
   cam_pos_on_spline = 0.0f;
+  shown_last_view_ = false;
   world().log.linef("camera_path on \"{}\": flight over", game_object().path());
   game_object().set_active(false);
 }
@@ -111,7 +112,7 @@ bool camera_path::data_complete() {
 void camera_path::on_update() {
   engine::SceneObject* c = cam.get();
   if (!c || !data_complete()) return;
-  if (cam_pos_on_spline > path.GetSplineLength()) {
+  if (shown_last_view_) {
     end_flight();
     return;
   }
@@ -121,6 +122,8 @@ void camera_path::on_update() {
   if (!c) return;
   const engine::Vec3 p = path.Interp(t);
   c->set_position_and_rotation(p, engine::look_rotation(lookat.Interp(t) - p, engine::vec_up));
+  // The last view stays on screen for one frame.
+  shown_last_view_ = cam_pos_on_spline >= path.GetSplineLength();
   // A capture runs on the fixed clock from its first frame, whose length was set before the clock was.
   const bool fixed = !simulation_mode && target_frame_rate >= 1;
   const float dt = fixed ? 1.0f / static_cast<float>(target_frame_rate) : world().time.delta_time;

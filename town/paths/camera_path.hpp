@@ -65,6 +65,7 @@ class camera_path : public engine::Component {
   engine::Vec3 cam_start_position{0.0f};
   engine::Quat cam_start_rotation{1.0f, 0.0f, 0.0f, 0.0f};
   bool capturing_ = false;
+  bool shown_last_view_ = false;
   bool reported_incomplete_ = false;
 };
 
