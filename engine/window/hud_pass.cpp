@@ -73,6 +73,8 @@ bool HudPass::init(SDL_Window* window, SDL_GLContext context) {
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
+  // The window shows and hides the pointer for looking; the GUI must not set it back.
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   if (std::filesystem::exists(font_file)) io.Fonts->AddFontFromFileTTF(font_file, font_base_size);
   ready_ = ImGui_ImplSDL2_InitForOpenGL(window, context) && ImGui_ImplOpenGL3_Init("#version 130");
   return ready_;
