@@ -109,7 +109,7 @@ class WindowService : public Service {
     if (input) feed_input(world, *input, e);
   }
 
-  static void feed_input(World& world, Input& input, const SDL_Event& e) {
+  void feed_input(World& world, Input& input, const SDL_Event& e) const {
     const auto h = static_cast<float>(world.singleton<Screen>().height);
     switch (e.type) {
       case SDL_KEYDOWN:
@@ -122,7 +122,10 @@ class WindowService : public Service {
         if (int b = button_of(e.button.button); b >= 0) input.feed_mouse_button(b, e.type == SDL_MOUSEBUTTONDOWN);
         break;
       case SDL_MOUSEMOTION:
-        input.feed_mouse_motion({static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)});
+        // A pointer asked for looking but not held (the window lost the focus) only passes over the window.
+        if (holding_ || !input.pointer_for_look) {
+          input.feed_mouse_motion({static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)});
+        }
         input.feed_mouse_position({static_cast<float>(e.motion.x), h - static_cast<float>(e.motion.y)});
         break;
       case SDL_MOUSEWHEEL: input.feed_scroll(static_cast<float>(e.wheel.y)); break;
