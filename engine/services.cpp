@@ -51,6 +51,8 @@ InstalledServices install_services(World& world, const ServiceOptions& options) 
       world.log.line(*err);
       s.ok = false;
     }
+  } else if (options.picture == Picture::window) {
+    s.input->mouse_sensitivity = desktop_mouse_sensitivity;
   }
   return s;
 }

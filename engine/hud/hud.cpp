@@ -9,6 +9,11 @@
 namespace engine {
 namespace {
 
+Vec2 screen_size(World& world) {
+  const Screen& s = world.singleton<Screen>();
+  return {static_cast<float>(s.width), static_cast<float>(s.height)};
+}
+
 Vec2 to_top_left(World& world, Vec2 bottom_left) {
   return {bottom_left.x, static_cast<float>(world.singleton<Screen>().height) - bottom_left.y};
 }
@@ -23,6 +28,18 @@ void for_each_button(World& world, F&& f) {
 
 }  // namespace
 
+float hud_scale(Vec2 screen_size) { return screen_size.y / hud_reference_size.y; }
+
+ScreenRect on_screen(const ScreenRect& r, HudAnchor anchor, Vec2 screen_size) {
+  const int a = static_cast<int>(anchor);
+  // Column and row of the anchor: 0 the left or top, 1 the middle, 2 the right or bottom.
+  const Vec2 fraction(0.5f * static_cast<float>(a % 3), 0.5f * static_cast<float>(a / 3));
+  const float s = hud_scale(screen_size);
+  const Vec2 offset = (Vec2(r.x, r.y) - fraction * hud_reference_size) * s;
+  const Vec2 origin = fraction * screen_size + offset;
+  return {origin.x, origin.y, r.z * s, r.w * s};
+}
+
 void HudElement::on_enabled() { world().singleton<HudElements>().shown.push_back(handle()); }
 
 void HudElement::on_disabled() {
@@ -31,7 +48,8 @@ void HudElement::on_disabled() {
 }
 
 void HudText::describe(TypeBuilder<HudText>& t) {
-  t.field("text", &HudText::text)
+  t.field("anchor", static_cast<HudAnchor HudText::*>(&HudElement::anchor))
+      .field("text", &HudText::text)
       .field("color", &HudText::color)
       .field("rect", &HudText::rect)
       .field("font_size", &HudText::font_size)
@@ -39,11 +57,15 @@ void HudText::describe(TypeBuilder<HudText>& t) {
 }
 
 void HudImage::describe(TypeBuilder<HudImage>& t) {
-  t.field("texture", &HudImage::texture).field("color", &HudImage::color).field("rect", &HudImage::rect);
+  t.field("anchor", static_cast<HudAnchor HudImage::*>(&HudElement::anchor))
+      .field("texture", &HudImage::texture)
+      .field("color", &HudImage::color)
+      .field("rect", &HudImage::rect);
 }
 
 void HudButton::describe(TypeBuilder<HudButton>& t) {
-  t.field("label", &HudButton::label)
+  t.field("anchor", static_cast<HudAnchor HudButton::*>(&HudElement::anchor))
+      .field("label", &HudButton::label)
       .field("rect", &HudButton::rect)
       .field("interactable", &HudButton::interactable)
       .field("on_click", &HudButton::on_click)
@@ -63,8 +85,9 @@ void run_actions(const std::vector<Action>& list) {
 
 void HudButton::click() { run_actions(on_click); }
 
-bool HudButton::contains(Vec2 p) const {
-  return p.x >= rect.x && p.y >= rect.y && p.x <= rect.x + rect.z && p.y <= rect.y + rect.w;
+bool HudButton::contains(Vec2 p, Vec2 screen_size) const {
+  const ScreenRect r = on_screen(rect, anchor, screen_size);
+  return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.z && p.y <= r.y + r.w;
 }
 
 void Hud::begin_frame(World& world) {
@@ -73,7 +96,8 @@ void Hud::begin_frame(World& world) {
   for (const std::string& path : input->presses()) {
     if (!press(world, path)) world.log.linef("input script: no HUD button to press at \"{}\"", path);
   }
-  if (input->mouse_button_down(0)) pointer_down(world, -1, input->mouse_position());
+  // A held pointer is hidden and points at nothing: its clicks belong to the look.
+  if (input->mouse_button_down(0) && !input->pointer_captured) pointer_down(world, -1, input->mouse_position());
   if (input->mouse_button_up(0)) pointer_up(-1);
   for (const Touch& t : input->touches()) {
     if (t.phase == TouchPhase::began) pointer_down(world, t.finger_id, t.position);
@@ -83,10 +107,11 @@ void Hud::begin_frame(World& world) {
 
 void Hud::pointer_down(World& world, int pointer, Vec2 position) {
   const Vec2 p = to_top_left(world, position);
+  const Vec2 size = screen_size(world);
   HudButton* hit = nullptr;
   // The last drawn button lies on top.
   for_each_button(world, [&](HudButton& b) {
-    if (b.contains(p)) hit = &b;
+    if (b.contains(p, size)) hit = &b;
   });
   if (!hit) return;
   held_.push_back({pointer, hit->handle()});
@@ -107,8 +132,9 @@ void Hud::pointer_up(int pointer) {
 
 bool Hud::over_hud(World& world, Vec2 screen_point) const {
   const Vec2 p = to_top_left(world, screen_point);
+  const Vec2 size = screen_size(world);
   bool over = false;
-  for_each_button(world, [&](HudButton& b) { over = over || b.contains(p); });
+  for_each_button(world, [&](HudButton& b) { over = over || b.contains(p, size); });
   return over;
 }
 

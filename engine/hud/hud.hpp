@@ -11,13 +11,28 @@
 
 namespace engine {
 
-// Screen rectangles are in pixels from the top-left corner: x, y, width, height.
+// Screen rectangles are in pixels from the top-left corner: x, y, width, height. Scene files give them
+// for a 1280 x 720 screen; on screen they scale with the window's height and keep their place
+// relative to their anchor: a corner, an edge's middle or the centre of the screen.
 using ScreenRect = Vec4;
+inline constexpr Vec2 hud_reference_size{1280.0f, 720.0f};
 
 enum class TextAlign { upper_left, upper_center, middle_center, lower_center };
 constexpr std::array<std::string_view, 4> enum_names(TextAlign) {
   return {"upper_left", "upper_center", "middle_center", "lower_center"};
 }
+
+enum class HudAnchor {
+  upper_left, upper_center, upper_right, middle_left, middle_center, middle_right, lower_left, lower_center, lower_right
+};
+constexpr std::array<std::string_view, 9> enum_names(HudAnchor) {
+  return {"upper_left",  "upper_center",  "upper_right",  "middle_left", "middle_center",
+          "middle_right", "lower_left", "lower_center", "lower_right"};
+}
+
+// Pixels on a screen of this size per reference pixel.
+float hud_scale(Vec2 screen_size);
+ScreenRect on_screen(const ScreenRect& reference, HudAnchor anchor, Vec2 screen_size);
 
 // The HUD elements shown now, in the order they were shown: later ones draw on top. Drawing and
 // click routing walk this list, not the scene.
@@ -29,6 +44,8 @@ class HudElement : public Component {
  public:
   void on_enabled() override;
   void on_disabled() override;
+
+  HudAnchor anchor = HudAnchor::upper_left;
 };
 
 class HudText : public HudElement {
@@ -65,7 +82,7 @@ class HudButton : public HudElement {
   std::vector<Action> on_pointer_up;
 
   void click();
-  bool contains(Vec2 top_left_point) const;
+  bool contains(Vec2 top_left_point, Vec2 screen_size) const;
 };
 
 // Routes clicks, touches and scripted presses to HUD buttons, and tells whether a point lies over the HUD.

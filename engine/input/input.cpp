@@ -21,7 +21,8 @@ bool Input::key_up(std::string_view name) const {
 }
 
 bool Input::any_key() const {
-  return held_.any() || std::any_of(mouse_held_.begin(), mouse_held_.end(), [](bool b) { return b; });
+  return held_.any() || down_.any() ||
+         std::any_of(mouse_.begin(), mouse_.end(), [](const ButtonState& b) { return b.held || b.down; });
 }
 
 float Input::axis(std::string_view name) const {
@@ -42,8 +43,27 @@ bool Input::button(std::string_view name) const { return name == "Jump" && key(K
 bool Input::button_down(std::string_view name) const { return name == "Jump" && key_down(Key::space); }
 bool Input::button_up(std::string_view name) const { return name == "Jump" && key_up(Key::space); }
 
+void Input::feed_key(Key k, bool down) {
+  const int i = index(k);
+  if (pending_held_[i] == down) return;
+  pending_held_[i] = down;
+  if (down) {
+    pending_down_[i] = true;
+  } else {
+    pending_up_[i] = true;
+  }
+}
+
 void Input::feed_mouse_button(int b, bool down) {
-  if (valid_button(b)) pending_mouse_[b] = down;
+  if (!valid_button(b)) return;
+  ButtonState& s = pending_mouse_[b];
+  if (s.held == down) return;
+  s.held = down;
+  if (down) {
+    s.down = true;
+  } else {
+    s.up = true;
+  }
 }
 
 void Input::feed_touch(int finger_id, TouchPhase phase, Vec2 position) {
@@ -72,10 +92,11 @@ void Input::roll_touches() {
 
 void Input::begin_frame(World& world) {
   apply_due_events(world);
-  was_held_ = held_;
   held_ = pending_held_;
-  mouse_was_held_ = mouse_held_;
-  mouse_held_ = pending_mouse_;
+  down_ = std::exchange(pending_down_, {});
+  up_ = std::exchange(pending_up_, {});
+  mouse_ = pending_mouse_;
+  for (ButtonState& s : pending_mouse_) s.down = s.up = false;
   mouse_position_ = pending_mouse_position_;
   mouse_delta_ = std::exchange(pending_mouse_delta_, Vec2(0.0f));
   scroll_ = std::exchange(pending_scroll_, 0.0f);

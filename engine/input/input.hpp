@@ -22,13 +22,16 @@ struct Touch {
 };
 
 inline constexpr int mouse_button_count = 3;
+// Look units per pixel of a desktop mouse: with a look gain of 10 degrees per unit, 0.15 degrees per pixel.
+inline constexpr float desktop_mouse_sensitivity = 0.015f;
 
 class Input : public Service {
  public:
-  // Keys by name or by code: held, pressed this frame, released this frame.
-  bool key(Key k) const { return held_[index(k)]; }
-  bool key_down(Key k) const { return held_[index(k)] && !was_held_[index(k)]; }
-  bool key_up(Key k) const { return !held_[index(k)] && was_held_[index(k)]; }
+  // Keys by name or by code: held, pressed this frame, released this frame. Edges are queued between
+  // frames, so that a key pressed and released within one frame is both down and up, and counts as held.
+  bool key(Key k) const { return held_[index(k)] || down_[index(k)]; }
+  bool key_down(Key k) const { return down_[index(k)]; }
+  bool key_up(Key k) const { return up_[index(k)]; }
   bool key(std::string_view name) const;
   bool key_down(std::string_view name) const;
   bool key_up(std::string_view name) const;
@@ -42,9 +45,9 @@ class Input : public Service {
   bool button_down(std::string_view name) const;
   bool button_up(std::string_view name) const;
 
-  bool mouse_button(int b) const { return valid_button(b) && mouse_held_[b]; }
-  bool mouse_button_down(int b) const { return valid_button(b) && mouse_held_[b] && !mouse_was_held_[b]; }
-  bool mouse_button_up(int b) const { return valid_button(b) && !mouse_held_[b] && mouse_was_held_[b]; }
+  bool mouse_button(int b) const { return valid_button(b) && (mouse_[b].held || mouse_[b].down); }
+  bool mouse_button_down(int b) const { return valid_button(b) && mouse_[b].down; }
+  bool mouse_button_up(int b) const { return valid_button(b) && mouse_[b].up; }
   Vec2 mouse_position() const { return mouse_position_; }
   Vec2 mouse_delta() const { return mouse_delta_; }
   float scroll_delta() const { return scroll_; }
@@ -52,11 +55,17 @@ class Input : public Service {
   const std::vector<Touch>& touches() const { return touches_; }
   bool touch_supported() const { return touch_supported_; }
   void set_touch_supported(bool on) { touch_supported_ = on; }
-  // Mouse axes are in the window's pixels scaled by this factor, as a desktop mouse reports them.
+  // Mouse axes are the fed motion scaled by this factor. Scripts and tests feed look units of a tenth;
+  // the window sets `desktop_mouse_sensitivity` for a real mouse.
   float mouse_sensitivity = 0.1f;
+  // Asked by the application: the pointer is held by the window for looking (hidden, unbounded motion).
+  // The window grants it only while it has the focus.
+  bool pointer_for_look = false;
+  // Set by the window each frame: the pointer is held now, so its position points at nothing.
+  bool pointer_captured = false;
 
   // Feeding, by the window or a script, between frames.
-  void feed_key(Key k, bool down) { pending_held_[index(k)] = down; }
+  void feed_key(Key k, bool down);
   void feed_mouse_button(int b, bool down);
   void feed_mouse_motion(Vec2 delta) { pending_mouse_delta_ += delta; }
   void feed_mouse_position(Vec2 p) { pending_mouse_position_ = p; }
@@ -74,8 +83,12 @@ class Input : public Service {
   static bool valid_button(int b) { return b >= 0 && b < mouse_button_count; }
   void roll_touches();
 
-  std::bitset<key_count> held_, was_held_, pending_held_;
-  std::array<bool, mouse_button_count> mouse_held_{}, mouse_was_held_{}, pending_mouse_{};
+  struct ButtonState {
+    bool held = false, down = false, up = false;
+  };
+
+  std::bitset<key_count> held_, down_, up_, pending_held_, pending_down_, pending_up_;
+  std::array<ButtonState, mouse_button_count> mouse_{}, pending_mouse_{};
   Vec2 mouse_position_{0.0f}, pending_mouse_position_{0.0f};
   Vec2 mouse_delta_{0.0f}, pending_mouse_delta_{0.0f};
   float scroll_ = 0.0f, pending_scroll_ = 0.0f;

@@ -1,6 +1,7 @@
 #include "engine/window/hud_pass.hpp"
 
 #include "engine/assets/assets.hpp"
+#include "engine/core/screen.hpp"
 #include "engine/hud/hud.hpp"
 #include "engine/scene/world.hpp"
 
@@ -31,22 +32,37 @@ ImVec2 aligned(const ScreenRect& r, ImVec2 size, TextAlign a) {
   return {r.x, r.y};
 }
 
-void draw_text(ImDrawList& dl, const HudText& t) {
+void draw_text(ImDrawList& dl, const HudText& t, Vec2 screen) {
   ImFont* font = ImGui::GetFont();
-  const ImVec2 size = font->CalcTextSizeA(t.font_size, FLT_MAX, t.rect.z, t.text.c_str());
-  dl.AddText(font, t.font_size, aligned(t.rect, size, t.alignment), to_imgui(t.color), t.text.c_str(), nullptr,
-             t.rect.z);
+  const ScreenRect r = on_screen(t.rect, t.anchor, screen);
+  const float font_size = t.font_size * hud_scale(screen);
+  const ImVec2 size = font->CalcTextSizeA(font_size, FLT_MAX, r.z, t.text.c_str());
+  dl.AddText(font, font_size, aligned(r, size, t.alignment), to_imgui(t.color), t.text.c_str(), nullptr, r.z);
 }
 
-void draw_button(ImDrawList& dl, const HudButton& b) {
-  const ImVec2 lo(b.rect.x, b.rect.y), hi(b.rect.x + b.rect.z, b.rect.y + b.rect.w);
+void draw_image(ImDrawList& dl, const HudImage& img, Vec2 screen, unsigned texture) {
+  const ScreenRect r = on_screen(img.rect, img.anchor, screen);
+  const ImVec2 lo(r.x, r.y), hi(r.x + r.z, r.y + r.w);
+  if (img.texture.empty()) {
+    dl.AddRectFilled(lo, hi, to_imgui(img.color));
+    return;
+  }
+  // Images are stored bottom row first.
+  const auto id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture));
+  dl.AddImage(id, lo, hi, ImVec2(0, 1), ImVec2(1, 0), to_imgui(img.color));
+}
+
+void draw_button(ImDrawList& dl, const HudButton& b, Vec2 screen) {
+  const ScreenRect r = on_screen(b.rect, b.anchor, screen);
+  const float scale = hud_scale(screen);
+  const ImVec2 lo(r.x, r.y), hi(r.x + r.z, r.y + r.w);
   const float shade = b.interactable ? 1.0f : 0.5f;
-  dl.AddRectFilled(lo, hi, to_imgui({0.1f, 0.1f, 0.1f, 0.6f}), 6.0f);
-  dl.AddRect(lo, hi, to_imgui({shade, shade, shade, 0.9f}), 6.0f, 0, 2.0f);
+  dl.AddRectFilled(lo, hi, to_imgui({0.1f, 0.1f, 0.1f, 0.6f}), 6.0f * scale);
+  dl.AddRect(lo, hi, to_imgui({shade, shade, shade, 0.9f}), 6.0f * scale, 0, 2.0f * scale);
   ImFont* font = ImGui::GetFont();
-  const float size = std::min(b.rect.w * 0.5f, 22.0f);
+  const float size = std::min(r.w * 0.5f, 22.0f * scale);
   const ImVec2 text = font->CalcTextSizeA(size, FLT_MAX, 0.0f, b.label.c_str());
-  dl.AddText(font, size, aligned(b.rect, text, TextAlign::middle_center), to_imgui({shade, shade, shade, 1.0f}),
+  dl.AddText(font, size, aligned(r, text, TextAlign::middle_center), to_imgui({shade, shade, shade, 1.0f}),
              b.label.c_str());
 }
 
@@ -57,6 +73,8 @@ bool HudPass::init(SDL_Window* window, SDL_GLContext context) {
   ImGui::CreateContext();
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
+  // The window shows and hides the pointer for looking; the GUI must not set it back.
+  io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
   if (std::filesystem::exists(font_file)) io.Fonts->AddFontFromFileTTF(font_file, font_base_size);
   ready_ = ImGui_ImplSDL2_InitForOpenGL(window, context) && ImGui_ImplOpenGL3_Init("#version 130");
   return ready_;
@@ -99,21 +117,16 @@ void HudPass::draw(World& world) {
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   ImDrawList& dl = *ImGui::GetForegroundDrawList();
+  const Screen& s = world.singleton<Screen>();
+  const Vec2 screen(static_cast<float>(s.width), static_cast<float>(s.height));
   for (const ComponentHandle& h : world.singleton<HudElements>().shown) {
     Component* c = h.get();
     if (auto* img = dynamic_cast<HudImage*>(c)) {
-      const ImVec2 lo(img->rect.x, img->rect.y), hi(img->rect.x + img->rect.z, img->rect.y + img->rect.w);
-      if (img->texture.empty()) {
-        dl.AddRectFilled(lo, hi, to_imgui(img->color));
-      } else {
-        // Images are stored bottom row first.
-        const auto id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture(world, img->texture)));
-        dl.AddImage(id, lo, hi, ImVec2(0, 1), ImVec2(1, 0), to_imgui(img->color));
-      }
+      draw_image(dl, *img, screen, img->texture.empty() ? 0u : texture(world, img->texture));
     } else if (auto* t = dynamic_cast<HudText*>(c)) {
-      draw_text(dl, *t);
+      draw_text(dl, *t, screen);
     } else if (auto* b = dynamic_cast<HudButton*>(c)) {
-      draw_button(dl, *b);
+      draw_button(dl, *b, screen);
     }
   }
   ImGui::Render();

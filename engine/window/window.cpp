@@ -71,6 +71,7 @@ class WindowService : public Service {
       hud.process_event(e);
       feed(world, input, e);
     }
+    if (input) hold_pointer(*input);
   }
 
   // The frame, HUD and GUI included, was drawn by the render stage.
@@ -80,8 +81,26 @@ class WindowService : public Service {
   SDL_GLContext context = nullptr;
   OsgRenderer* renderer = nullptr;
   HudPass hud;
+  bool offscreen = false;
 
  private:
+  // Relative mode hides the pointer and reports motion past the screen's edges; a window without the
+  // focus never keeps the pointer.
+  void hold_pointer(Input& input) {
+    const bool focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    const bool hold = input.pointer_for_look && focused && !offscreen;
+    input.pointer_captured = hold;
+    if (hold == holding_) return;
+    holding_ = hold;
+    SDL_SetRelativeMouseMode(hold ? SDL_TRUE : SDL_FALSE);
+    if (hold) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_WarpMouseInWindow(window, w / 2, h / 2);
+  }
+
+  bool holding_ = false;
+
   void feed(World& world, Input* input, const SDL_Event& e) {
     if (e.type == SDL_QUIT) world.request_quit();
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -90,11 +109,12 @@ class WindowService : public Service {
     if (input) feed_input(world, *input, e);
   }
 
-  static void feed_input(World& world, Input& input, const SDL_Event& e) {
+  void feed_input(World& world, Input& input, const SDL_Event& e) const {
     const auto h = static_cast<float>(world.singleton<Screen>().height);
     switch (e.type) {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
+        if (e.key.repeat) break;
         if (auto k = key_of(e.key.keysym.sym)) input.feed_key(*k, e.type == SDL_KEYDOWN);
         break;
       case SDL_MOUSEBUTTONDOWN:
@@ -102,7 +122,10 @@ class WindowService : public Service {
         if (int b = button_of(e.button.button); b >= 0) input.feed_mouse_button(b, e.type == SDL_MOUSEBUTTONDOWN);
         break;
       case SDL_MOUSEMOTION:
-        input.feed_mouse_motion({static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)});
+        // A pointer asked for looking but not held (the window lost the focus) only passes over the window.
+        if (holding_ || !input.pointer_for_look) {
+          input.feed_mouse_motion({static_cast<float>(e.motion.xrel), -static_cast<float>(e.motion.yrel)});
+        }
         input.feed_mouse_position({static_cast<float>(e.motion.x), h - static_cast<float>(e.motion.y)});
         break;
       case SDL_MOUSEWHEEL: input.feed_scroll(static_cast<float>(e.wheel.y)); break;
@@ -195,8 +218,13 @@ bool open_window(World& world, const WindowOptions& options) {
   WindowService& window = world.add_service<WindowService>();
   window.window = gl.window;
   window.context = gl.context;
+  window.offscreen = o.offscreen;
   if (!window.hud.init(window.window, window.context)) world.log.line("HUD not drawn: the GUI could not start");
   return true;
+}
+
+void set_window_title(World& world, const std::string& title) {
+  if (WindowService* window = world.find_service<WindowService>()) SDL_SetWindowTitle(window->window, title.c_str());
 }
 
 void attach_renderer(World& world, OsgRenderer& renderer) {

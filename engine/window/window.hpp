@@ -25,5 +25,7 @@ class OsgRenderer;
 bool open_window(World& world, const WindowOptions& options);
 // Draws the window's HUD over the renderer's frames and resizes the renderer with the window.
 void attach_renderer(World& world, OsgRenderer& renderer);
+// Nothing without a window.
+void set_window_title(World& world, const std::string& title);
 
 }  // namespace engine

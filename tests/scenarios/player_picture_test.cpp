@@ -17,10 +17,11 @@ TEST(PlayerPicture, TheScreenshotIsTheLastFrameWithItsHud) {
   fs::create_directories(dir);
   const fs::path scene = dir / "picture.json", shot = dir / "shot.png";
   fs::remove(shot);
+  // The HUD's rectangle is in pixels of a 720-pixel-high screen: here the left quarter.
   std::ofstream(scene) << R"({"objects": [
     {"name": "eye", "components": [{"type": "Camera", "main": true, "clear_flags": 1,
                                     "background_color": [0, 0, 1, 1]}]},
-    {"name": "hud", "components": [{"type": "HudImage", "color": [1, 0, 0, 1], "rect": [0, 0, 16, 48]}]}]})";
+    {"name": "hud", "components": [{"type": "HudImage", "color": [1, 0, 0, 1], "rect": [0, 0, 240, 720]}]}]})";
   const auto r = run_player(scene.string() + " --offscreen --size 64x48 --frames 3 --frame-time 0.02 --screenshot " +
                                 shot.string(),
                             "picture");

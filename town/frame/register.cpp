@@ -5,6 +5,7 @@
 #include "town/frame/btn.hpp"
 #include "town/frame/global_settings_script.hpp"
 #include "town/frame/version.hpp"
+#include "town/frame/visitor_keys.hpp"
 #include "town/frame/zoning.hpp"
 
 namespace town {
@@ -20,6 +21,7 @@ void register_frame_types() {
   engine::register_type<AppGlobals>("AppGlobals");
   engine::register_type<zoning_engine>("zoning_engine");
   engine::register_type<zoners>("zoners");
+  engine::register_type<visitor_keys>("visitor_keys");
 }
 
 }  // namespace town

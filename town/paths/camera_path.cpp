@@ -38,6 +38,30 @@ void camera_path::describe(engine::TypeBuilder<camera_path>& t) {
       .field("folder", &camera_path::folder);
 }
 
+void camera_path::on_enabled() {
+  world().singleton<CameraFlights>().flying = handle();
+  if (const engine::SceneObject* c = cam.get()) {
+    cam_start_position = c->local_position();
+    cam_start_rotation = c->local_rotation();
+  }
+}
+
+void camera_path::on_disabled() {
+  engine::ComponentHandle& flying = world().singleton<CameraFlights>().flying;
+  if (flying == handle()) flying = {};
+}
+
+void camera_path::end_flight() {
+  if (engine::SceneObject* c = cam.get()) {
+    c->set_local_position(cam_start_position);
+    c->set_local_rotation(cam_start_rotation);
+  }
+  cam_pos_on_spline = 0.0f;
+  shown_last_view_ = false;
+  world().log.linef("camera_path on \"{}\": flight over", game_object().path());
+  game_object().set_active(false);
+}
+
 void camera_path::on_start() {
   if (simulation_mode) return;
   engine::World& w = world();
@@ -88,12 +112,18 @@ bool camera_path::data_complete() {
 void camera_path::on_update() {
   engine::SceneObject* c = cam.get();
   if (!c || !data_complete()) return;
+  if (shown_last_view_) {
+    end_flight();
+    return;
+  }
   const float t = path.find_pos_in_spline(cam_pos_on_spline);
   handle_events_on_spline(t);
   c = cam.get();  // a receiver may have destroyed the camera object
   if (!c) return;
   const engine::Vec3 p = path.Interp(t);
   c->set_position_and_rotation(p, engine::look_rotation(lookat.Interp(t) - p, engine::vec_up));
+  // The last view stays on screen for one frame.
+  shown_last_view_ = cam_pos_on_spline >= path.GetSplineLength();
   // A capture runs on the fixed clock from its first frame, whose length was set before the clock was.
   const bool fixed = !simulation_mode && target_frame_rate >= 1;
   const float dt = fixed ? 1.0f / static_cast<float>(target_frame_rate) : world().time.delta_time;

@@ -19,6 +19,11 @@ struct path_event {
   float EventSplinePos = 0.0f;
 };
 
+// The flight on screen now, if any: the application ends it on Escape.
+struct CameraFlights {
+  engine::ComponentHandle flying;
+};
+
 class camera_path : public engine::Component {
  public:
   static void describe(engine::TypeBuilder<camera_path>& t);
@@ -36,9 +41,15 @@ class camera_path : public engine::Component {
   std::vector<path_event> events_on_path;
   std::string folder = "ScreenshotFolder";
 
+  void on_enabled() override;
+  void on_disabled() override;
   void on_start() override;
   void on_update() override;
   void on_draw_guides() override;
+
+  // Puts the camera back where the flight found it and deactivates the path's object, whose camera
+  // then no longer covers the observer's; a later activation flies again from the start.
+  void end_flight();
 
   void handle_events_on_spline(float normalized_pos);
   const std::string& screenshot_folder() const { return realFolder; }
@@ -51,7 +62,10 @@ class camera_path : public engine::Component {
 
   float target_speed = 1.0f;
   std::string realFolder;
+  engine::Vec3 cam_start_position{0.0f};
+  engine::Quat cam_start_rotation{1.0f, 0.0f, 0.0f, 0.0f};
   bool capturing_ = false;
+  bool shown_last_view_ = false;
   bool reported_incomplete_ = false;
 };
 

@@ -80,7 +80,9 @@ class CaptureGl : public ::testing::Test {
   HudImage& red_hud_on_the_left() {
     auto& img = world.create_object("hud").add_component<HudImage>();
     img.color = Vec4(1.0f, 0.0f, 0.0f, 1.0f);
-    img.rect = ScreenRect(0.0f, 0.0f, screen_w / 4.0f, static_cast<float>(screen_h));
+    // The left quarter of the screen, in the HUD's reference pixels.
+    const float per_pixel = hud_reference_size.y / static_cast<float>(screen_h);
+    img.rect = ScreenRect(0.0f, 0.0f, screen_w / 4.0f * per_pixel, hud_reference_size.y);
     return img;
   }
 

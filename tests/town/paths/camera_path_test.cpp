@@ -66,9 +66,30 @@ TEST_F(CameraPathTest, FliesAlongThePathLookingAtTheOtherSpline) {
   frames(250);
   EXPECT_NEAR(cam().position().x, 250 * 0.02f, 1e-3f);
   EXPECT_NEAR(glm::dot(cam().forward(), Vec3(0, 0, 1)), 1.0f, 1e-5f);
-  frames(300);
-  EXPECT_NEAR(cam().position().x, 10.0f, 1e-4f);  // rests on the last handle
-  EXPECT_GT(p.cam_pos_on_spline, 10.0f);
+  for (int i = 0; i < 300 && p.cam_pos_on_spline < 10.0f; ++i) frames(1);
+  frames(1);
+  EXPECT_NEAR(cam().position().x, 10.0f, 1e-4f);  // the last view, on the last handle
+}
+
+// A flight that froze on its last view would hide the walk for good: at its end the camera goes back to
+// where the flight found it and the path's object, with any camera of its own, goes inactive.
+TEST_F(CameraPathTest, AtTheEndOfThePathTheCameraGoesBackAndTheFlightIsOver) {
+  camera_path& p = setup(true, 5.0f, 0.0f);
+  p.camera_speed = 5.0f;
+  at("/Path").set_active(false);
+  cam().set_position(Vec3(1, 2, 3));
+  at("/Path").set_active(true);
+  EXPECT_EQ(world->singleton<town::CameraFlights>().flying.get(), &p);
+  frames(10);
+  EXPECT_NE(cam().position(), Vec3(1, 2, 3));
+  for (int i = 0; i < 600 && at("/Path").active_self(); ++i) frames(1);
+  EXPECT_FALSE(at("/Path").active_self());
+  EXPECT_EQ(cam().position(), Vec3(1, 2, 3));
+  EXPECT_EQ(world->singleton<town::CameraFlights>().flying.get(), nullptr);
+  EXPECT_TRUE(world->log.contains("flight over"));
+  at("/Path").set_active(true);  // flies again from the start
+  frames(1);
+  EXPECT_NEAR(cam().position().x, 0.0f, 1e-5f);
 }
 
 struct SpeedCase {

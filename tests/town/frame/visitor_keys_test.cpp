@@ -1,0 +1,159 @@
+// The demo zones as a desktop visitor meets them: Escape, the flythrough, the controls overlay, the
+// frame-rate readout, the held pointer, and a HUD that stays on screen at any window size.
+#include "town/frame/visitor_keys.hpp"
+
+#include "engine/assets/assets.hpp"
+#include "engine/core/screen.hpp"
+#include "engine/hud/hud.hpp"
+#include "tests/support/world_fixture.hpp"
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+
+namespace town_test {
+namespace {
+
+using engine::Key;
+
+std::string zone_text(const std::string& zone) {
+  std::ifstream f(std::string(TOWN_CONTENT_DIR) + "/zones/" + zone + ".json");
+  std::stringstream text;
+  text << f.rdbuf();
+  return text.str();
+}
+
+class VisitorKeys : public testing_support::WorldTest {
+ protected:
+  void load_zone(const std::string& zone) {
+    world->singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
+    world->set_scene_name(zone);
+    load(zone_text(zone));
+    frames(2);
+  }
+  void tap(Key k) {
+    input->feed_key(k, true);
+    input->feed_key(k, false);
+    frames(1);
+  }
+  bool active(const std::string& path) { return at(path).active_in_hierarchy(); }
+};
+
+TEST_F(VisitorKeys, EscapeOpensAndClosesTheMenuAndThePointerIsFreeWhileItIsOpen) {
+  load_zone("town_gate");
+  EXPECT_FALSE(active("/App_control_and_GUI/menu/panel"));
+  EXPECT_TRUE(input->pointer_for_look);
+  tap(Key::escape);
+  frames(1);  // the freeze reaches the receivers through the global messenger
+  EXPECT_TRUE(active("/App_control_and_GUI/menu/panel"));
+  EXPECT_FALSE(input->pointer_for_look);
+  tap(Key::escape);
+  frames(1);
+  EXPECT_FALSE(active("/App_control_and_GUI/menu/panel"));
+  EXPECT_TRUE(input->pointer_for_look);
+}
+
+TEST_F(VisitorKeys, TheFlythroughClosesTheMenuAndEscapeGivesTheWalkBack) {
+  load_zone("harbour");
+  tap(Key::escape);
+  input->feed_press("/App_control_and_GUI/menu/panel/flythrough");
+  frames(3);
+  EXPECT_TRUE(active("/flythrough"));
+  EXPECT_FALSE(active("/App_control_and_GUI/menu/panel"));
+  tap(Key::escape);  // leaves the flight, and opens no menu
+  frames(1);
+  EXPECT_FALSE(active("/flythrough"));
+  EXPECT_FALSE(active("/App_control_and_GUI/menu/panel"));
+  EXPECT_TRUE(input->pointer_for_look);
+}
+
+TEST_F(VisitorKeys, TheFlythroughEndsByItselfOnTheWalkingView) {
+  load_zone("harbour");
+  at("/flythrough").set_active(true);
+  int flown = 0;
+  for (; flown < 5000 && active("/flythrough"); ++flown) frames(1);
+  EXPECT_FALSE(active("/flythrough"));
+  EXPECT_GT(flown, 100);
+  EXPECT_TRUE(active("/observer/cam"));
+}
+
+TEST_F(VisitorKeys, TheControlsOverlayGreetsTheFirstZoneAndComesBackOnF1) {
+  load_zone("town_gate");
+  const std::string overlay = "/App_control_and_GUI/controls";
+  EXPECT_TRUE(active(overlay));
+  EXPECT_NE(comp<engine::HudText>(overlay).text.find("Marcher"), std::string::npos);
+  tap(Key::f1);  // the help key keeps it up: it toggles
+  EXPECT_FALSE(active(overlay));
+  tap(Key::f1);
+  EXPECT_TRUE(active(overlay));
+  tap(Key::w);
+  EXPECT_FALSE(active(overlay));
+  load_zone("town_gate");  // a later zone of the same run
+  EXPECT_FALSE(at("/App_control_and_GUI/controls").active_self());
+}
+
+TEST_F(VisitorKeys, F3ShowsTheFrameTimeOfTheLastSecond) {
+  load_zone("town_gate");
+  const std::string readout = "/App_control_and_GUI/frame_rate";
+  EXPECT_FALSE(active(readout));
+  tap(Key::f3);
+  EXPECT_TRUE(active(readout));
+  frames(60);
+  const std::string& text = comp<engine::HudText>(readout).text;
+  EXPECT_NE(text.find(" ms par image ("), std::string::npos) << text;
+  EXPECT_NEAR(std::stof(text), 20.0f, 0.5f) << text;  // frames of 0.02 s
+  tap(Key::f3);
+  EXPECT_FALSE(active(readout));
+}
+
+struct ScreenCase {
+  const char* zone;
+  int width, height;
+};
+
+std::ostream& operator<<(std::ostream& o, const ScreenCase& c) {
+  return o << c.zone << "_" << c.width << "x" << c.height;
+}
+
+class ZoneHud : public testing_support::WorldTest, public ::testing::WithParamInterface<ScreenCase> {};
+
+// Every HUD rectangle, shown or not, lies on the screen and keeps to an edge or to the centre.
+TEST_P(ZoneHud, EveryRectangleIsOnScreenAndNoneFloats) {
+  const ScreenCase& c = GetParam();
+  world->singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
+  load(zone_text(c.zone));
+  world->singleton<engine::Screen>() = engine::Screen{c.width, c.height, 96.0f};
+  const engine::Vec2 screen(static_cast<float>(c.width), static_cast<float>(c.height));
+  int checked = 0;
+  const auto check = [&](const engine::SceneObject& o, const engine::HudElement& e, engine::ScreenRect reference) {
+    const engine::ScreenRect r = engine::on_screen(reference, e.anchor, screen);
+    ++checked;
+    EXPECT_GE(r.x, 0.0f) << o.path();
+    EXPECT_GE(r.y, 0.0f) << o.path();
+    EXPECT_LE(r.x + r.z, screen.x) << o.path();
+    EXPECT_LE(r.y + r.w, screen.y) << o.path();
+    const float margin = 0.05f * screen.x;
+    const bool at_edge = r.x <= margin || r.x + r.z >= screen.x - margin ||
+                         std::abs(r.x + r.z * 0.5f - screen.x * 0.5f) <= margin;
+    EXPECT_TRUE(at_edge) << o.path() << " floats at x " << r.x;
+  };
+  world->for_each_object([&](engine::SceneObject& o) {
+    if (auto* t = o.get_component<engine::HudText>()) check(o, *t, t->rect);
+    if (auto* i = o.get_component<engine::HudImage>()) check(o, *i, i->rect);
+    if (auto* b = o.get_component<engine::HudButton>()) check(o, *b, b->rect);
+  });
+  EXPECT_GE(checked, 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, ZoneHud,
+                         ::testing::Values(ScreenCase{"town_gate", 800, 600}, ScreenCase{"town_gate", 1280, 720},
+                                           ScreenCase{"town_gate", 1920, 1080}, ScreenCase{"harbour", 800, 600},
+                                           ScreenCase{"harbour", 1024, 768}, ScreenCase{"harbour", 1920, 1080},
+                                           ScreenCase{"harbour", 2560, 1080}),
+                         [](const auto& info) {
+                           return std::string(info.param.zone) + "_" + std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
+
+}  // namespace
+}  // namespace town_test
