@@ -36,8 +36,17 @@ Json texture(const std::string& name, float scale) {
   return {{"name", "textures/" + name + ".png"}, {"scale", {scale, scale}}, {"offset", {0, 0}}};
 }
 
-Json lit(const std::string& tex, float scale) {
-  return {{"shader", "standard"}, {"colors", {{"_Color", {1, 1, 1, 1}}}}, {"textures", {{"_MainTex", texture(tex, scale)}}}};
+// Lit surfaces are mapped in metres on their object's box: `metres` is the side of ground one texture covers.
+Json lit(const std::string& tex, float metres, bool relief) {
+  Json m = {{"shader", "standard"},
+            {"colors", {{"_Color", {1, 1, 1, 1}}}},
+            {"floats", {{"_UVMetres", 1}}},
+            {"textures", {{"_MainTex", texture(tex, 1.0f / metres)}}}};
+  if (relief) {
+    m["floats"]["_BumpScale"] = 1;
+    m["textures"]["_BumpMap"] = texture(tex + "_bump", 1.0f / metres);
+  }
+  return m;
 }
 
 }  // namespace
@@ -61,11 +70,12 @@ void write_materials(const std::filesystem::path& out) {
   const struct {
     const char* name;
     const char* texture;
-    float scale;
-  } lit_materials[] = {{"grass", "grass", 20},  {"sand", "sand", 10},   {"cobbles", "cobbles", 4},
-                       {"stone", "stone", 3},   {"plaster", "plaster", 2}, {"tiles", "tiles", 3},
-                       {"planks", "planks", 3}, {"timber", "timber", 1}};
-  for (const auto& m : lit_materials) save(dir / (std::string(m.name) + ".json"), lit(m.texture, m.scale));
+    float metres;
+    bool relief;
+  } lit_materials[] = {{"grass", "grass", 4, false},    {"sand", "sand", 3, false},      {"cobbles", "cobbles", 2, true},
+                       {"stone", "stone", 3, true},     {"plaster", "plaster", 3, true}, {"tiles", "tiles", 2, true},
+                       {"planks", "planks", 1.5f, true}, {"timber", "timber", 1, true},   {"brick", "brick", 2, true}};
+  for (const auto& m : lit_materials) save(dir / (std::string(m.name) + ".json"), lit(m.texture, m.metres, m.relief));
 
   save(dir / "sea.json", {{"shader", "my_shaders/ocean_spec_fresnel"},
                           {"colors", {{"_Color", {0.08f, 0.22f, 0.3f, 1}}}},
