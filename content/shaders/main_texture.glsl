@@ -10,11 +10,20 @@ vec2 main_uv() { return v_uv * _MainTex_ST.xy + _MainTex_ST.zw; }
 
 vec4 main_albedo() { return texture2D(_MainTex, main_uv()) * _Color * v_color; }
 
-// Tangents come from the screen-space derivatives of the position and the uvs, so meshes need none of their own.
+varying vec3 v_world_tangent;
+
+// Box-mapped faces bring their tangent from the vertex shader. On the mesh's own uvs it comes from the
+// screen-space derivatives of the position and the uvs, so meshes need no tangents of their own.
 vec3 surface_normal() {
   vec3 n = normalize(v_world_normal);
   if (_BumpScale <= 0.0) return n;
   vec2 uv = main_uv();
+  vec3 m = texture2D(_BumpMap, uv).xyz * 2.0 - 1.0;
+  m.xy *= _BumpScale;
+  if (dot(v_world_tangent, v_world_tangent) > 0.0) {
+    vec3 t = normalize(v_world_tangent - n * dot(n, v_world_tangent));
+    return normalize(t * m.x + cross(n, t) * m.y + n * m.z);
+  }
   vec3 dp1 = dFdx(v_world_pos), dp2 = dFdy(v_world_pos);
   vec2 duv1 = dFdx(uv), duv2 = dFdy(uv);
   vec3 dp2perp = cross(dp2, n), dp1perp = cross(n, dp1);
@@ -23,7 +32,5 @@ vec3 surface_normal() {
   float len = max(dot(t, t), dot(b, b));
   if (len <= 0.0) return n;
   float k = inversesqrt(len);
-  vec3 m = texture2D(_BumpMap, uv).xyz * 2.0 - 1.0;
-  m.xy *= _BumpScale;
   return normalize(mat3(t * k, b * k, n) * m);
 }

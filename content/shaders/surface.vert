@@ -9,13 +9,20 @@ varying vec3 v_world_normal;
 varying vec2 v_uv;
 varying vec3 v_eye_pos;
 varying vec4 v_color;
+varying vec3 v_world_tangent;  // along u on box-mapped faces; zero on the mesh's own uvs
 
-// Axes along the face's u and v, chosen so that u x v is the outward normal.
-vec2 box_uv(vec3 p, vec3 n) {
+// The object-space axis along the face's u; v runs along n x u, so that u x v is the outward normal.
+vec3 box_tangent(vec3 n) {
   vec3 a = abs(n);
-  if (a.x >= a.y && a.x >= a.z) return vec2(-sign(n.x) * p.z, p.y);
-  if (a.y >= a.z) return vec2(p.x, -sign(n.y) * p.z);
-  return vec2(sign(n.z) * p.x, p.y);
+  if (a.x >= a.y && a.x >= a.z) return vec3(0.0, 0.0, -sign(n.x));
+  if (a.y >= a.z) return vec3(1.0, 0.0, 0.0);
+  return vec3(sign(n.z), 0.0, 0.0);
+}
+
+vec3 box_bitangent(vec3 n) {
+  vec3 a = abs(n);
+  if (a.y > a.x && a.y >= a.z) return vec3(0.0, 0.0, -sign(n.y));
+  return vec3(0.0, 1.0, 0.0);
 }
 
 void main() {
@@ -23,10 +30,14 @@ void main() {
   v_world_pos = (u_view_inverse * eye).xyz;
   v_world_normal = normalize(mat3(u_view_inverse) * (gl_NormalMatrix * gl_Normal));
   v_uv = gl_MultiTexCoord0.xy;
+  v_world_tangent = vec3(0.0);
   if (_UVMetres > 0.5) {
     mat4 model = u_view_inverse * gl_ModelViewMatrix;
     vec3 size = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
-    v_uv = box_uv(gl_Vertex.xyz * size, gl_Normal);
+    vec3 p = gl_Vertex.xyz * size;
+    vec3 t = box_tangent(gl_Normal);
+    v_uv = vec2(dot(p, t), dot(p, box_bitangent(gl_Normal)));
+    v_world_tangent = normalize(mat3(model) * t);
   }
   v_eye_pos = eye.xyz;
   v_color = gl_Color;

@@ -169,6 +169,7 @@ void OsgRenderer::Impl::sync_screen_buffer(World& world) {
   osg::GLExtensions* gl = context->getState()->get<osg::GLExtensions>();
   // Before the first draw the context has no extensions yet: the buffer waits for the next frame.
   if (!gl) return;
+  if (!device_checked) check_device();
   const int asked = std::max(world.service<RenderSettings>().anti_aliasing, 0);
   if (asked > 0 && max_samples < 0) {
     GLint most = 0;
@@ -184,6 +185,19 @@ void OsgRenderer::Impl::sync_screen_buffer(World& world) {
   if (screen_buffer.samples != asked && logged_samples != asked) {
     logged_samples = asked;
     world.log.linef("anti-aliasing of {} samples not available here: {} used", asked, screen_buffer.samples);
+  }
+}
+
+void OsgRenderer::Impl::check_device() {
+  device_checked = true;
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer = name ? name : "";
+  const bool software = renderer.find("llvmpipe") != std::string::npos ||
+                        renderer.find("softpipe") != std::string::npos || renderer.find("swrast") != std::string::npos;
+  if (!software) return;
+  anisotropy = 1.0f;
+  for (auto& [image, e] : textures) {
+    if (e.texture) e.texture->setMaxAnisotropy(anisotropy);
   }
 }
 
