@@ -76,6 +76,28 @@ void write_materials(const std::filesystem::path& out) {
                        {"stone", "stone", 3, true},     {"plaster", "plaster", 3, true}, {"tiles", "tiles", 2, true},
                        {"planks", "planks", 1.5f, true}, {"timber", "timber", 1, true},   {"brick", "brick", 2, true}};
   for (const auto& m : lit_materials) save(dir / (std::string(m.name) + ".json"), lit(m.texture, m.metres, m.relief));
+  const struct {
+    const char* name;
+    float r, g, b;
+  } tinted_plasters[] = {{"plaster_ochre", 0.95f, 0.8f, 0.55f}, {"plaster_rose", 0.95f, 0.75f, 0.7f}};
+  for (const auto& t : tinted_plasters) {
+    Json m = lit("plaster", 3, true);
+    m["colors"]["_Color"] = {t.r, t.g, t.b, 1};
+    save(dir / (std::string(t.name) + ".json"), m);
+  }
+  Json glass = lit("plaster", 3, false);
+  glass["colors"]["_Color"] = {0.12f, 0.15f, 0.2f, 1};
+  save(dir / "glass.json", glass);
+  // Flames and the lanterns' glass give their own light: unlit, bright whatever the hour.
+  const struct {
+    const char* name;
+    float r, g, b;
+  } glowing[] = {{"flame", 1.0f, 0.55f, 0.15f}, {"flame_core", 1.0f, 0.9f, 0.5f}, {"lantern_glass", 1.0f, 0.85f, 0.5f}};
+  for (const auto& g : glowing) {
+    save(dir / (std::string(g.name) + ".json"), {{"shader", "unlit"},
+                                                 {"colors", {{"_Color", {g.r, g.g, g.b, 1}}}},
+                                                 {"textures", {{"_MainTex", texture("embers", 1)}}}});
+  }
 
   save(dir / "sea.json", {{"shader", "my_shaders/ocean_spec_fresnel"},
                           {"colors", {{"_Color", {0.08f, 0.22f, 0.3f, 1}}}},
