@@ -88,13 +88,15 @@ void write_materials(const std::filesystem::path& out) {
   Json glass = lit("plaster", 3, false);
   glass["colors"]["_Color"] = {0.12f, 0.15f, 0.2f, 1};
   save(dir / "glass.json", glass);
-  // Flames and the lanterns' glass give their own light: unlit, bright whatever the hour.
+  // Flames give their own light whatever the hour; the lanterns' glass only once dusk has come.
   const struct {
     const char* name;
+    const char* shader;
     float r, g, b;
-  } glowing[] = {{"flame", 1.0f, 0.55f, 0.15f}, {"flame_core", 1.0f, 0.9f, 0.5f}, {"lantern_glass", 1.0f, 0.85f, 0.5f}};
+  } glowing[] = {{"flame", "unlit", 1.0f, 0.55f, 0.15f}, {"flame_core", "unlit", 1.0f, 0.9f, 0.5f},
+                 {"lantern_glass", "glow", 1.0f, 0.85f, 0.5f}};
   for (const auto& g : glowing) {
-    save(dir / (std::string(g.name) + ".json"), {{"shader", "unlit"},
+    save(dir / (std::string(g.name) + ".json"), {{"shader", g.shader},
                                                  {"colors", {{"_Color", {g.r, g.g, g.b, 1}}}},
                                                  {"textures", {{"_MainTex", texture("embers", 1)}}}});
   }
