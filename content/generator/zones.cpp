@@ -255,6 +255,16 @@ Json town_gate_houses() {
   return {{"name", "houses"}, {"children", houses}};
 }
 
+// The walk-in house at the end of the street keeps its walls and flat roof (the inside test reads them); this
+// gives it a gabled roof, a chimney and windows.
+Json town_gate_house_dressing() {
+  Json parts = Json::array({shape("gable", {0, 3.2f, 20}, {11.2f, 3.2f, 11.2f}, "roof", "tiles"),
+                            box("chimney", {3, 5.4f, 22}, {0.8f, 2.6f, 0.8f}, "brick")});
+  for (const float x : {-3.0f, 3.0f}) add_window(parts, "front_window_" + std::to_string(int(x)), x, 1.7f, 14.85f - 0.06f, false);
+  for (const float side : {-1.0f, 1.0f}) add_window(parts, side < 0 ? "left_window" : "right_window", side * 5.15f, 1.7f, 20, true);
+  return {{"name", "house_dressing"}, {"children", parts}};
+}
+
 Json town_gate_props() {
   Json props = Json::array({barrel("barrel_1", {4, 0, -10}), barrel("barrel_2", {4.4f, 0, -9.3f}), crate("crate_1", {-4.2f, 0, 11}, 0.8f),
                             lantern("lantern_1", {2.6f, 0, -19}), lantern("lantern_2", {-2.6f, 0, -19})});
@@ -297,7 +307,8 @@ void write_zone_parts(const std::filesystem::path& out) {
                    {"children", {lantern("lantern_1", {-30, 0, 19}), lantern("lantern_2", {0, 0, 19}), lantern("lantern_3", {30, 0, 19}),
                                  lantern("lantern_4", {2.5f, 0, -34})}}};
   rewrite(dir / "harbour.json", {harbour_houses(), church({-62, 0, -2}, 0), town_wall({0, 0, -40}, 0, 60), harbour_props(), fires, lanterns});
-  rewrite(dir / "town_gate.json", {town_gate_houses(), town_wall({0, 0, -26}, 0, 40), town_gate_props()});
+  rewrite(dir / "town_gate.json", {town_gate_houses(), town_wall({0, 0, -26}, 0, 40), town_gate_house_dressing(),
+                                  town_gate_props()});
 }
 
 }  // namespace content_gen
