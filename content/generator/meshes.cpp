@@ -179,6 +179,21 @@ Obj embers() {
 
 }  // namespace
 
+bool write_blocks(const std::filesystem::path& file, const std::vector<Block>& blocks) {
+  const Obj unit = cube();
+  Obj o;
+  for (const Block& b : blocks) {
+    const int base = static_cast<int>(o.positions.size());
+    for (std::size_t i = 0; i < unit.positions.size(); ++i) {
+      const V3& p = unit.positions[i];
+      o.vertex({b.x + p[0] * b.sx, b.y + p[1] * b.sy, -b.z + p[2] * b.sz}, unit.uvs[i], unit.normals[i]);
+    }
+    for (const auto& f : unit.faces) o.faces.push_back({f[0] + base, f[1] + base, f[2] + base});
+  }
+  std::filesystem::create_directories(file.parent_path());
+  return o.write(file);
+}
+
 void write_meshes(const std::filesystem::path& out) {
   const std::filesystem::path dir = out / "meshes";
   std::filesystem::create_directories(dir);

@@ -1,9 +1,13 @@
 #include "zones.hpp"
 
+#include "meshes.hpp"
+
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,20 +35,36 @@ Json wall(const std::string& name, V pos, V size, const std::string& material) {
   return o;
 }
 
+// Small parts of one material merged into one mesh each, by mesh name: a house's windows are two draws, not forty.
+using Meshes = std::map<std::string, std::vector<Block>>;
+
+Json merged(Meshes& meshes, const std::string& name, const std::string& mesh, std::vector<Block> blocks,
+            const std::string& material) {
+  meshes[mesh] = std::move(blocks);
+  return shape(name, {0, 0, 0}, {1, 1, 1}, "built/" + mesh, material);
+}
+
 Json group(const std::string& name, V pos, float yaw, Json children) {
   return {{"name", name}, {"position", {pos.x, pos.y, pos.z}}, {"rotation", {0, yaw, 0}}, {"children", std::move(children)}};
 }
 
-// A window on the wall plane z = `face` (front -1, back +1): glass in a timber frame with a sill.
-void add_window(Json& parts, const std::string& name, float x, float y, float z, bool across) {
+// The timber and the glass of a building's windows and framing, merged into a mesh each.
+struct Fittings {
+  std::vector<Block> timber, glass;
+};
+
+// A window on a wall at x (across: the wall's plane is x = const) or z: glass in a timber frame with a sill.
+void add_window(Fittings& f, float x, float y, float z, bool across) {
   const float out = 0.06f;
-  const V glass = across ? V{0.05f, 1.2f, 0.9f} : V{0.9f, 1.2f, 0.05f};
-  const V frame = across ? V{0.04f, 1.4f, 1.1f} : V{1.1f, 1.4f, 0.04f};
-  const V sill = across ? V{0.25f, 0.1f, 1.2f} : V{1.2f, 0.1f, 0.25f};
   const float sx = across ? (x > 0 ? out : -out) : 0.0f, sz = across ? 0.0f : (z > 0 ? out : -out);
-  parts.push_back(box(name + "_frame", {x + sx * 0.5f, y, z + sz * 0.5f}, frame, "timber"));
-  parts.push_back(box(name, {x + sx, y, z + sz}, glass, "glass"));
-  parts.push_back(box(name + "_sill", {x + sx * 1.5f, y - 0.72f, z + sz * 1.5f}, sill, "stone"));
+  f.timber.push_back(across ? Block{x + sx * 0.5f, y, z, 0.04f, 1.4f, 1.1f} : Block{x, y, z + sz * 0.5f, 1.1f, 1.4f, 0.04f});
+  f.glass.push_back(across ? Block{x + sx, y, z, 0.05f, 1.2f, 0.9f} : Block{x, y, z + sz, 0.9f, 1.2f, 0.05f});
+  f.timber.push_back(across ? Block{x + sx * 1.5f, y - 0.72f, z, 0.25f, 0.1f, 1.2f} : Block{x, y - 0.72f, z + sz * 1.5f, 1.2f, 0.1f, 0.25f});
+}
+
+void add_fittings(Json& parts, Meshes& meshes, const std::string& key, Fittings f) {
+  parts.push_back(merged(meshes, "window_glass", key + "_glass", std::move(f.glass), "glass"));
+  parts.push_back(merged(meshes, "timberwork", key + "_timber", std::move(f.timber), "timber"));
 }
 
 struct HouseStyle {
@@ -56,9 +76,10 @@ struct HouseStyle {
 
 // Walls, a door at the front (local -z) and one at the back, windows on two storeys all round, eaves and a
 // chimney; timber framing on the front and back of some.
-Json house(const std::string& name, V pos, float yaw, const HouseStyle& s) {
+Json house(Meshes& meshes, const std::string& name, V pos, float yaw, const HouseStyle& s) {
   const float w = s.width, d = s.depth, h = s.height, hw = w * 0.5f, hd = d * 0.5f;
   Json parts = Json::array();
+  Fittings f;
   Json walls = wall("walls", {0, h * 0.5f, 0}, {w, h, d}, s.plaster);
   parts.push_back(walls);
   parts.push_back(box("plinth", {0, 0.3f, 0}, {w + 0.1f, 0.6f, d + 0.1f}, "stone"));
@@ -70,22 +91,21 @@ Json house(const std::string& name, V pos, float yaw, const HouseStyle& s) {
     const int columns = w > 8.5f ? 4 : 3;
     for (int i = 0; i < columns; ++i) {
       const float x = -hw + w * (i + 0.5f) / columns;
-      add_window(parts, tag + "_upper_" + std::to_string(i), x, h - 1.6f, z, false);
-      if (std::abs(x) > 1.2f) add_window(parts, tag + "_lower_" + std::to_string(i), x, 1.6f, z, false);
+      add_window(f, x, h - 1.6f, z, false);
+      if (std::abs(x) > 1.2f) add_window(f, x, 1.6f, z, false);
     }
     if (s.timbered) {
       const float zt = z + side * 0.04f;
-      for (const float y : {h * 0.5f + 0.2f, h - 0.1f}) parts.push_back(box(tag + "_beam_" + std::to_string(int(y * 10)), {0, y, zt}, {w, 0.22f, 0.08f}, "timber"));
-      for (int i = 0; i <= columns; ++i) {
-        const float x = -hw + w * i / columns;
-        parts.push_back(box(tag + "_post_" + std::to_string(i), {x, h * 0.75f + 0.05f, zt}, {0.2f, h * 0.5f - 0.3f, 0.08f}, "timber"));
-      }
+      for (const float y : {h * 0.5f + 0.2f, h - 0.1f}) f.timber.push_back({0, y, zt, w, 0.22f, 0.08f});
+      for (int i = 0; i <= columns; ++i) f.timber.push_back({-hw + w * i / columns, h * 0.75f + 0.05f, zt, 0.2f, h * 0.5f - 0.3f, 0.08f});
     }
   }
   for (const float side : {-1.0f, 1.0f}) {
-    const std::string tag = side < 0 ? "left" : "right";
-    for (int i = 0; i < 2; ++i) add_window(parts, tag + "_window_" + std::to_string(i), side * hw, h - 1.6f, (i - 0.5f) * d * 0.5f, true);
+    for (int i = 0; i < 2; ++i) add_window(f, side * hw, h - 1.6f, (i - 0.5f) * d * 0.5f, true);
   }
+  char key[64];
+  std::snprintf(key, sizeof key, "house_%gx%gx%g%s", w, d, h, s.timbered ? "_framed" : "");
+  add_fittings(parts, meshes, key, std::move(f));
   parts.push_back(shape("roof", {0, h, 0}, {w + 1.2f, 2.8f, d + 1.0f}, "roof", "tiles"));
   const float cx = (s.chimney_left ? -1.0f : 1.0f) * hw * 0.5f;
   parts.push_back(box("chimney", {cx, h + 2.2f, hd * 0.3f}, {0.8f, 2.6f, 0.8f}, "brick"));
@@ -117,7 +137,7 @@ Json church(V pos, float yaw) {
 
 // A stretch of town wall along x with a gate house over a passage at x = 0: two round towers flank it. The
 // passage is `passage` wide and lies on the zoning trigger.
-Json town_wall(V pos, float yaw, float half_length) {
+Json town_wall(Meshes& meshes, V pos, float yaw, float half_length) {
   const float passage = 4.0f, height = 7.0f, thick = 1.6f;
   Json parts = Json::array();
   const float gate_half = passage * 0.5f + 2.5f;
@@ -125,10 +145,11 @@ Json town_wall(V pos, float yaw, float half_length) {
   for (const float side : {-1.0f, 1.0f}) {
     const std::string tag = side < 0 ? "west" : "east";
     parts.push_back(wall(tag + "_wall", {side * (gate_half + run * 0.5f), height * 0.5f, 0}, {run, height, thick}, "stone"));
-    for (int i = 0; i < static_cast<int>(run / 2.0f); ++i) {
-      const float x = side * (gate_half + 1.0f + 2.0f * i);
-      parts.push_back(box(tag + "_merlon_" + std::to_string(i), {x, height + 0.5f, 0}, {1.0f, 1.0f, thick}, "stone"));
-    }
+    std::vector<Block> merlons;
+    for (int i = 0; i < static_cast<int>(run / 2.0f); ++i) merlons.push_back({side * (gate_half + 1.0f + 2.0f * i), height + 0.5f, 0, 1.0f, 1.0f, thick});
+    char key[48];
+    std::snprintf(key, sizeof key, "wall_%g_%s_merlons", half_length, tag.c_str());
+    parts.push_back(merged(meshes, tag + "_merlons", key, std::move(merlons), "stone"));
     parts.push_back(wall(tag + "_gate_pier", {side * (passage * 0.5f + 1.25f), 5, 0}, {2.5f, 10, 5}, "stone"));
     Json tower = shape(tag + "_tower", {side * (gate_half + 2.5f), 0, 0}, {6, 13, 6}, "tower", "stone");
     tower["components"].push_back({{"type", "BoxCollider"}, {"size", {1, 1.6, 1}}, {"center", {0, 0.8, 0}}});
@@ -203,7 +224,7 @@ Json lantern(const std::string& name, V pos) {
 
 const char* const plasters[] = {"plaster", "plaster_ochre", "plaster_rose"};
 
-Json harbour_houses() {
+Json harbour_houses(Meshes& meshes) {
   Json houses = Json::array();
   const float front[] = {-39, -27, -15, -3, 9, 21, 33};
   const float back[] = {-33, -20, -7, 6, 19};
@@ -212,13 +233,13 @@ Json harbour_houses() {
     const HouseStyle s{8, 7, 5.5f + (n % 3) * 0.8f, plasters[n % 3], n % 2 == 1, n % 2 == 0};
     char name[16];
     std::snprintf(name, sizeof name, "house_%02d", ++n);
-    houses.push_back(house(name, {x, 0, 12}, 180.0f + (n % 2 ? 1.0f : -1.0f), s));
+    houses.push_back(house(meshes, name, {x, 0, 12}, 180.0f + (n % 2 ? 1.0f : -1.0f), s));
   }
   for (const float x : back) {
     const HouseStyle s{8, 7, 6.0f + (n % 2) * 1.0f, plasters[(n + 1) % 3], n % 2 == 0, n % 2 == 1};
     char name[16];
     std::snprintf(name, sizeof name, "house_%02d", ++n);
-    houses.push_back(house(name, {x, 0, -8}, 177.0f, s));
+    houses.push_back(house(meshes, name, {x, 0, -8}, 177.0f, s));
   }
   return {{"name", "houses"}, {"children", houses}};
 }
@@ -243,13 +264,13 @@ Json harbour_props() {
   return {{"name", "props"}, {"children", props}};
 }
 
-Json town_gate_houses() {
+Json town_gate_houses(Meshes& meshes) {
   Json houses = Json::array();
   int n = 0;
   for (const float z : {-16.0f, -6.0f, 6.0f, 16.0f}) {
     for (const float side : {-1.0f, 1.0f}) {
       const HouseStyle s{8, 7, 5.5f + (n % 3) * 0.8f, plasters[n % 3], n % 2 == 0, n % 2 == 1};
-      houses.push_back(house("house_" + std::to_string(++n), {side * 9.5f, 0, z}, side < 0 ? 90.0f : -90.0f, s));
+      houses.push_back(house(meshes, "house_" + std::to_string(++n), {side * 9.5f, 0, z}, side < 0 ? 90.0f : -90.0f, s));
     }
   }
   return {{"name", "houses"}, {"children", houses}};
@@ -257,11 +278,13 @@ Json town_gate_houses() {
 
 // The walk-in house at the end of the street keeps its walls and flat roof (the inside test reads them); this
 // gives it a gabled roof, a chimney and windows.
-Json town_gate_house_dressing() {
+Json town_gate_house_dressing(Meshes& meshes) {
   Json parts = Json::array({shape("gable", {0, 3.2f, 20}, {11.2f, 3.2f, 11.2f}, "roof", "tiles"),
                             box("chimney", {3, 5.4f, 22}, {0.8f, 2.6f, 0.8f}, "brick")});
-  for (const float x : {-3.0f, 3.0f}) add_window(parts, "front_window_" + std::to_string(int(x)), x, 1.7f, 14.85f - 0.06f, false);
-  for (const float side : {-1.0f, 1.0f}) add_window(parts, side < 0 ? "left_window" : "right_window", side * 5.15f, 1.7f, 20, true);
+  Fittings f;
+  for (const float x : {-3.0f, 3.0f}) add_window(f, x, 1.7f, 14.85f - 0.06f, false);
+  for (const float side : {-1.0f, 1.0f}) add_window(f, side * 5.15f, 1.7f, 20, true);
+  add_fittings(parts, meshes, "town_gate_walk_in_house", std::move(f));
   return {{"name", "house_dressing"}, {"children", parts}};
 }
 
@@ -306,9 +329,14 @@ void write_zone_parts(const std::filesystem::path& out) {
   Json lanterns = {{"name", "lanterns"},
                    {"children", {lantern("lantern_1", {-30, 0, 19}), lantern("lantern_2", {0, 0, 19}), lantern("lantern_3", {30, 0, 19}),
                                  lantern("lantern_4", {2.5f, 0, -34})}}};
-  rewrite(dir / "harbour.json", {harbour_houses(), church({-62, 0, -2}, 0), town_wall({0, 0, -40}, 0, 60), harbour_props(), fires, lanterns});
-  rewrite(dir / "town_gate.json", {town_gate_houses(), town_wall({0, 0, -26}, 0, 40), town_gate_house_dressing(),
-                                  town_gate_props()});
+  Meshes meshes;
+  rewrite(dir / "harbour.json", {harbour_houses(meshes), church({-62, 0, -2}, 0), town_wall(meshes, {0, 0, -40}, 0, 60),
+                                 harbour_props(), fires, lanterns});
+  rewrite(dir / "town_gate.json", {town_gate_houses(meshes), town_wall(meshes, {0, 0, -26}, 0, 40),
+                                   town_gate_house_dressing(meshes), town_gate_props()});
+  for (const auto& [name, blocks] : meshes) {
+    if (!write_blocks(out / "meshes" / "built" / (name + ".obj"), blocks)) std::fprintf(stderr, "cannot write %s.obj\n", name.c_str());
+  }
 }
 
 }  // namespace content_gen
