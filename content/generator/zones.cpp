@@ -50,7 +50,7 @@ Json group(const std::string& name, V pos, float yaw, Json children) {
 
 // The timber and the glass of a building's windows and framing, merged into a mesh each.
 struct Fittings {
-  std::vector<Block> timber, glass;
+  std::vector<Block> timber, glass, stone, planks, brick;
 };
 
 // A window on a wall at x (across: the wall's plane is x = const) or z: glass in a timber frame with a sill.
@@ -62,9 +62,16 @@ void add_window(Fittings& f, float x, float y, float z, bool across) {
   f.timber.push_back(across ? Block{x + sx * 1.5f, y - 0.72f, z, 0.25f, 0.1f, 1.2f} : Block{x, y - 0.72f, z + sz * 1.5f, 1.2f, 0.1f, 0.25f});
 }
 
+// Small parts cast no shadow: every shadow pass would draw them again for a few texels.
 void add_fittings(Json& parts, Meshes& meshes, const std::string& key, Fittings f) {
-  parts.push_back(merged(meshes, "window_glass", key + "_glass", std::move(f.glass), "glass"));
-  parts.push_back(merged(meshes, "timberwork", key + "_timber", std::move(f.timber), "timber"));
+  const std::pair<const char*, std::vector<Block>*> sets[] = {
+      {"glass", &f.glass}, {"timber", &f.timber}, {"stone", &f.stone}, {"planks", &f.planks}, {"brick", &f.brick}};
+  for (const auto& [material, blocks] : sets) {
+    if (blocks->empty()) continue;
+    Json part = merged(meshes, std::string("fittings_") + material, key + "_" + material, std::move(*blocks), material);
+    part["components"][0]["cast_shadows"] = false;
+    parts.push_back(std::move(part));
+  }
 }
 
 struct HouseStyle {
@@ -82,12 +89,12 @@ Json house(Meshes& meshes, const std::string& name, V pos, float yaw, const Hous
   Fittings f;
   Json walls = wall("walls", {0, h * 0.5f, 0}, {w, h, d}, s.plaster);
   parts.push_back(walls);
-  parts.push_back(box("plinth", {0, 0.3f, 0}, {w + 0.1f, 0.6f, d + 0.1f}, "stone"));
+  f.stone.push_back({0, 0.3f, 0, w + 0.1f, 0.6f, d + 0.1f});
   for (const float side : {-1.0f, 1.0f}) {
     const std::string tag = side < 0 ? "front" : "back";
     const float z = side * hd;
-    parts.push_back(box(tag + "_door", {0, 1.1f, z + side * 0.06f}, {1.2f, 2.2f, 0.12f}, "planks"));
-    parts.push_back(box(tag + "_lintel", {0, 2.3f, z + side * 0.08f}, {1.6f, 0.25f, 0.16f}, "stone"));
+    f.planks.push_back({0, 1.1f, z + side * 0.06f, 1.2f, 2.2f, 0.12f});
+    f.stone.push_back({0, 2.3f, z + side * 0.08f, 1.6f, 0.25f, 0.16f});
     const int columns = w > 8.5f ? 4 : 3;
     for (int i = 0; i < columns; ++i) {
       const float x = -hw + w * (i + 0.5f) / columns;
@@ -104,12 +111,12 @@ Json house(Meshes& meshes, const std::string& name, V pos, float yaw, const Hous
     for (int i = 0; i < 2; ++i) add_window(f, side * hw, h - 1.6f, (i - 0.5f) * d * 0.5f, true);
   }
   char key[64];
-  std::snprintf(key, sizeof key, "house_%gx%gx%g%s", w, d, h, s.timbered ? "_framed" : "");
+  std::snprintf(key, sizeof key, "house_%gx%gx%g%s%s", w, d, h, s.timbered ? "_framed" : "", s.chimney_left ? "_l" : "_r");
   add_fittings(parts, meshes, key, std::move(f));
   parts.push_back(shape("roof", {0, h, 0}, {w + 1.2f, 2.8f, d + 1.0f}, "roof", "tiles"));
   const float cx = (s.chimney_left ? -1.0f : 1.0f) * hw * 0.5f;
-  parts.push_back(box("chimney", {cx, h + 2.2f, hd * 0.3f}, {0.8f, 2.6f, 0.8f}, "brick"));
-  parts.push_back(box("chimney_cap", {cx, h + 3.55f, hd * 0.3f}, {1.0f, 0.15f, 1.0f}, "stone"));
+  f.brick.push_back({cx, h + 2.2f, hd * 0.3f, 0.8f, 2.6f, 0.8f});
+  f.stone.push_back({cx, h + 3.55f, hd * 0.3f, 1.0f, 0.15f, 1.0f});
   return group(name, pos, yaw, parts);
 }
 
