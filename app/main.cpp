@@ -40,7 +40,9 @@ void run_frames(engine::World& world, const PlayerOptions& o, bool windowed) {
     float dt = o.frame_time;
     if (dt <= 0.0f) {
       const auto now = clock::now();
-      dt = windowed ? std::chrono::duration<float>(now - last).count() : 1.0f / 60.0f;
+      // Only a window that a person watches runs on the clock: an offscreen run steps like a headless one, so the
+      // same options give the same pictures (the fires' flicker follows the step).
+      dt = windowed && !o.offscreen ? std::chrono::duration<float>(now - last).count() : 1.0f / 60.0f;
       last = now;
     }
     world.frame(dt);

@@ -36,8 +36,17 @@ Json texture(const std::string& name, float scale) {
   return {{"name", "textures/" + name + ".png"}, {"scale", {scale, scale}}, {"offset", {0, 0}}};
 }
 
-Json lit(const std::string& tex, float scale) {
-  return {{"shader", "standard"}, {"colors", {{"_Color", {1, 1, 1, 1}}}}, {"textures", {{"_MainTex", texture(tex, scale)}}}};
+// Lit surfaces are mapped in metres on their object's box: `metres` is the side of ground one texture covers.
+Json lit(const std::string& tex, float metres, bool relief) {
+  Json m = {{"shader", "standard"},
+            {"colors", {{"_Color", {1, 1, 1, 1}}}},
+            {"floats", {{"_UVMetres", 1}}},
+            {"textures", {{"_MainTex", texture(tex, 1.0f / metres)}}}};
+  if (relief) {
+    m["floats"]["_BumpScale"] = 1;
+    m["textures"]["_BumpMap"] = texture(tex + "_bump", 1.0f / metres);
+  }
+  return m;
 }
 
 }  // namespace
@@ -61,11 +70,36 @@ void write_materials(const std::filesystem::path& out) {
   const struct {
     const char* name;
     const char* texture;
-    float scale;
-  } lit_materials[] = {{"grass", "grass", 20},  {"sand", "sand", 10},   {"cobbles", "cobbles", 4},
-                       {"stone", "stone", 3},   {"plaster", "plaster", 2}, {"tiles", "tiles", 3},
-                       {"planks", "planks", 3}, {"timber", "timber", 1}};
-  for (const auto& m : lit_materials) save(dir / (std::string(m.name) + ".json"), lit(m.texture, m.scale));
+    float metres;
+    bool relief;
+  } lit_materials[] = {{"grass", "grass", 4, false},    {"sand", "sand", 3, false},      {"cobbles", "cobbles", 2, true},
+                       {"stone", "stone", 3, true},     {"plaster", "plaster", 3, true}, {"tiles", "tiles", 2, true},
+                       {"planks", "planks", 1.5f, true}, {"timber", "timber", 1, true},   {"brick", "brick", 2, true}};
+  for (const auto& m : lit_materials) save(dir / (std::string(m.name) + ".json"), lit(m.texture, m.metres, m.relief));
+  const struct {
+    const char* name;
+    float r, g, b;
+  } tinted_plasters[] = {{"plaster_ochre", 0.95f, 0.8f, 0.55f}, {"plaster_rose", 0.95f, 0.75f, 0.7f}};
+  for (const auto& t : tinted_plasters) {
+    Json m = lit("plaster", 3, true);
+    m["colors"]["_Color"] = {t.r, t.g, t.b, 1};
+    save(dir / (std::string(t.name) + ".json"), m);
+  }
+  Json glass = lit("plaster", 3, false);
+  glass["colors"]["_Color"] = {0.12f, 0.15f, 0.2f, 1};
+  save(dir / "glass.json", glass);
+  // Flames give their own light whatever the hour; the lanterns' glass only once dusk has come.
+  const struct {
+    const char* name;
+    const char* shader;
+    float r, g, b;
+  } glowing[] = {{"flame", "unlit", 1.0f, 0.55f, 0.15f}, {"flame_core", "unlit", 1.0f, 0.9f, 0.5f},
+                 {"lantern_glass", "glow", 1.0f, 0.85f, 0.5f}};
+  for (const auto& g : glowing) {
+    save(dir / (std::string(g.name) + ".json"), {{"shader", g.shader},
+                                                 {"colors", {{"_Color", {g.r, g.g, g.b, 1}}}},
+                                                 {"textures", {{"_MainTex", texture("embers", 1)}}}});
+  }
 
   save(dir / "sea.json", {{"shader", "my_shaders/ocean_spec_fresnel"},
                           {"colors", {{"_Color", {0.08f, 0.22f, 0.3f, 1}}}},

@@ -129,6 +129,35 @@ Obj tower(int sides) {
   return o;
 }
 
+// A closed upright cylinder of radius 0.5 and height 1 standing on the origin: barrels, posts, well shafts.
+Obj cylinder(int sides) {
+  Obj o;
+  const float pi = 3.14159265f;
+  for (int i = 0; i < sides; ++i) {
+    const float a0 = 2 * pi * i / sides, a1 = 2 * pi * (i + 1) / sides, am = (a0 + a1) * 0.5f;
+    const V3 p0{0.5f * std::cos(a0), 0, 0.5f * std::sin(a0)}, p1{0.5f * std::cos(a1), 0, 0.5f * std::sin(a1)};
+    const V3 t0{p0[0], 1, p0[2]}, t1{p1[0], 1, p1[2]};
+    o.quad(p1, p0, t0, t1, {std::cos(am), 0, std::sin(am)}, {4.0f / sides, 1});
+    o.triangle(t1, t0, {0, 1, 0}, {0, 1, 0});
+    o.triangle(p0, p1, {0, 0, 0}, {0, -1, 0});
+  }
+  return o;
+}
+
+// A tongue of flame: a slender four-sided spire on a narrow waist, one unit high.
+Obj flame() {
+  Obj o;
+  const V3 top{0, 1, 0}, bottom{0, 0, 0};
+  const V3 c[4] = {{-0.3f, 0.3f, 0}, {0, 0.3f, -0.3f}, {0.3f, 0.3f, 0}, {0, 0.3f, 0.3f}};
+  for (int i = 0; i < 4; ++i) {
+    const V3 a = c[i], b = c[(i + 1) % 4];
+    const V3 out = normalised({a[0] + b[0], 0, a[2] + b[2]});
+    o.triangle(b, a, top, normalised({out[0], 0.3f, out[2]}));
+    o.triangle(a, b, bottom, normalised({out[0], -0.6f, out[2]}));
+  }
+  return o;
+}
+
 // A unit square in the xy plane for glare sprites, facing +z here and so -z once loaded.
 Obj sprite() {
   Obj o;
@@ -150,6 +179,21 @@ Obj embers() {
 
 }  // namespace
 
+bool write_blocks(const std::filesystem::path& file, const std::vector<Block>& blocks) {
+  const Obj unit = cube();
+  Obj o;
+  for (const Block& b : blocks) {
+    const int base = static_cast<int>(o.positions.size());
+    for (std::size_t i = 0; i < unit.positions.size(); ++i) {
+      const V3& p = unit.positions[i];
+      o.vertex({b.x + p[0] * b.sx, b.y + p[1] * b.sy, -b.z + p[2] * b.sz}, unit.uvs[i], unit.normals[i]);
+    }
+    for (const auto& f : unit.faces) o.faces.push_back({f[0] + base, f[1] + base, f[2] + base});
+  }
+  std::filesystem::create_directories(file.parent_path());
+  return o.write(file);
+}
+
 void write_meshes(const std::filesystem::path& out) {
   const std::filesystem::path dir = out / "meshes";
   std::filesystem::create_directories(dir);
@@ -158,7 +202,7 @@ void write_meshes(const std::filesystem::path& out) {
     Obj mesh;
   } meshes[] = {{"cube", cube()},     {"plane", plane(16, 1)}, {"ocean", plane(32, 1)}, {"roof", roof()},
                 {"tower", tower(16)}, {"sprite", sprite()},   {"embers", embers()},
-                {"audio_zone", zone_grid(4)}};
+                {"audio_zone", zone_grid(4)}, {"cylinder", cylinder(16)}, {"flame", flame()}};
   for (const auto& m : meshes) {
     if (!m.mesh.write(dir / (std::string(m.name) + ".obj"))) std::fprintf(stderr, "cannot write %s.obj\n", m.name);
   }

@@ -49,33 +49,70 @@ float fbm(float u, float v, int base, int seed) {
 
 using Shader = std::function<Rgba(float u, float v)>;
 
+// Opaque textures are written without alpha: the PNGs stay small and load as opaque RGBA all the same.
 bool write(const std::filesystem::path& file, int w, int h, const Shader& f) {
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+  std::vector<Rgba> px(static_cast<std::size_t>(w) * h);
+  bool opaque = true;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const Rgba c = f((x + 0.5f) / w, 1.0f - (y + 0.5f) / h);  // first row is the top
-      const float ch[4] = {c.r, c.g, c.b, c.a};
-      for (int k = 0; k < 4; ++k) {
-        px[(static_cast<std::size_t>(y) * w + x) * 4 + k] =
-            static_cast<std::uint8_t>(std::nearbyint(std::clamp(ch[k], 0.0f, 1.0f) * 255.0f));
-      }
+      px[static_cast<std::size_t>(y) * w + x] = c;
+      opaque = opaque && c.a >= 1.0f;
     }
   }
-  return stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4) != 0;
+  const int n = opaque ? 3 : 4;
+  std::vector<std::uint8_t> bytes(px.size() * n);
+  for (std::size_t i = 0; i < px.size(); ++i) {
+    const float ch[4] = {px[i].r, px[i].g, px[i].b, px[i].a};
+    for (int k = 0; k < n; ++k) bytes[i * n + k] = static_cast<std::uint8_t>(std::nearbyint(std::clamp(ch[k], 0.0f, 1.0f) * 255.0f));
+  }
+  return stbi_write_png(file.c_str(), w, h, n, bytes.data(), w * n) != 0;
+}
+
+using Height = std::function<float(float u, float v)>;
+
+// A tangent-space normal map of a tiling height field, by central differences that wrap around the edges.
+Shader normals_of(Height height, int size, float depth) {
+  return [height = std::move(height), size, depth](float u, float v) {
+    const float d = 1.0f / static_cast<float>(size);
+    const auto at = [&](float x, float y) { return height(x - std::floor(x), y - std::floor(y)); };
+    const float dx = (at(u + d, v) - at(u - d, v)) * depth * size * 0.5f;
+    const float dy = (at(u, v + d) - at(u, v - d)) * depth * size * 0.5f;
+    const float l = std::sqrt(dx * dx + dy * dy + 1.0f);
+    return Rgba{-dx / l * 0.5f + 0.5f, -dy / l * 0.5f + 0.5f, 1.0f / l * 0.5f + 0.5f};
+  };
+}
+
+// Distance to the nearest joint of a running bond of `rows` by `cols` blocks, in block units.
+float joint_distance(float u, float v, int rows, int cols, int& col, int& row) {
+  const float y = v * rows;
+  row = static_cast<int>(y);
+  const float x = u * cols + (row % 2) * 0.5f;
+  col = static_cast<int>(std::floor(x));
+  const float fx = x - col, fy = y - row;
+  return std::min(std::min(fx, 1 - fx), std::min(fy, 1 - fy));
+}
+
+float block_height(float u, float v, int rows, int cols, float gap, int seed) {
+  int col = 0, row = 0;
+  const float edge = joint_distance(u, v, rows, cols, col, row);
+  const float rim = std::clamp((edge - gap) / (gap * 2.0f + 0.02f), 0.0f, 1.0f);
+  return edge < gap ? 0.0f : (0.6f + 0.4f * std::sqrt(rim)) * (0.85f + 0.15f * fbm(u, v, 16, seed + 20));
+}
+
+float plank_height(float u, float v) {
+  const float f = std::fmod(u * 6, 1.0f);
+  return f < 0.04f ? 0.0f : 0.8f + 0.2f * fbm(u * 0.25f, v * 4, 16, 27);
 }
 
 Rgba speckled(Rgba dark, Rgba light, float u, float v, int base, int seed) { return mix(dark, light, fbm(u, v, base, seed)); }
 
 // Rows of blocks with mortar between them: cobbles, quay stones, roof tiles.
 Rgba blocks(float u, float v, int rows, int cols, Rgba stone, Rgba mortar, float gap, int seed) {
-  const float y = v * rows;
-  const int row = static_cast<int>(y);
-  const float x = u * cols + (row % 2) * 0.5f;
-  const int col = static_cast<int>(std::floor(x));
-  const float fx = x - col, fy = y - row;
-  const float edge = std::min(std::min(fx, 1 - fx), std::min(fy, 1 - fy));
+  int col = 0, row = 0;
+  const float edge = joint_distance(u, v, rows, cols, col, row);
   const float shade = 0.8f + 0.4f * hash(col % cols, row, seed);
-  const Rgba body = scale(speckled(scale(stone, 0.85f), stone, u, v, 8, seed), shade);
+  const Rgba body = scale(speckled(scale(stone, 0.85f), stone, u, v, 16, seed), shade);
   return edge < gap ? mortar : body;
 }
 
@@ -108,23 +145,33 @@ void write_textures(const std::filesystem::path& out) {
   const std::filesystem::path dir = out / "textures";
   std::filesystem::create_directories(dir);
   const Rgba mortar{0.35f, 0.33f, 0.3f};
+  constexpr int big = 512;
   const struct {
     const char* name;
     int w, h;
     Shader f;
   } textures[] = {
-      {"grass", 128, 128, [](float u, float v) { return speckled({0.18f, 0.32f, 0.1f}, {0.38f, 0.55f, 0.2f}, u, v, 4, 1); }},
-      {"sand", 128, 128, [](float u, float v) { return speckled({0.7f, 0.62f, 0.45f}, {0.9f, 0.84f, 0.66f}, u, v, 8, 2); }},
-      {"plaster", 128, 128, [](float u, float v) { return speckled({0.78f, 0.74f, 0.66f}, {0.94f, 0.91f, 0.84f}, u, v, 4, 3); }},
-      {"cobbles", 128, 128, [=](float u, float v) { return blocks(u, v, 8, 8, {0.55f, 0.53f, 0.5f}, mortar, 0.08f, 4); }},
-      {"stone", 128, 128, [=](float u, float v) { return blocks(u, v, 6, 3, {0.62f, 0.6f, 0.55f}, mortar, 0.04f, 5); }},
-      {"tiles", 128, 128, [](float u, float v) {
+      {"grass", big, big, [](float u, float v) { return speckled({0.18f, 0.32f, 0.1f}, {0.38f, 0.55f, 0.2f}, u, v, 16, 1); }},
+      {"sand", big, big, [](float u, float v) { return speckled({0.7f, 0.62f, 0.45f}, {0.9f, 0.84f, 0.66f}, u, v, 32, 2); }},
+      {"plaster", big, big, [](float u, float v) { return speckled({0.78f, 0.74f, 0.66f}, {0.94f, 0.91f, 0.84f}, u, v, 8, 3); }},
+      {"cobbles", big, big, [=](float u, float v) { return blocks(u, v, 8, 8, {0.55f, 0.53f, 0.5f}, mortar, 0.08f, 4); }},
+      {"stone", big, big, [=](float u, float v) { return blocks(u, v, 6, 3, {0.62f, 0.6f, 0.55f}, mortar, 0.04f, 5); }},
+      {"brick", big, big, [](float u, float v) {
+         return blocks(u, v, 16, 4, {0.6f, 0.3f, 0.2f}, {0.62f, 0.58f, 0.52f}, 0.06f, 11); }},
+      {"tiles", big, big, [](float u, float v) {
          return blocks(u, v, 8, 6, {0.62f, 0.27f, 0.16f}, {0.3f, 0.12f, 0.08f}, 0.05f, 6); }},
-      {"planks", 128, 128, [](float u, float v) {
+      {"planks", big, big, [](float u, float v) {
          const float plank = std::floor(u * 6);
-         const Rgba wood = speckled({0.36f, 0.24f, 0.13f}, {0.55f, 0.38f, 0.22f}, u * 0.2f + plank * 0.13f, v * 2, 8, 7);
-         return std::fmod(u * 6, 1.0f) < 0.05f ? Rgba{0.15f, 0.1f, 0.06f} : wood; }},
-      {"timber", 64, 64, [](float u, float v) { return speckled({0.2f, 0.13f, 0.08f}, {0.33f, 0.22f, 0.13f}, u * 0.25f, v, 8, 8); }},
+         const Rgba wood = speckled({0.36f, 0.24f, 0.13f}, {0.55f, 0.38f, 0.22f}, u * 0.2f + plank * 0.13f, v * 2, 16, 7);
+         return std::fmod(u * 6, 1.0f) < 0.04f ? Rgba{0.15f, 0.1f, 0.06f} : wood; }},
+      {"timber", 256, 256, [](float u, float v) { return speckled({0.2f, 0.13f, 0.08f}, {0.33f, 0.22f, 0.13f}, u * 0.25f, v, 16, 8); }},
+      {"cobbles_bump", big, big, normals_of([](float u, float v) { return block_height(u, v, 8, 8, 0.08f, 4); }, big, 0.04f)},
+      {"stone_bump", big, big, normals_of([](float u, float v) { return block_height(u, v, 6, 3, 0.04f, 5); }, big, 0.03f)},
+      {"brick_bump", big, big, normals_of([](float u, float v) { return block_height(u, v, 16, 4, 0.06f, 11); }, big, 0.03f)},
+      {"tiles_bump", big, big, normals_of([](float u, float v) { return block_height(u, v, 8, 6, 0.05f, 6); }, big, 0.04f)},
+      {"planks_bump", big, big, normals_of(plank_height, big, 0.03f)},
+      {"plaster_bump", big, big, normals_of([](float u, float v) { return fbm(u, v, 16, 30); }, big, 0.01f)},
+      {"timber_bump", 256, 256, normals_of([](float u, float v) { return fbm(u * 0.25f, v * 2.0f, 16, 31); }, 256, 0.02f)},
       {"embers", 64, 64, [](float u, float v) {
          const float n = fbm(u, v, 4, 9);
          return mix(Rgba{0.5f, 0.08f, 0.0f}, Rgba{1.0f, 0.75f, 0.2f}, n * n * 1.6f); }},

@@ -1,16 +1,44 @@
 #version 120
 // World position, normal, texture coordinates and colour for the surface shaders.
 uniform mat4 u_view_inverse;
+// 0: the mesh's own uvs. Else uvs in metres, projected on the face of the object's box that the normal
+// faces, so that a scaled box shows its texture at the same size whatever its size.
+uniform float _UVMetres;
 varying vec3 v_world_pos;
 varying vec3 v_world_normal;
 varying vec2 v_uv;
 varying vec3 v_eye_pos;
 varying vec4 v_color;
+varying vec3 v_world_tangent;  // along u on box-mapped faces; zero on the mesh's own uvs
+
+// The object-space axis along the face's u; v runs along n x u, so that u x v is the outward normal.
+vec3 box_tangent(vec3 n) {
+  vec3 a = abs(n);
+  if (a.x >= a.y && a.x >= a.z) return vec3(0.0, 0.0, -sign(n.x));
+  if (a.y >= a.z) return vec3(1.0, 0.0, 0.0);
+  return vec3(sign(n.z), 0.0, 0.0);
+}
+
+vec3 box_bitangent(vec3 n) {
+  vec3 a = abs(n);
+  if (a.y > a.x && a.y >= a.z) return vec3(0.0, 0.0, -sign(n.y));
+  return vec3(0.0, 1.0, 0.0);
+}
+
 void main() {
   vec4 eye = gl_ModelViewMatrix * gl_Vertex;
   v_world_pos = (u_view_inverse * eye).xyz;
   v_world_normal = normalize(mat3(u_view_inverse) * (gl_NormalMatrix * gl_Normal));
   v_uv = gl_MultiTexCoord0.xy;
+  v_world_tangent = vec3(0.0);
+  if (_UVMetres > 0.5) {
+    mat4 model = u_view_inverse * gl_ModelViewMatrix;
+    vec3 size = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
+    vec3 p = gl_Vertex.xyz * size;
+    vec3 t = box_tangent(gl_Normal);
+    v_uv = vec2(dot(p, t), dot(p, box_bitangent(gl_Normal)));
+    v_world_tangent = normalize(mat3(model) * t);
+  }
   v_eye_pos = eye.xyz;
   v_color = gl_Color;
   gl_Position = gl_ProjectionMatrix * eye;

@@ -36,6 +36,8 @@ void set_defaults(osg::StateSet& s) {
   s.addUniform(new osg::Uniform("_Tint", osg::Vec4f(1, 1, 1, 1)));
   s.addUniform(new osg::Uniform("_FogTint", osg::Vec4f(0.5f, 0.5f, 0.5f, 1)));
   s.addUniform(new osg::Uniform("_Refl_mix_factor", 0.5f));
+  s.addUniform(new osg::Uniform("_BumpScale", 0.0f));
+  s.addUniform(new osg::Uniform("_UVMetres", 0.0f));
   s.addUniform(new osg::Uniform("u_receive_shadows", 1.0f));
   s.addUniform(new osg::Uniform("u_view_inverse", osg::Matrixf()));
   s.addUniform(new osg::Uniform("u_viewport", osg::Vec2f(1, 1)));
@@ -165,6 +167,9 @@ void OsgRenderer::Impl::release_gone() {
 // the end of the frame, so that the count can change at any time whatever the window was opened with.
 void OsgRenderer::Impl::sync_screen_buffer(World& world) {
   osg::GLExtensions* gl = context->getState()->get<osg::GLExtensions>();
+  // Before the first draw the context has no extensions yet: the buffer waits for the next frame.
+  if (!gl) return;
+  if (!device_checked) check_device();
   const int asked = std::max(world.singleton<RenderSettings>().anti_aliasing, 0);
   if (asked > 0 && max_samples < 0) {
     GLint most = 0;
@@ -180,6 +185,19 @@ void OsgRenderer::Impl::sync_screen_buffer(World& world) {
   if (screen_buffer.samples != asked && logged_samples != asked) {
     logged_samples = asked;
     world.log.linef("anti-aliasing of {} samples not available here: {} used", asked, screen_buffer.samples);
+  }
+}
+
+void OsgRenderer::Impl::check_device() {
+  device_checked = true;
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer = name ? name : "";
+  const bool software = renderer.find("llvmpipe") != std::string::npos ||
+                        renderer.find("softpipe") != std::string::npos || renderer.find("swrast") != std::string::npos;
+  if (!software) return;
+  anisotropy = 1.0f;
+  for (auto& [image, e] : textures) {
+    if (e.texture) e.texture->setMaxAnisotropy(anisotropy);
   }
 }
 

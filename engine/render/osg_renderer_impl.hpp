@@ -113,6 +113,7 @@ struct OsgRenderer::Impl {
   void begin_draw(osg::RenderInfo& info);
   void draw_overlay(osg::RenderInfo& info);
   void sync_screen_buffer(World& world);
+  void check_device();
   void make_screen_buffer(osg::GLExtensions& gl, int samples);
   void delete_screen_buffer();
   void release_gone();
@@ -177,6 +178,9 @@ struct OsgRenderer::Impl {
 
   ScreenBuffer screen_buffer;
   int max_samples = -1;    // the device's, asked once
+  // Of image textures. A software rasteriser takes several times as long per frame with it: off there.
+  float anisotropy = 8.0f;
+  bool device_checked = false;
   int logged_samples = 0;  // the anti-aliasing last found unavailable, logged once
   int width;
   int height;

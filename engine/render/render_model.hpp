@@ -199,7 +199,7 @@ struct RenderSettings {
   float fog_density = 0.01f;
   Vec4 ambient_light{0.2f, 0.2f, 0.2f, 1.0f};
   std::shared_ptr<Material> skybox;
-  int anti_aliasing = 0;  // the screen's multisamples: 0, 2, 4, 8; takes effect on the next frame
+  int anti_aliasing = 4;  // the screen's multisamples: 0 (off), 2, 4, 8; takes effect on the next frame
   bool shadows_enabled = true;
   int max_render_texture_size = 4096;  // the largest side a render texture is made with
 };

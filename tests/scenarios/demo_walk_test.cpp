@@ -26,4 +26,21 @@ TEST(DemoTown, WalkingFromTheHarbourThroughTheGateLandsOnItsSpawnPoint) {
   EXPECT_LT(p[2].get<float>(), -15.0f);
 }
 
+// Offscreen pictures are compared and committed: the same run twice must give the same bytes, fires and all.
+TEST(DemoTown, TwoIdenticalOffscreenRunsGiveTheSamePicture) {
+  namespace fs = std::filesystem;
+  std::string pictures[2];
+  for (int i = 0; i < 2; ++i) {
+    const fs::path png = fs::path(::testing::TempDir()) / ("demo_repeat_" + std::to_string(i) + ".png");
+    fs::remove(png);
+    const auto r = run_player("harbour --offscreen --frames 40 --size 320x180 --screenshot " + png.string(),
+                              "demo_repeat_" + std::to_string(i));
+    ASSERT_EQ(r.status, 0);
+    std::ifstream in(png, std::ios::binary);
+    pictures[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(pictures[i].empty());
+  }
+  EXPECT_TRUE(pictures[0] == pictures[1]);
+}
+
 }  // namespace

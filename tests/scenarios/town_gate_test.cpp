@@ -1,6 +1,7 @@
 // The bundled town gate zone: the observer walks its street into the house, and back to the harbour.
 #include "town/observer/inside_detection.hpp"
 
+#include "engine/assets/assets.hpp"
 #include "tests/town/observer/observer_world.hpp"
 #include "town/frame/zoning.hpp"
 
@@ -12,6 +13,8 @@ const std::string content_dir = TOWN_CONTENT_DIR;
 class TownGate : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The zone's sky reads its curves and materials from the content folder.
+    w.world.singleton<engine::Assets>().set_root(content_dir);
     w.world.scenes.add_folder(content_dir + "/zones");
     ASSERT_TRUE(engine::load_zone(w.world, "town_gate"));
     for (const std::string& line : w.world.log.captured()) {

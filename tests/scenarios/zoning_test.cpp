@@ -115,6 +115,23 @@ TEST(Zoning, AnEmptySpotKeepsTheObserverWhereTheNewZonePutsIt) {
   EXPECT_LT(glm::length(w.world.find("observer")->position() - engine::Vec3(0.0f, 0.95f, -10.0f)), 0.1f);
 }
 
+// The zone left at night must not open at the new zone's own hour: the persistent object carries the time.
+TEST(Zoning, TheTimeOfDayGoesOnInTheNextZone) {
+  testing::ObserverWorld w;
+  add_zones(w.world);
+  std::string scene = trigger_scene("zone_b:from_a", 27);
+  scene.insert(scene.find('[') + 1, R"({"name": "App_control_and_GUI",
+      "components": [{"type": "global_settings_script", "time_of_day": 21.5}]},)");
+  w.load(scene);
+  w.input.feed_key(engine::Key::w, true);
+  for (int i = 0; i < 80 && w.world.scene_name() != "zone_b"; ++i) w.run(1);
+  ASSERT_EQ(w.world.scene_name(), "zone_b");
+  w.run(1);
+  engine::SceneObject* control = w.world.find("App_control_and_GUI");
+  ASSERT_NE(control, nullptr);
+  EXPECT_EQ(control->get_component<global_settings_script>()->time_of_day, 21.5f);
+}
+
 TEST(Zoning, WithoutThePersistentObjectZoningIsOff) {
   testing::ObserverWorld w;
   add_zones(w.world);

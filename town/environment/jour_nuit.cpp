@@ -79,6 +79,7 @@ void jour_nuit::on_start() {
   const std::string* names[4] = {&skybox_0_6, &skybox_6_12, &skybox_12_17, &skybox_17_24};
   for (int i = 0; i < 4; ++i) skyboxes[i] = names[i]->empty() ? nullptr : engine::load_material(w, *names[i]);
   previous_heure = 0.0f;
+  never_updated = true;
   start_task(main_loop());
 }
 
@@ -98,8 +99,9 @@ void jour_nuit::update() {
   if (!settings) return;
   const float h = settings->time_of_day;
   heure = h;
-  if (h == previous_heure) return;
+  if (h == previous_heure && !never_updated) return;
   previous_heure = h;
+  never_updated = false;
   update_sun(h);
   update_moon(h);
   update_ambient_and_fog(h);

@@ -65,6 +65,8 @@ class jour_nuit : public engine::Component {
 
   engine::ComponentRef<global_settings_script> global_data;
   float previous_heure = 0.0f;
+  // No step has done its work yet: "the same hour as last time" cannot hold, even at 0 h.
+  bool never_updated = true;
   float index_courbe = 0.0f;
   engine::Vec4 C{1.0f};
   std::shared_ptr<engine::Material> skyboxes[4];  // night, morning, day, evening

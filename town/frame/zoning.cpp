@@ -14,6 +14,11 @@ AppGlobals* globals_of(engine::ObjectRef r) {
   return o ? o->get_component<AppGlobals>() : nullptr;
 }
 
+global_settings_script* settings_of(engine::World& world) {
+  engine::SceneObject* control = world.find("App_control_and_GUI");
+  return control ? control->get_component<global_settings_script>() : nullptr;
+}
+
 }  // namespace
 
 void AppGlobals::describe(engine::TypeBuilder<AppGlobals>& t) {
@@ -48,6 +53,9 @@ void zoning_engine::on_start() {
     return;
   }
   persistent_global_GO = globals->ref();
+  if (global_settings_script* settings = settings_of(world()); settings && app->carries_time_of_day) {
+    settings->time_of_day = app->time_of_day;
+  }
   spawn_placer_name = app->target_zoning_dest;
   if (spawn_placer_name.empty()) return;
   if (engine::SceneObject* spot = world().find_path("/zoning_spots/" + spawn_placer_name)) {
@@ -68,6 +76,10 @@ void zoning_engine::on_body_entered(engine::ObjectRef other) {
     return;
   }
   app->target_zoning_dest = name.substr(colon + 1);
+  if (const global_settings_script* settings = settings_of(world())) {
+    app->time_of_day = settings->time_of_day;
+    app->carries_time_of_day = true;
+  }
   world().log.line("Loading " + scene);
   world().load_scene(scene);
 }

@@ -2,6 +2,7 @@
 // Zoning between scenes: a trigger named "scene:spot" loads the scene and, once it starts, places
 // the observer at the spot; the spot's name rides across the load on one persistent object.
 #include "engine/scene/world.hpp"
+#include "town/frame/global_settings_script.hpp"
 
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ class AppGlobals : public engine::Component {
   static void describe(engine::TypeBuilder<AppGlobals>& t);
 
   std::string target_zoning_dest;
+  // The hour of the zone left behind, so that the next zone goes on at the same time of day.
+  bool carries_time_of_day = false;
+  float time_of_day = 12.0f;
 
   void on_start() override;
 };

@@ -110,6 +110,20 @@ TEST_F(JourNuitTest, FirstUpdateComesHalfASecondAfterStart) {
   EXPECT_EQ(comp<town::jour_nuit>("/Sky").heure, 12.0f);
 }
 
+// A start at exactly midnight equals the initial previous hour; the first step must still draw the night sky.
+TEST_F(JourNuitTest, StartAtMidnightDrawsTheNightSky) {
+  comp<town::global_settings_script>("/App_control_and_GUI").time_of_day = 0.0f;
+  run(0.6f);
+  ASSERT_TRUE(settings().skybox);
+  EXPECT_EQ(settings().skybox->name, "sky_night");
+  EXPECT_TRUE(at("/Sky/Moon").active_self());
+  EXPECT_FALSE(at("/Sky/Sun").active_self());
+  EXPECT_TRUE(engine::nearly_equal(at("/Sky").rotation(), engine::euler(30.0f, 0.0f, 0.0f)));
+  moon().intensity = 0.25f;
+  run(1.0f);
+  EXPECT_EQ(moon().intensity, 0.25f);
+}
+
 TEST_F(JourNuitTest, QuitRestoresTheSunsBaseColour) {
   frames(1);
   expect_vec(sun().color, Vec4(1, 0.9f, 0.8f, 1));
