@@ -50,8 +50,9 @@ class ShotTimer {
  public:
   ShotTimer(engine::Capture* capture, std::filesystem::path folder)
       : capture_(folder.empty() ? nullptr : capture), folder_(std::move(folder)) {}
-  void before_frame(const engine::World& world) {
-    if (!capture_ || world.time.time < next_) return;
+  // Half a frame of slack: sixty sums of 1/60 fall just short of a second.
+  void before_frame(const engine::World& world, float dt) {
+    if (!capture_ || world.time.time + 0.5f * dt < next_) return;
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06lld.png", static_cast<long long>(world.time.frame_count + 1));
     capture_->request_screenshot(folder_ / name);
@@ -81,7 +82,7 @@ void run_frames(engine::World& world, const FrameLoop& loop) {
       dt = std::chrono::duration<float>(now - last).count();
       last = now;
     }
-    shots.before_frame(world);
+    shots.before_frame(world, dt);
     world.frame(dt);
     progress.frame_done(world);
     if (world.quit_requested()) break;
