@@ -20,8 +20,10 @@ extern "C" void on_interrupt(int) { interrupt_flag = 1; }
 class ProgressLine {
  public:
   explicit ProgressLine(bool on) : on_(on) {}
-  ~ProgressLine() {
+  // Ends the line, so that whatever is written next starts a line of its own.
+  void finish() {
     if (shown_) std::fputc('\n', stderr);
+    shown_ = false;
   }
   void frame_done(const engine::World& world) {
     if (!on_) return;
@@ -87,6 +89,7 @@ void run_frames(engine::World& world, const FrameLoop& loop) {
     progress.frame_done(world);
     if (world.quit_requested()) break;
   }
+  progress.finish();
   if (interrupted()) world.log.linef("interrupted at frame {}", world.time.frame_count);
   world.quit();
 }
