@@ -19,11 +19,13 @@ const char* usage_text() {
          "  --headless            run without any renderer\n"
          "  --offscreen           render without a window\n"
          "  --frames N            stop after N frames\n"
-         "  --frame-time S        advance every frame by S seconds\n"
+         "  --frame-time S        advance every frame by S seconds (default: the clock in a window,\n"
+         "                        1/60 s offscreen and headless)\n"
          "  --input FILE          replay an input script (JSON)\n"
          "  --log FILE            also write the log to FILE\n"
          "  --dump FILE           write the scene state as JSON at the end\n"
          "  --screenshot FILE     write a PNG of the last frame\n"
+         "  --screenshots DIR     write a PNG every second of scene time into DIR\n"
          "  --seed N              seed of the random numbers (default 12345)\n"
          "  --size WxH            window size (default 1280x720)\n"
          "  --content DIR         the content folder (default: the bundled demo town)\n"
@@ -33,6 +35,7 @@ const char* usage_text() {
 }
 
 std::optional<std::string> parse_options(int argc, char** argv, PlayerOptions& out) {
+  bool scene_named = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     const auto value = [&](std::string_view& v) {
@@ -67,20 +70,24 @@ std::optional<std::string> parse_options(int argc, char** argv, PlayerOptions& o
           !parse_number(v.substr(x + 1), out.height) || out.width <= 0 || out.height <= 0) {
         return "--size needs WIDTHxHEIGHT";
       }
-    } else if (a == "--input" || a == "--log" || a == "--dump" || a == "--screenshot" || a == "--content") {
+    } else if (a == "--input" || a == "--log" || a == "--dump" || a == "--screenshot" || a == "--screenshots" ||
+               a == "--content") {
       if (!value(v)) return std::string(a) + " needs a file or folder";
-      std::string& target = a == "--input" ? out.input_script
-                            : a == "--log" ? out.log_file
-                            : a == "--dump" ? out.dump_file
-                            : a == "--screenshot" ? out.screenshot
-                                                  : out.content_dir;
+      std::string& target = a == "--input"         ? out.input_script
+                            : a == "--log"         ? out.log_file
+                            : a == "--dump"        ? out.dump_file
+                            : a == "--screenshot"  ? out.screenshot
+                            : a == "--screenshots" ? out.screenshot_folder
+                                                   : out.content_dir;
       target = v;
     } else if (!a.empty() && a.front() == '-') {
       return "unknown option " + std::string(a);
-    } else if (a.size() > 5 && a.substr(a.size() - 5) == ".json") {
-      out.scene_file = a;
+    } else if (scene_named) {
+      const std::string& first = out.scene_file.empty() ? out.zone : out.scene_file;
+      return "one zone or scene file only, not both " + first + " and " + std::string(a);
     } else {
-      out.zone = a;
+      scene_named = true;
+      (a.size() > 5 && a.ends_with(".json") ? out.scene_file : out.zone) = a;
     }
   }
   return std::nullopt;

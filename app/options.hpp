@@ -11,11 +11,12 @@ struct PlayerOptions {
   bool headless = false;
   bool offscreen = false;
   std::int64_t frames = -1;  // run until quit
-  float frame_time = 0.0f;   // 0: real time in a window, 1/60 headless
+  float frame_time = 0.0f;   // 0: real time in a window, 1/60 offscreen and headless
   std::string input_script;
   std::string log_file;
   std::string dump_file;
   std::string screenshot;
+  std::string screenshot_folder;
   std::uint32_t seed = 12345;
   int width = 1280;
   int height = 720;

@@ -16,6 +16,9 @@ class SceneRegistry {
   bool can_load(const std::string& name) const;
   std::optional<std::filesystem::path> file_of(const std::string& name) const;
   std::vector<std::string> names() const;
+  // The registered name closest to a mistyped one by edit distance, when it is close enough to be
+  // what was meant (at most a third of its letters, and at least two, differ).
+  std::optional<std::string> nearest(const std::string& name) const;
 
  private:
   std::map<std::string, std::filesystem::path> scenes_;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,8 +14,10 @@
 namespace testing_support {
 
 struct PlayerRun {
-  int status = -1;
+  int status = -1;     // as std::system returns it
+  int exit_code = -1;  // the player's exit status; -1 when it did not exit
   std::vector<std::string> log;
+  std::vector<std::string> output;  // stdout and stderr
   nlohmann::json dump;
 
   std::vector<std::string> lines_with(const std::string& fragment) const {
@@ -39,19 +43,29 @@ struct PlayerRun {
   }
 };
 
-inline PlayerRun run_player(const std::string& args, const std::string& tag) {
+inline std::vector<std::string> read_lines(const std::filesystem::path& file) {
+  std::vector<std::string> out;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// `with_dump` false leaves --dump to the arguments.
+inline PlayerRun run_player(const std::string& args, const std::string& tag, bool with_dump = true) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::path(::testing::TempDir()) / ("player_" + tag);
   fs::create_directories(dir);
-  const fs::path log = dir / "log.txt", dump = dir / "dump.json";
+  const fs::path log = dir / "log.txt", dump = dir / "dump.json", output = dir / "stderr.txt";
   fs::remove(log);
   fs::remove(dump);
-  const std::string cmd = std::string(TOWN_PLAYER) + " " + args + " --log " + log.string() + " --dump " +
-                          dump.string() + " > " + (dir / "stderr.txt").string() + " 2>&1";
+  const std::string dump_arg = with_dump ? " --dump " + dump.string() : "";
+  const std::string cmd = std::string(TOWN_PLAYER) + " " + args + " --log " + log.string() + dump_arg + " > " +
+                          output.string() + " 2>&1";
   PlayerRun r;
   r.status = std::system(cmd.c_str());
-  std::ifstream in(log);
-  for (std::string line; std::getline(in, line);) r.log.push_back(line);
+  r.exit_code = WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1;
+  r.log = read_lines(log);
+  r.output = read_lines(output);
   std::ifstream d(dump);
   if (d) r.dump = nlohmann::json::parse(d, nullptr, false);
   return r;
