@@ -125,6 +125,14 @@ BENCHMARK(BM_OceanReflection)->Unit(benchmark::kMillisecond)->UseRealTime()->Min
 void BM_SunFlareMode(benchmark::State& state) { by_message(state, "/observer/cam/glare", "set_sun_flare_mode"); }
 BENCHMARK(BM_SunFlareMode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
 
+// The shadow map's pass, switched for the whole scene.
+void BM_ShadowMap(benchmark::State& state) {
+  World world;
+  if (!open_harbour(world, state)) return;
+  paired(state, world, [&](bool on) { world.singleton<RenderSettings>().shadows_enabled = on; });
+}
+BENCHMARK(BM_ShadowMap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
+
 // The occlusion camera alone, the sprites kept.
 void BM_FlareOcclusionCamera(benchmark::State& state) {
   World world;
