@@ -3,6 +3,7 @@
 // window switches it. Targets: the reflection at most 1.6 x the frame without it; the occlusion
 // camera under 3 % of a frame.
 #include "engine/assets/assets.hpp"
+#include "engine/render/render_model.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/services.hpp"
@@ -124,6 +125,14 @@ BENCHMARK(BM_OceanReflection)->Unit(benchmark::kMillisecond)->UseRealTime()->Min
 void BM_SunFlareMode(benchmark::State& state) { by_message(state, "/observer/cam/glare", "set_sun_flare_mode"); }
 BENCHMARK(BM_SunFlareMode)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
 
+// The shadow map's pass, switched for the whole scene.
+void BM_ShadowMap(benchmark::State& state) {
+  World world;
+  if (!open_harbour(world, state)) return;
+  paired(state, world, [&](bool on) { world.singleton<RenderSettings>().shadows_enabled = on; });
+}
+BENCHMARK(BM_ShadowMap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
+
 // The occlusion camera alone, the sprites kept.
 void BM_FlareOcclusionCamera(benchmark::State& state) {
   World world;
@@ -138,5 +147,24 @@ void BM_FlareOcclusionCamera(benchmark::State& state) {
   paired(state, world, [&](bool on) { camera->set_enabled(on); });
 }
 BENCHMARK(BM_FlareOcclusionCamera)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
+
+// Hiding and showing a group of 10 renderers among many registered ones: the registry's cost must not
+// grow with the count.
+void BM_RendererGroupToggle(benchmark::State& state) {
+  register_render_types();
+  World world;
+  std::vector<MeshRenderer*> all;
+  for (int64_t i = 0; i < state.range(0); ++i) {
+    all.push_back(&world.create_object("r").add_component<MeshRenderer>());
+  }
+  const std::size_t middle = all.size() / 2;
+  for (auto _ : state) {
+    for (bool on : {false, true}) {
+      for (std::size_t i = middle; i < middle + 10; ++i) all[i]->set_enabled(on);
+    }
+  }
+  state.counters["registered"] = static_cast<double>(world.singleton<RenderRegistry>().renderers.size());
+}
+BENCHMARK(BM_RendererGroupToggle)->Arg(3000)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

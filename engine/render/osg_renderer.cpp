@@ -67,6 +67,9 @@ void ReadBack::operator()(osg::RenderInfo& info) const {
 OsgRenderer::Impl::Impl(int w, int h) : width(w), height(h) {
   viewer = new osgViewer::Viewer;
   viewer->setThreadingModel(osgViewer::Viewer::SingleThreaded);
+  // Configuring the single-threaded viewer would pin the calling thread to one core, and with it every thread
+  // started later (the audio mixer, the software rasteriser's workers) and every later context's drawing.
+  viewer->setUseConfigureAffinity(false);
   context = viewer->setUpViewerAsEmbeddedInWindow(0, 0, w, h);
   viewer->setKeyEventSetsDone(0);
   viewer->setQuitEventSetsDone(false);

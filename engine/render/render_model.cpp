@@ -13,15 +13,28 @@
 namespace engine {
 namespace {
 
-void add_handle(std::vector<ComponentHandle>& list, ComponentHandle h) {
-  if (std::find(list.begin(), list.end(), h) == list.end()) list.push_back(h);
-}
-
-void remove_handle(std::vector<ComponentHandle>& list, ComponentHandle h) { std::erase(list, h); }
-
 float sign_of(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 
 }  // namespace
+
+void HandleList::add(ComponentHandle h) {
+  if (!index_.try_emplace(h, slots_.size()).second) return;
+  slots_.push_back(h);
+}
+
+void HandleList::remove(ComponentHandle h) {
+  auto it = index_.find(h);
+  if (it == index_.end()) return;
+  slots_[it->second] = ComponentHandle{};
+  index_.erase(it);
+  if (++gaps_ > slots_.size() / 2) close_gaps();
+}
+
+void HandleList::close_gaps() {
+  std::erase(slots_, ComponentHandle{});
+  for (std::size_t i = 0; i < slots_.size(); ++i) index_[slots_[i]] = i;
+  gaps_ = 0;
+}
 
 bool Shader::exists(World& world, const std::string& name) {
   return world.singleton<ShaderList>().find(world, name) != nullptr;
@@ -176,8 +189,8 @@ Camera* Camera::main_camera(World& world) {
   return first;
 }
 
-void Camera::on_enabled() { add_handle(world().singleton<RenderRegistry>().cameras, handle()); }
-void Camera::on_disabled() { remove_handle(world().singleton<RenderRegistry>().cameras, handle()); }
+void Camera::on_enabled() { world().singleton<RenderRegistry>().cameras.add(handle()); }
+void Camera::on_disabled() { world().singleton<RenderRegistry>().cameras.remove(handle()); }
 
 void Light::describe(TypeBuilder<Light>& t) {
   t.field("light_type", &Light::type)
@@ -189,8 +202,8 @@ void Light::describe(TypeBuilder<Light>& t) {
       .field("shadow_strength", &Light::shadow_strength);
 }
 
-void Light::on_enabled() { add_handle(world().singleton<RenderRegistry>().lights, handle()); }
-void Light::on_disabled() { remove_handle(world().singleton<RenderRegistry>().lights, handle()); }
+void Light::on_enabled() { world().singleton<RenderRegistry>().lights.add(handle()); }
+void Light::on_disabled() { world().singleton<RenderRegistry>().lights.remove(handle()); }
 
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
   t.field("mesh", &MeshRenderer::mesh)
@@ -217,10 +230,10 @@ Material& MeshRenderer::instance_material() {
 void MeshRenderer::on_enabled() {
   // Fields are read before the object is enabled, so the name is known here.
   if (!material && !material_name.empty()) material = load_material(world(), material_name);
-  add_handle(world().singleton<RenderRegistry>().renderers, handle());
+  world().singleton<RenderRegistry>().renderers.add(handle());
 }
 
-void MeshRenderer::on_disabled() { remove_handle(world().singleton<RenderRegistry>().renderers, handle()); }
+void MeshRenderer::on_disabled() { world().singleton<RenderRegistry>().renderers.remove(handle()); }
 
 std::shared_ptr<Material> MaterialLibrary::get(const std::string& name) {
   if (auto m = find(name)) return m;

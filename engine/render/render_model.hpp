@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -179,12 +180,31 @@ class MeshRenderer : public Component {
   std::shared_ptr<Material> instance_;
 };
 
+// Handles in the order they were added, each once. Adding and removing take constant time whatever the count: a
+// removed handle leaves a null one in its place (which walkers skip, as they skip destroyed components) until the
+// gaps outnumber the handles and the list closes them up.
+class HandleList {
+ public:
+  void add(ComponentHandle h);
+  void remove(ComponentHandle h);
+  std::size_t size() const { return slots_.size() - gaps_; }
+  std::vector<ComponentHandle>::const_iterator begin() const { return slots_.begin(); }
+  std::vector<ComponentHandle>::const_iterator end() const { return slots_.end(); }
+
+ private:
+  void close_gaps();
+
+  std::vector<ComponentHandle> slots_;
+  std::unordered_map<ComponentHandle, std::size_t> index_;
+  std::size_t gaps_ = 0;
+};
+
 // The render components that are enabled on active objects, in the order they became so: the
 // backend walks these instead of every object.
 struct RenderRegistry {
-  std::vector<ComponentHandle> cameras;
-  std::vector<ComponentHandle> lights;
-  std::vector<ComponentHandle> renderers;
+  HandleList cameras;
+  HandleList lights;
+  HandleList renderers;
 };
 
 enum class FogMode { linear, exponential, exponential_squared };

@@ -117,6 +117,30 @@ TEST_F(RenderModel, MainCameraIsTheFirstEnabledMarkedMain) {
   EXPECT_EQ(Camera::main_camera(world), &a);
 }
 
+// The registry keeps the order components were enabled in (the camera ties and the first shadowed light depend on
+// it) through removals, including the ones that make it close its gaps, and holds each component once.
+TEST_F(RenderModel, RegistryKeepsEnableOrderThroughRemovals) {
+  std::vector<Camera*> all;
+  for (int i = 0; i < 9; ++i) all.push_back(&camera({0.0f, 0.0f, 0.0f}));
+  auto live = [&] {
+    std::vector<Camera*> out;
+    for (const ComponentHandle& h : world.singleton<RenderRegistry>().cameras) {
+      if (auto* c = static_cast<Camera*>(h.get())) out.push_back(c);
+    }
+    return out;
+  };
+  all[0]->set_enabled(true);  // already in: stays once, in place
+  for (int i : {1, 3, 4, 6, 7}) all[i]->set_enabled(false);
+  EXPECT_EQ(live(), (std::vector<Camera*>{all[0], all[2], all[5], all[8]}));
+  EXPECT_EQ(world.singleton<RenderRegistry>().cameras.size(), 4u);
+  all[3]->set_enabled(true);
+  all[1]->set_enabled(true);
+  all[3]->set_enabled(false);
+  all[3]->set_enabled(false);  // not in: nothing to remove
+  EXPECT_EQ(live(), (std::vector<Camera*>{all[0], all[2], all[5], all[8], all[1]}));
+  EXPECT_EQ(world.singleton<RenderRegistry>().cameras.size(), 5u);
+}
+
 TEST_F(RenderModel, MaterialSettersKeepTheSlotsTilingAndPropertiesComeFromTheShaderList) {
   world.singleton<Assets>().set_root(TOWN_CONTENT_DIR);
   Material m("unlit");
