@@ -179,6 +179,14 @@ class MeshRenderer : public Component {
   std::shared_ptr<Material> instance_;
 };
 
+// Draws the `Terrain` on the same object: its surface becomes the renderer's own mesh when it is enabled.
+class TerrainRenderer : public MeshRenderer {
+ public:
+  static void describe(TypeBuilder<TerrainRenderer>& t);
+
+  void on_enabled() override;
+};
+
 // The render components that are enabled on active objects, in the order they became so: the
 // backend walks these instead of every object.
 struct RenderRegistry {
