@@ -1,8 +1,9 @@
-// Writes the procedural assets of the demo town (meshes, textures, curves, materials, sounds) into a
-// content folder: the one given on the command line, else the source tree's.
+// Writes the procedural assets of the demo town (meshes, textures, curves, materials, sounds,
+// terrains) into a content folder: the one given on the command line, else the source tree's.
 #include "data_files.hpp"
 #include "meshes.hpp"
 #include "sounds.hpp"
+#include "terrain.hpp"
 #include "textures.hpp"
 
 #include <cstdio>
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   content_gen::write_curves(out);
   content_gen::write_materials(out);
   content_gen::write_sounds(out);
+  content_gen::write_terrains(out);
   std::printf("town_content_gen: wrote the demo town's assets into %s\n", out.c_str());
   return 0;
 }

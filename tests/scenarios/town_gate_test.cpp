@@ -2,6 +2,7 @@
 #include "town/observer/inside_detection.hpp"
 
 #include "tests/town/observer/observer_world.hpp"
+#include "engine/assets/assets.hpp"
 #include "town/frame/zoning.hpp"
 
 namespace town {
@@ -13,6 +14,7 @@ class TownGate : public ::testing::Test {
  protected:
   void SetUp() override {
     w.world.scenes.add_folder(content_dir + "/zones");
+    w.world.service<engine::Assets>().set_root(content_dir);
     ASSERT_TRUE(engine::load_zone(w.world, "town_gate"));
     for (const std::string& line : w.world.log.captured()) {
       if (line.find("town_gate.json") != std::string::npos) ADD_FAILURE() << line;
