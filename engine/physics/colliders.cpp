@@ -106,8 +106,9 @@ bool MeshCollider::build_shape(BodyShape& out, Vec3 scale, bool) {
 
 void TerrainCollider::describe(TypeBuilder<TerrainCollider>& t) { describe_common(t); }
 
+// The object's scale does not apply, so only a first build (a new collider or a refresh) makes a shape.
 bool TerrainCollider::build_shape(BodyShape& out, Vec3, bool first_build) {
-  if (out.shape) return true;
+  if (out.shape && !first_build) return true;
   const Terrain* terrain = game_object().get_component<Terrain>();
   const HeightMap* map = terrain ? terrain->data() : nullptr;
   if (!map) {

@@ -106,7 +106,7 @@ TEST_F(TerrainPhysics, ControllerWalksUpTheSlopeStandingOnIt) {
   EXPECT_LT(foot, t.height_at(p.x, p.z) + 0.3f);
 }
 
-TEST_F(TerrainPhysics, MovedTerrainCarriesItsCollider) {
+TEST_F(TerrainPhysics, MovedOrResizedTerrainCarriesItsCollider) {
   Terrain& t = terrain("bumpy", {0, 0, 0}, {8, 4, 8});
   step();
   t.game_object().set_position({100, 5, 100});
@@ -114,6 +114,10 @@ TEST_F(TerrainPhysics, MovedTerrainCarriesItsCollider) {
   ASSERT_TRUE(physics.raycast({103, 50, 103}, {0, -1, 0}, 100.0f, all_layers, &hit));
   EXPECT_NEAR(hit.point.y, t.height_at(103, 103), 1e-3f);
   EXPECT_FALSE(physics.raycast({3, 50, 3}, {0, -1, 0}, 100.0f, all_layers));
+  t.size = {16, 8, 16};
+  t.game_object().get_component<TerrainCollider>()->refresh();
+  ASSERT_TRUE(physics.raycast({113, 50, 113}, {0, -1, 0}, 100.0f, all_layers, &hit));
+  EXPECT_NEAR(hit.point.y, t.height_at(113, 113), 1e-3f);
 }
 
 TEST_F(TerrainPhysics, WithoutHeightMapTheColliderIsInertWithOneLine) {
