@@ -1,6 +1,7 @@
 #include "engine/register.hpp"
 
 #include "engine/anim/animator.hpp"
+#include "engine/assets/terrain.hpp"
 #include "engine/hud/hud.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/render_model.hpp"
@@ -12,6 +13,7 @@ void register_engine_types() {
   register_anim_types();
   register_physics_types();
   register_render_types();
+  register_type<Terrain>("Terrain");
 }
 
 }  // namespace engine

@@ -1,8 +1,10 @@
-// Writes the procedural assets of the demo town (meshes, textures, curves, materials, sounds, the built parts of the zones) into a
-// content folder: the one given on the command line, else the source tree's.
+// Writes the procedural assets of the demo town (meshes, textures, curves, materials, sounds,
+// terrains, the built parts of the zones) into a content folder: the one given on the command line, else the source
+// tree's.
 #include "data_files.hpp"
 #include "meshes.hpp"
 #include "sounds.hpp"
+#include "terrain.hpp"
 #include "textures.hpp"
 #include "zones.hpp"
 
@@ -22,6 +24,7 @@ int main(int argc, char** argv) {
   content_gen::write_curves(out);
   content_gen::write_materials(out);
   content_gen::write_sounds(out);
+  content_gen::write_terrains(out);
   content_gen::write_zone_parts(out);
   std::printf("town_content_gen: wrote the demo town's assets into %s\n", out.c_str());
   return 0;

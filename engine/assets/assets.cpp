@@ -142,4 +142,24 @@ const Curve* Assets::curve(const std::string& name, Log& log) {
 
 void Assets::add_curve(const std::string& name, Curve curve) { curves_[name] = std::move(curve); }
 
+std::shared_ptr<const HeightMap> Assets::height_map(const std::string& name, Log& log) {
+  if (auto it = height_maps_.find(name); it != height_maps_.end()) return it->second;
+  auto map = std::make_shared<HeightMap>();
+  fs::path file;
+  std::string error;
+  std::optional<std::string> refused = locate(name, file);
+  if (refused || !load_height_map(*map, file, error)) {
+    log.linef("height map \"{}\" not loaded: {}", printable(name), refused ? *refused : error);
+    map.reset();
+  } else {
+    map->name = name;
+  }
+  return height_maps_[name] = map;
+}
+
+void Assets::add_height_map(const std::string& name, HeightMap map) {
+  map.name = name;
+  height_maps_[name] = std::make_shared<const HeightMap>(std::move(map));
+}
+
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include "engine/assets/curve.hpp"
 #include "engine/assets/image.hpp"
 #include "engine/assets/mesh.hpp"
+#include "engine/assets/terrain.hpp"
 
 #include <filesystem>
 #include <map>
@@ -50,6 +51,11 @@ class Assets {
   const Curve* curve(const std::string& name, Log& log);
   void add_curve(const std::string& name, Curve curve);
 
+  // The height map file of that name under the root, read once; one that cannot be read logs one
+  // line and gives nullptr from then on.
+  std::shared_ptr<const HeightMap> height_map(const std::string& name, Log& log);
+  void add_height_map(const std::string& name, HeightMap map);
+
  private:
   std::filesystem::path root_;
   int max_texture_side_ = default_max_image_side;
@@ -57,6 +63,7 @@ class Assets {
   std::set<std::string> missing_meshes_;
   std::map<std::string, std::shared_ptr<Image>> textures_;
   std::map<std::string, Curve> curves_;
+  std::map<std::string, std::shared_ptr<const HeightMap>> height_maps_;
 };
 
 }  // namespace engine

@@ -1,9 +1,12 @@
 #include "engine/physics/colliders.hpp"
 
 #include "engine/assets/assets.hpp"
+#include "engine/assets/terrain.hpp"
 #include "engine/physics/body.hpp"
 #include "engine/physics/capsule.hpp"
 #include "engine/scene/world.hpp"
+
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +102,38 @@ bool MeshCollider::build_shape(BodyShape& out, Vec3 scale, bool) {
   out.tree = std::make_unique<btBvhTriangleMeshShape>(out.triangles.get(), true);
   out.shape = std::make_unique<btScaledBvhTriangleMeshShape>(out.tree.get(), to_bt(scale));
   return true;
+}
+
+void TerrainCollider::describe(TypeBuilder<TerrainCollider>& t) { describe_common(t); }
+
+// The object's scale does not apply, so only a first build (a new collider or a refresh) makes a shape.
+bool TerrainCollider::build_shape(BodyShape& out, Vec3, bool first_build) {
+  if (out.shape && !first_build) return true;
+  const Terrain* terrain = game_object().get_component<Terrain>();
+  const HeightMap* map = terrain ? terrain->data() : nullptr;
+  if (!map) {
+    if (first_build) {
+      world().log.linef("TerrainCollider on \"{}\": no terrain with a height map; the collider stays inert",
+                        game_object().path());
+    }
+    return false;
+  }
+  // The shape reads the heights where they lie, so the body keeps its own copy.
+  out.vertices = map->samples;
+  const int n = map->resolution;
+  auto shape = std::make_unique<btHeightfieldTerrainShape>(n, n, out.vertices.data(), 0.0f, 1.0f, 1, false);
+  const float cells = static_cast<float>(n - 1);
+  shape->setLocalScaling(btVector3(terrain->size.x / cells, terrain->size.y, terrain->size.z / cells));
+  out.shape = std::move(shape);
+  return true;
+}
+
+// Bullet centres a height field on the middle of its bounds; the terrain's position is its corner.
+void TerrainCollider::body_pose(Vec3& position, Quat& rotation) const {
+  const Terrain* terrain = game_object().get_component<Terrain>();
+  const Vec3 size = terrain ? terrain->size : Vec3(0.0f);
+  position = game_object().position() + size * 0.5f;
+  rotation = glm::identity<Quat>();
 }
 
 }  // namespace engine

@@ -67,4 +67,12 @@ class MeshCollider : public Collider {
   bool build_shape(BodyShape& out, Vec3 scale, bool first_build) override;
 };
 
+// The height field of the `Terrain` on the same object, placed by the terrain alone.
+class TerrainCollider : public Collider {
+ public:
+  static void describe(TypeBuilder<TerrainCollider>& t);
+  bool build_shape(BodyShape& out, Vec3 scale, bool first_build) override;
+  void body_pose(Vec3& position, Quat& rotation) const override;
+};
+
 }  // namespace engine

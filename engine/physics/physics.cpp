@@ -335,6 +335,7 @@ void register_physics_types() {
   register_type<SphereCollider>("SphereCollider");
   register_type<CapsuleCollider>("CapsuleCollider");
   register_type<MeshCollider>("MeshCollider");
+  register_type<TerrainCollider>("TerrainCollider");
   register_type<CharacterController>("CharacterController");
 }
 

@@ -235,6 +235,26 @@ void MeshRenderer::on_enabled() {
 
 void MeshRenderer::on_disabled() { world().singleton<RenderRegistry>().renderers.remove(handle()); }
 
+void TerrainRenderer::describe(TypeBuilder<TerrainRenderer>& t) {
+  t.field("material_name", static_cast<std::string TerrainRenderer::*>(&MeshRenderer::material_name))
+      .field("cast_shadows", static_cast<bool TerrainRenderer::*>(&MeshRenderer::cast_shadows))
+      .field("receive_shadows", static_cast<bool TerrainRenderer::*>(&MeshRenderer::receive_shadows));
+}
+
+void TerrainRenderer::on_enabled() {
+  if (!own_mesh) {
+    const Terrain* terrain = game_object().get_component<Terrain>();
+    const HeightMap* map = terrain ? terrain->data() : nullptr;
+    if (map) {
+      own_mesh = std::make_shared<Mesh>(terrain_mesh(*map, terrain->size));
+    } else {
+      world().log.linef("TerrainRenderer on \"{}\": no terrain with a height map; nothing drawn",
+                        game_object().path());
+    }
+  }
+  MeshRenderer::on_enabled();
+}
+
 std::shared_ptr<Material> MaterialLibrary::get(const std::string& name) {
   if (auto m = find(name)) return m;
   auto m = std::make_shared<Material>();
@@ -257,6 +277,7 @@ void register_render_types() {
   register_type<Camera>("Camera");
   register_type<Light>("Light");
   register_type<MeshRenderer>("MeshRenderer");
+  register_type<TerrainRenderer>("TerrainRenderer");
 }
 
 }  // namespace engine

@@ -180,6 +180,14 @@ class MeshRenderer : public Component {
   std::shared_ptr<Material> instance_;
 };
 
+// Draws the `Terrain` on the same object: its surface becomes the renderer's own mesh when it is enabled.
+class TerrainRenderer : public MeshRenderer {
+ public:
+  static void describe(TypeBuilder<TerrainRenderer>& t);
+
+  void on_enabled() override;
+};
+
 // Handles in the order they were added, each once. Adding and removing take constant time whatever the count: a
 // removed handle leaves a null one in its place (which walkers skip, as they skip destroyed components) until the
 // gaps outnumber the handles and the list closes them up.

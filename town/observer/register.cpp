@@ -1,6 +1,7 @@
 #include "town/observer/register.hpp"
 
 #include "town/observer/inside_detection.hpp"
+#include "town/observer/kill_height_guard.hpp"
 #include "town/observer/script_for_cntrlr.hpp"
 
 namespace town {
@@ -10,6 +11,7 @@ void register_observer_types() {
   engine::register_type<tofwifoo>("tofwifoo");
   engine::register_type<baisse_la_tete>("baisse_la_tete");
   engine::register_type<torch_handler>("torch_handler");
+  engine::register_type<kill_height_guard>("kill_height_guard");
 }
 
 }  // namespace town

@@ -1,0 +1,193 @@
+#include "engine/assets/terrain.hpp"
+
+#include "engine/assets/assets.hpp"
+#include "engine/scene/world.hpp"
+
+#include <fmt/format.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+constexpr std::uint8_t png_signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+bool is_png(const std::uint8_t* data, std::size_t size) {
+  return size >= std::size(png_signature) && std::equal(std::begin(png_signature), std::end(png_signature), data);
+}
+
+std::optional<std::string> check_side(int width, int height) {
+  if (width != height) return fmt::format("{} x {} samples: a height map is square", width, height);
+  if (width < 2) return std::string("a height map has at least 2 x 2 samples");
+  if (width > max_height_map_resolution) {
+    return fmt::format("{} x {} samples, larger than the limit of {} x {}", width, height, max_height_map_resolution,
+                       max_height_map_resolution);
+  }
+  return {};
+}
+
+bool decode_png(HeightMap& out, const std::uint8_t* data, std::size_t size, std::string& error) {
+  if (size > static_cast<std::size_t>(INT_MAX)) {
+    error = "the file is too large";
+    return false;
+  }
+  const int bytes = static_cast<int>(size);
+  int w = 0, h = 0, n = 0;
+  if (!stbi_info_from_memory(data, bytes, &w, &h, &n)) {
+    error = stbi_failure_reason() ? stbi_failure_reason() : "unreadable header";
+    return false;
+  }
+  if (std::optional<std::string> refused = check_side(w, h)) {
+    error = *refused;
+    return false;
+  }
+  stbi_us* pixels = stbi_load_16_from_memory(data, bytes, &w, &h, &n, 1);
+  if (!pixels) {
+    error = stbi_failure_reason() ? stbi_failure_reason() : "cannot decode";
+    return false;
+  }
+  out.resolution = w;
+  out.samples.resize(static_cast<std::size_t>(w) * w);
+  std::transform(pixels, pixels + out.samples.size(), out.samples.begin(),
+                 [](stbi_us v) { return static_cast<float>(v) / 65535.0f; });
+  stbi_image_free(pixels);
+  return true;
+}
+
+bool decode_raw(HeightMap& out, const std::uint8_t* data, std::size_t size, std::string& error) {
+  const auto side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(size / 2))));
+  if (size % 2 != 0 || static_cast<std::size_t>(side) * side * 2 != size) {
+    error = fmt::format("{} bytes is not a square of 16-bit samples", size);
+    return false;
+  }
+  if (std::optional<std::string> refused = check_side(side, side)) {
+    error = *refused;
+    return false;
+  }
+  out.resolution = side;
+  out.samples.resize(static_cast<std::size_t>(side) * side);
+  for (std::size_t i = 0; i < out.samples.size(); ++i) {
+    const unsigned v = data[2 * i] | (static_cast<unsigned>(data[2 * i + 1]) << 8);
+    out.samples[i] = static_cast<float>(v) / 65535.0f;
+  }
+  return true;
+}
+
+// Each cell is split along the diagonal from (x, z + 1) to (x + 1, z), the one the collision shape uses.
+float cell_height(const HeightMap& m, float u, float v) {
+  const int last = m.resolution - 1;
+  u = std::clamp(u, 0.0f, static_cast<float>(last));
+  v = std::clamp(v, 0.0f, static_cast<float>(last));
+  const int x = std::min(static_cast<int>(u), last - 1);
+  const int z = std::min(static_cast<int>(v), last - 1);
+  const float fu = u - static_cast<float>(x);
+  const float fv = v - static_cast<float>(z);
+  const float h10 = m.sample(x + 1, z);
+  const float h01 = m.sample(x, z + 1);
+  if (fu + fv <= 1.0f) {
+    const float h00 = m.sample(x, z);
+    return h00 + fu * (h10 - h00) + fv * (h01 - h00);
+  }
+  const float h11 = m.sample(x + 1, z + 1);
+  return h11 + (1.0f - fu) * (h01 - h11) + (1.0f - fv) * (h10 - h11);
+}
+
+}  // namespace
+
+float HeightMap::sample(int x, int z) const {
+  if (resolution <= 0) return 0.0f;
+  x = std::clamp(x, 0, resolution - 1);
+  z = std::clamp(z, 0, resolution - 1);
+  return samples[static_cast<std::size_t>(z) * resolution + x];
+}
+
+bool decode_height_map(HeightMap& out, const std::uint8_t* data, std::size_t size, std::string& error) {
+  out.resolution = 0;
+  out.samples.clear();
+  const bool ok = is_png(data, size) ? decode_png(out, data, size, error) : decode_raw(out, data, size, error);
+  if (!ok) {
+    out.resolution = 0;
+    out.samples.clear();
+  }
+  return ok;
+}
+
+bool load_height_map(HeightMap& out, const std::filesystem::path& file, std::string& error) {
+  std::string bytes;
+  if (std::optional<std::string> unread = read_whole_file(file, max_asset_file_bytes, bytes)) {
+    error = *unread;
+    return false;
+  }
+  return decode_height_map(out, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), error);
+}
+
+Mesh terrain_mesh(const HeightMap& m, Vec3 size) {
+  Mesh mesh;
+  const int n = m.resolution;
+  if (n < 2) return mesh;
+  const float step_x = size.x / static_cast<float>(n - 1);
+  const float step_z = size.z / static_cast<float>(n - 1);
+  const auto count = static_cast<std::size_t>(n) * n;
+  mesh.vertices.reserve(count);
+  mesh.normals.reserve(count);
+  mesh.uv.reserve(count);
+  for (int z = 0; z < n; ++z) {
+    for (int x = 0; x < n; ++x) {
+      mesh.vertices.emplace_back(step_x * x, m.sample(x, z) * size.y, step_z * z);
+      // Central differences; the edges fall back to one-sided ones through the clamped samples.
+      const float dx = (m.sample(x + 1, z) - m.sample(x - 1, z)) * size.y / (step_x * (x > 0 && x < n - 1 ? 2 : 1));
+      const float dz = (m.sample(x, z + 1) - m.sample(x, z - 1)) * size.y / (step_z * (z > 0 && z < n - 1 ? 2 : 1));
+      mesh.normals.push_back(glm::normalize(Vec3(-dx, 1.0f, -dz)));
+      mesh.uv.emplace_back(static_cast<float>(x) / (n - 1), static_cast<float>(z) / (n - 1));
+    }
+  }
+  mesh.triangles.reserve(static_cast<std::size_t>(n - 1) * (n - 1) * 6);
+  for (int z = 0; z + 1 < n; ++z) {
+    for (int x = 0; x + 1 < n; ++x) {
+      const auto i = static_cast<std::uint32_t>(z * n + x);
+      const auto right = i + 1, up = i + static_cast<std::uint32_t>(n), diag = up + 1;
+      mesh.triangles.insert(mesh.triangles.end(), {i, up, right, right, up, diag});
+    }
+  }
+  mesh.recalculate_bounds();
+  return mesh;
+}
+
+void Terrain::describe(TypeBuilder<Terrain>& t) {
+  t.field("height_map", &Terrain::height_map).field("size", &Terrain::size);
+}
+
+const HeightMap* Terrain::data() const {
+  if (!looked_up_) {
+    looked_up_ = true;
+    if (Assets* assets = world().find_singleton<Assets>()) data_ = assets->height_map(height_map, world().log);
+  }
+  return data_.get();
+}
+
+int Terrain::resolution() const {
+  const HeightMap* m = data();
+  return m ? m->resolution : 0;
+}
+
+Vec3 Terrain::position() const { return game_object().position(); }
+
+float Terrain::sample(int x, int z) const {
+  const HeightMap* m = data();
+  return m ? m->sample(x, z) : 0.0f;
+}
+
+float Terrain::height_at(float x, float z) const {
+  const HeightMap* m = data();
+  const Vec3 p = position();
+  if (!m || m->resolution < 2) return p.y;
+  const float cells = static_cast<float>(m->resolution - 1);
+  const float u = size.x != 0.0f ? (x - p.x) / size.x * cells : 0.0f;
+  const float v = size.z != 0.0f ? (z - p.z) / size.z * cells : 0.0f;
+  return p.y + cell_height(*m, u, v) * size.y;
+}
+
+}  // namespace engine
