@@ -67,9 +67,10 @@ void trigger_in_out::react(float speed, bool from_end, bool with_audio, const en
     const auto next = audio ? audio->clip(world(), clip) : nullptr;
     at = next ? next->length * (1.0f - f) : 0.0f;
   }
-  e->set_time(at);
+  // The audio layer rewinds on play: the position is given once the new clip plays.
   e->clip = clip;
   e->play();
+  e->set_time(at);
 }
 
 void trigger_in_out::on_body_entered() {
