@@ -335,6 +335,8 @@ void ClipPlayer::step(World& world, SceneObject& owner, float dt) {
 }
 
 void ClipPlayer::fade(AnimationState& s, float target, float seconds, bool stop_after) {
+  // A stopped state fades in from nothing.
+  if (!s.enabled) s.weight = 0.0f;
   s.enabled = true;
   s.fade_target_ = target;
   s.stop_after_fade_ = stop_after;

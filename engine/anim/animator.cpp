@@ -43,8 +43,8 @@ void Animator::prepare() {
   prepared_ = true;
   AnimationClips& library = world().singleton<AnimationClips>();
   for (const AnimatorState& s : states) {
-    if (s.clip.name.empty() && !s.clip.inline_clip) continue;
-    if (auto c = library.get(world(), s.clip)) player_.add(s.name, c).speed = s.speed;
+    const bool has_clip = !s.clip.name.empty() || s.clip.inline_clip;
+    if (auto c = has_clip ? library.get(world(), s.clip) : nullptr) player_.add(s.name, c).speed = s.speed;
     for (const AnimatorTransition& t : s.transitions) {
       if (!find_state(t.to)) {
         world().log.linef("animator on \"{}\": state \"{}\" has a transition to \"{}\", which does not exist",
