@@ -42,7 +42,10 @@ void Animator::prepare() {
   if (prepared_) return;
   prepared_ = true;
   AnimationClips& library = world().singleton<AnimationClips>();
-  for (const AnimatorState& s : states) {
+  for (AnimatorState& s : states) {
+    for (AnimatorTransition& t : s.transitions) {
+      for (AnimatorCondition& c : t.conditions) c.id = intern(c.parameter);
+    }
     const bool has_clip = !s.clip.name.empty() || s.clip.inline_clip;
     if (auto c = has_clip ? library.get(world(), s.clip) : nullptr) player_.add(s.name, c).speed = s.speed;
     for (const AnimatorTransition& t : s.transitions) {
@@ -129,7 +132,7 @@ void Animator::set_trigger(NameId id) {
 
 bool Animator::conditions_hold(const AnimatorTransition& t) {
   for (const AnimatorCondition& c : t.conditions) {
-    const NameId id = intern(c.parameter);
+    const NameId id = c.id;
     bool ok = false;
     switch (c.mode) {
       case ConditionMode::if_true: ok = is_trigger_set(id) || get_bool(id); break;
@@ -155,7 +158,7 @@ void Animator::take_transitions() {
     if (!conditions_hold(tr)) continue;
     const AnimatorState* to = find_state(tr.to);
     if (!to) continue;
-    for (const AnimatorCondition& c : tr.conditions) consume_trigger(intern(c.parameter));
+    for (const AnimatorCondition& c : tr.conditions) consume_trigger(c.id);
     enter(*to, 0.0f, tr.duration);
     return;
   }

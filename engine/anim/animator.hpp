@@ -22,6 +22,7 @@ struct AnimatorCondition {
   std::string parameter;
   ConditionMode mode = ConditionMode::if_true;
   float threshold = 0.0f;
+  NameId id = 0;  // of `parameter`, set when the animator starts: conditions are tested every frame
 };
 
 struct AnimatorTransition {
