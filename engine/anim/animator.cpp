@@ -98,14 +98,13 @@ void Animator::enter(const AnimatorState& s, float normalized_time, float fade_s
   for (const ObjectRef& r : s.show) {
     if (SceneObject* o = r.get()) o->set_active(true);
   }
-  if (prepared_) {
-    for (AnimationState& st : player_.states()) {
-      if (st.name != s.name && st.enabled) player_.fade(st, 0.0f, fade_seconds, true);
-    }
-    if (AnimationState* st = player_.find(s.name)) {
-      st->set_normalized_time(normalized_time);
-      player_.fade(*st, 1.0f, fade_seconds, false);
-    }
+  prepare();  // a trigger may come before the first frame
+  for (AnimationState& st : player_.states()) {
+    if (st.name != s.name && st.enabled) player_.fade(st, 0.0f, fade_seconds, true);
+  }
+  if (AnimationState* st = player_.find(s.name)) {
+    st->set_normalized_time(normalized_time);
+    player_.fade(*st, 1.0f, fade_seconds, false);
   }
   tell_behaviours(s.name, [&](StateBehaviour& b) { b.on_state_enter(*this, s.name); });
 }
