@@ -187,6 +187,10 @@ void ClipPlayer::bind(SceneObject& root) {
     s.warned_events_.assign(s.clip->events.size(), false);
     for (const TransformCurve& c : s.clip->curves) {
       SceneObject* o = descendant(root, c.path);
+      if (!o) {
+        root.world().log.linef("animation clip \"{}\" on \"{}\": no descendant \"{}\"; its curve moves nothing",
+                               s.clip->name, root.path(), c.path);
+      }
       const ObjectRef ref = o ? o->ref() : ObjectRef{};
       auto it = std::find_if(targets_.begin(), targets_.end(), [&](const Target& t) { return t.object == ref; });
       if (it == targets_.end()) it = targets_.insert(targets_.end(), Target{ref});

@@ -84,13 +84,16 @@ TEST_F(ClipAnimation, CrossFadeBlendsTwoClipsByWeight) {
 
 TEST_F(ClipAnimation, BadClipsLogOneLineEachAndTheRestPlays) {
   write("broken.json", "{ not json");
+  write("shapeless.json", R"({"curves": [{"path": "arm", "position": [[0, 1]]}]})");
   write("lift.json", lift);
-  load(R"({"objects": [{"name": "crane", "components": [{"type": "Animation", "clip": "lift", "clips": ["broken", "absent",
-             {"name": "flat", "length": 0, "curves": [{"path": "arm", "position": [[0, 1, 1, 1]]}]}]}],
+  load(R"({"objects": [{"name": "crane", "components": [{"type": "Animation", "clip": "lift", "clips": ["broken", "shapeless", "absent",
+             {"name": "flat", "length": 0, "curves": [{"path": "arm", "position": [[0, 1, 1, 1]]}, {"path": "jib/hook"}]}]}],
            "children": [{"name": "arm"}]}]})");
   frames(30);
   EXPECT_TRUE(logged("animation clip \"broken\" cannot be read: not valid JSON"));
   EXPECT_TRUE(logged("animation clip \"absent\" cannot be read"));
+  EXPECT_TRUE(logged("animation clip \"shapeless\" cannot be read: a clip needs a numeric \"length\""));
+  EXPECT_TRUE(logged("animation clip \"flat\" on \"/crane\": no descendant \"jib/hook\""));
   EXPECT_TRUE(logged("animation event \"on_text\" of clip \"lift\" on \"/crane\" has no handler"));
   EXPECT_GT(arm().y, 5.0f);  // the good clip plays on
   frames(30);
