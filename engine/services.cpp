@@ -1,5 +1,6 @@
 #include "engine/services.hpp"
 
+#include "engine/anim/animation.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/audio/openal_output.hpp"
 #include "engine/capture/capture.hpp"
@@ -37,6 +38,7 @@ InstalledServices install_services(World& world, const ServiceOptions& options) 
   s.input = &world.add_service<ScriptedInput, Input>();
   s.hud = &world.add_service<Hud>();
   s.physics = &world.add_service<PhysicsWorld>();
+  world.add_service<AnimationService>();
   OsgRenderer* renderer = nullptr;
   if (s.picture) {
     // The window set the screen to its drawable size.

@@ -93,7 +93,12 @@ Json house(Meshes& meshes, const std::string& name, V pos, float yaw, const Hous
   for (const float side : {-1.0f, 1.0f}) {
     const std::string tag = side < 0 ? "front" : "back";
     const float z = side * hd;
-    f.planks.push_back({0, 1.1f, z + side * 0.06f, 1.2f, 2.2f, 0.12f});
+    // The front door is an object of its own, so that a door opener can swing it.
+    if (side < 0) {
+      parts.push_back(box("door", {0, 1.1f, z - 0.06f}, {1.2f, 2.2f, 0.12f}, "planks"));
+    } else {
+      f.planks.push_back({0, 1.1f, z + 0.06f, 1.2f, 2.2f, 0.12f});
+    }
     f.stone.push_back({0, 2.3f, z + side * 0.08f, 1.6f, 0.25f, 0.16f});
     const int columns = w > 8.5f ? 4 : 3;
     for (int i = 0; i < columns; ++i) {
@@ -112,11 +117,11 @@ Json house(Meshes& meshes, const std::string& name, V pos, float yaw, const Hous
   }
   char key[64];
   std::snprintf(key, sizeof key, "house_%gx%gx%g%s%s", w, d, h, s.timbered ? "_framed" : "", s.chimney_left ? "_l" : "_r");
-  add_fittings(parts, meshes, key, std::move(f));
-  parts.push_back(shape("roof", {0, h, 0}, {w + 1.2f, 2.8f, d + 1.0f}, "roof", "tiles"));
   const float cx = (s.chimney_left ? -1.0f : 1.0f) * hw * 0.5f;
   f.brick.push_back({cx, h + 2.2f, hd * 0.3f, 0.8f, 2.6f, 0.8f});
   f.stone.push_back({cx, h + 3.55f, hd * 0.3f, 1.0f, 0.15f, 1.0f});
+  add_fittings(parts, meshes, key, std::move(f));
+  parts.push_back(shape("roof", {0, h, 0}, {w + 1.2f, 2.8f, d + 1.0f}, "roof", "tiles"));
   return group(name, pos, yaw, parts);
 }
 

@@ -21,11 +21,17 @@ inline constexpr std::string_view say_we_are_inside = "say_we_are_inside";
 inline constexpr std::string_view say_we_are_at_night = "say_we_are_at_night";
 inline constexpr std::string_view close_children = "close_children";
 inline constexpr std::string_view set_walk_speed = "set_walk_speed";
+inline constexpr std::string_view change_FOV = "change_FOV";
 inline constexpr std::string_view disable_item = "disable_item";
 inline constexpr std::string_view enable_item = "enable_item";
 
 // What the physics service calls on the components of a trigger volume's object.
 inline constexpr std::string_view on_body_entered = "on_body_entered";
+inline constexpr std::string_view on_body_stays = "on_body_stays";
+inline constexpr std::string_view on_body_left = "on_body_left";
+
+// Called by animation events of an object's clips.
+inline constexpr std::string_view play_sound_from_anim_event = "play_sound_from_anim_event";
 
 // Answered by name, with no sender among the components.
 inline constexpr std::string_view set_player_fly_mode = "set_player_fly_mode";

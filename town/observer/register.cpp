@@ -2,6 +2,7 @@
 
 #include "town/observer/inside_detection.hpp"
 #include "town/observer/kill_height_guard.hpp"
+#include "town/observer/observer_effects.hpp"
 #include "town/observer/script_for_cntrlr.hpp"
 
 namespace town {
@@ -12,6 +13,8 @@ void register_observer_types() {
   engine::register_type<baisse_la_tete>("baisse_la_tete");
   engine::register_type<torch_handler>("torch_handler");
   engine::register_type<kill_height_guard>("kill_height_guard");
+  engine::register_type<behav_changer_in_collider>("behav_changer_in_collider");
+  engine::register_type<cam_FOV_interpolator>("cam_FOV_interpolator");
 }
 
 }  // namespace town

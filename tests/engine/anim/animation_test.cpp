@@ -1,0 +1,156 @@
+#include "engine/anim/animation.hpp"
+#include "engine/anim/animator.hpp"
+#include "engine/assets/assets.hpp"
+#include "tests/support/world_fixture.hpp"
+#include "tests/support/working_folder.hpp"
+
+#include <fstream>
+
+using namespace testing_support;
+
+namespace {
+
+// Records the events its object's clips call.
+class EventProbe : public engine::Component {
+ public:
+  static void describe(engine::TypeBuilder<EventProbe>& t) {
+    t.handler<&EventProbe::on_text>("on_text").handler<&EventProbe::on_number>("on_number");
+  }
+  void on_text(std::string_view s) { heard.emplace_back(s); }
+  void on_number(int n) { heard.push_back(std::to_string(n)); }
+  std::vector<std::string> heard;
+};
+
+class ClipAnimation : public WorldTest {
+ protected:
+  ClipAnimation() : folder("clip_animation") {
+    engine::register_type<EventProbe>("EventProbe");
+    world->singleton<engine::Assets>().set_root(folder.root());
+    std::filesystem::create_directories(folder.root() / "anim");
+  }
+  void write(const std::string& name, const std::string& text) { std::ofstream(folder.root() / "anim" / name) << text; }
+  engine::Vec3 arm() { return at("/crane/arm").local_position(); }
+  engine::Animation& anim() { return comp<engine::Animation>("/crane"); }
+  bool logged(std::string_view part) {
+    const auto& lines = world->log.captured();
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != l.npos; }) == 1;
+  }
+
+  WorkingFolder folder;
+};
+
+constexpr const char* lift = R"({"name": "lift", "length": 1,
+  "curves": [{"path": "arm", "position": [[0, 0, 0, 0], [1, 0, 10, 0]]}],
+  "events": [{"time": 0.5, "function": "on_text", "string": "half"}, {"time": 1, "function": "on_number", "int": 7}]})";
+
+TEST_F(ClipAnimation, PlaysForwardAndBackwardAndHoldsTheLastPose) {
+  write("lift.json", lift);
+  load(R"({"objects": [{"name": "crane", "components": [{"type": "Animation", "clip": "lift"}, {"type": "EventProbe"}],
+           "children": [{"name": "arm"}]}]})");
+  frames(1);
+  EXPECT_NEAR(arm().y, 0.2f, 1e-4f);
+  frames(24);
+  EXPECT_NEAR(arm().y, 5.0f, 1e-3f);
+  frames(1);
+  EXPECT_EQ(comp<EventProbe>("/crane").heard, (std::vector<std::string>{"half"}));
+  frames(40);
+  EXPECT_NEAR(arm().y, 10.0f, 1e-4f);
+  EXPECT_FALSE(anim().is_playing());
+  EXPECT_EQ(comp<EventProbe>("/crane").heard, (std::vector<std::string>{"half", "7"}));
+  engine::AnimationState& s = *anim().default_state();
+  s.speed = -2.0f;
+  anim().play();
+  frames(10);
+  EXPECT_NEAR(s.normalized_time(), 0.6f, 1e-3f);
+  EXPECT_NEAR(arm().y, 6.0f, 1e-3f);
+}
+
+TEST_F(ClipAnimation, CrossFadeBlendsTwoClipsByWeight) {
+  load(R"({"objects": [{"name": "crane", "components": [{"type": "Animation", "play_automatically": false,
+    "clip": {"name": "low", "length": 1, "loop": true, "curves": [{"path": "arm", "position": [[0, 0, 0, 0], [1, 0, 0, 0]]}]},
+    "clips": [{"name": "high", "length": 1, "loop": true, "curves": [{"path": "arm", "position": [[0, 0, 4, 0], [1, 0, 4, 0]]}]}]}],
+    "children": [{"name": "arm"}]}]})");
+  frames(1);
+  anim().play("low");
+  frames(1);
+  anim().cross_fade("high", 0.4f);
+  frames(10);  // half way
+  EXPECT_NEAR(arm().y, 2.0f, 0.05f);
+  frames(15);
+  EXPECT_NEAR(arm().y, 4.0f, 1e-4f);
+  EXPECT_FALSE(anim().is_playing("low"));
+  EXPECT_TRUE(anim().is_playing("high"));
+}
+
+TEST_F(ClipAnimation, BadClipsLogOneLineEachAndTheRestPlays) {
+  write("broken.json", "{ not json");
+  write("shapeless.json", R"({"curves": [{"path": "arm", "position": [[0, 1]]}]})");
+  write("lift.json", lift);
+  load(R"({"objects": [{"name": "crane", "components": [{"type": "Animation", "clip": "lift", "clips": ["broken", "shapeless", "absent",
+             {"name": "flat", "length": 0, "curves": [{"path": "arm", "position": [[0, 1, 1, 1]]}, {"path": "jib/hook"}]}]}],
+           "children": [{"name": "arm"}]}]})");
+  frames(30);
+  EXPECT_TRUE(logged("animation clip \"broken\" cannot be read: not valid JSON"));
+  EXPECT_TRUE(logged("animation clip \"absent\" cannot be read"));
+  EXPECT_TRUE(logged("animation clip \"shapeless\" cannot be read: a clip needs a numeric \"length\""));
+  EXPECT_TRUE(logged("animation clip \"flat\" on \"/crane\": no descendant \"jib/hook\""));
+  EXPECT_TRUE(logged("animation event \"on_text\" of clip \"lift\" on \"/crane\" has no handler"));
+  EXPECT_GT(arm().y, 5.0f);  // the good clip plays on
+  frames(30);
+  EXPECT_TRUE(logged("animation event \"on_number\""));
+  anim().play("flat");
+  frames(3);
+  EXPECT_TRUE(logged("animation clip \"flat\" on \"/crane\" has zero length"));
+  EXPECT_EQ(arm(), engine::Vec3(1.0f));
+  EXPECT_FALSE(anim().is_playing());
+}
+
+class AnimatorMachine : public WorldTest {
+ protected:
+  engine::Animator& animator() { return comp<engine::Animator>("/door"); }
+};
+
+struct Journal : engine::StateBehaviour {
+  explicit Journal(std::vector<std::string>& out) : out(out) {}
+  void on_state_enter(engine::Animator&, const std::string& s) override { out.push_back("enter " + s); }
+  void on_state_exit(engine::Animator&, const std::string& s) override { out.push_back("exit " + s); }
+  void on_state_update(engine::Animator&, const std::string& s) override {
+    if (out.empty() || out.back() != "update " + s) out.push_back("update " + s);
+  }
+  std::vector<std::string>& out;
+};
+
+TEST_F(AnimatorMachine, TransitionsOnConditionsAndExitTimesWithBehaviours) {
+  load(R"({"objects": [{"name": "door", "components": [{"type": "Animator", "default_state": "closed", "states": [
+      {"name": "closed", "transitions": [{"to": "swing/opening", "conditions": [{"parameter": "open", "mode": "if"}]}]},
+      {"name": "swing/opening", "clip": {"name": "open", "length": 0.5, "curves": [{"path": "leaf", "rotation": [[0, 0, 0, 0], [0.5, 0, 90, 0]]}]},
+       "transitions": [{"to": "swing/open", "has_exit_time": true, "exit_time": 1}]},
+      {"name": "swing/open", "transitions": [{"to": "nowhere", "conditions": [{"parameter": "speed", "mode": "greater", "threshold": 2}]}]}]}],
+    "children": [{"name": "leaf"}]}]})");
+  std::vector<std::string> journal;
+  animator().add_behaviour("swing", std::make_unique<Journal>(journal));
+  frames(1);
+  EXPECT_EQ(animator().current_state, "closed");
+  EXPECT_EQ(animator().clip_names(), (std::vector<std::string>{"open"}));
+  EXPECT_EQ(std::count_if(world->log.captured().begin(), world->log.captured().end(),
+                          [](const std::string& l) { return l.find("\"nowhere\", which does not exist") != l.npos; }),
+            1);
+  animator().set_trigger(engine::Animator::string_to_hash("open"));
+  frames(2);
+  EXPECT_EQ(animator().current_state, "swing/opening");
+  EXPECT_FALSE(animator().is_trigger_set(engine::Animator::string_to_hash("open")));  // the transition took it
+  frames(30);
+  EXPECT_EQ(animator().current_state, "swing/open");
+  EXPECT_NEAR(glm::degrees(glm::angle(at("/door/leaf").local_rotation())), 90.0f, 0.5f);
+  animator().set_float(engine::Animator::string_to_hash("speed"), 3.0f);
+  frames(2);
+  EXPECT_EQ(animator().current_state, "swing/open");  // a transition to a missing state is not taken
+  EXPECT_EQ(journal, (std::vector<std::string>{"enter swing/opening", "update swing/opening", "exit swing/opening",
+                                               "enter swing/open", "update swing/open"}));
+  ASSERT_TRUE(animator().play("swing/opening", 0.5f));
+  frames(1);
+  EXPECT_NEAR(animator().current_clip_state()->normalized_time(), 0.54f, 1e-3f);
+  EXPECT_FALSE(animator().play("ghost"));
+}
+
+}  // namespace
