@@ -5,6 +5,7 @@
 #include "town/diagnostics/register.hpp"
 #include "town/environment/register.hpp"
 #include "town/frame/register.hpp"
+#include "town/interaction/register.hpp"
 #include "town/observer/register.hpp"
 #include "town/paths/register.hpp"
 
@@ -18,6 +19,7 @@ void register_all_types() {
   register_paths_types();
   register_diagnostics_types();
   register_audio_types();
+  register_interaction_types();
 }
 
 }  // namespace town
