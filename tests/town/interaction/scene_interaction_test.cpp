@@ -85,8 +85,8 @@ TEST_F(InteractionTest, AClickSlidesTheWindowInOverThreeSecondsAndMovingSlidesIt
   EXPECT_EQ(window()->id, 999);
   EXPECT_EQ(window()->text, "La tour");
   EXPECT_EQ(script().picture(), "harbour");  // a stored picture shows at once
-  frames(74);  // 1.5 s after the click
-  EXPECT_NEAR(window()->rect.x, -265.0f, 1.0f);
+  frames(74);  // 1.48 s after the click: -540 + 550 x 1.48 / 3, truncated
+  EXPECT_EQ(window()->rect.x, -268.0f);
   EXPECT_EQ(window()->rect.z, 540.0f);
   EXPECT_EQ(window()->rect.w, 480.0f);
   EXPECT_FALSE(script().window_shown());
@@ -97,7 +97,9 @@ TEST_F(InteractionTest, AClickSlidesTheWindowInOverThreeSecondsAndMovingSlidesIt
   eye().set_position({0.0f, 0.0f, 0.5f});
   frames(1);
   EXPECT_FALSE(script().window_open());
-  ASSERT_NE(window(), nullptr);  // sliding out
+  ASSERT_NE(window(), nullptr);  // sliding out, from where it stood
+  EXPECT_EQ(window()->rect.x, 10.0f);
+  frames(1);
   EXPECT_LT(window()->rect.x, 10.0f);
   frames(155);
   EXPECT_EQ(window(), nullptr);

@@ -109,7 +109,7 @@ TEST_F(StreetWalk, WalkingAlongOverlappingStreetsShowsTheirNames) {
   auto& text = comp<engine::HudText>("/hud/text");
   auto& d = comp<street_name_display>("/observer");
   std::vector<std::string> shown;
-  for (int i = 0; i <= 100; ++i) {
+  for (int i = 0; i <= 75; ++i) {  // ends at x = 10, inside the second street only
     at("/observer").set_position({-8.0f + 0.24f * static_cast<float>(i), 0.0f, 0.0f});
     frames(1);
     if (shown.empty() || shown.back() != text.text) shown.push_back(text.text);
