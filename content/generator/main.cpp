@@ -1,6 +1,7 @@
 // Writes the procedural assets of the demo town (meshes, textures, curves, materials, sounds) into a
 // content folder: the one given on the command line, else the source tree's.
 #include "data_files.hpp"
+#include "gui_assets.hpp"
 #include "meshes.hpp"
 #include "sounds.hpp"
 #include "textures.hpp"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   content_gen::write_curves(out);
   content_gen::write_materials(out);
   content_gen::write_sounds(out);
+  content_gen::write_gui_assets(out);
   std::printf("town_content_gen: wrote the demo town's assets into %s\n", out.c_str());
   return 0;
 }
