@@ -56,7 +56,8 @@ ImVec2 hi_of(const GuiRect& r) { return {r.x + r.z, r.y + r.w}; }
 
 void draw_gui_text(ImDrawList& dl, const GuiCall& c) {
   if (c.text.empty()) return;
-  const float pad = c.look.padding;
+  // A window's caption sits in its title row; its padding places the contents.
+  const float pad = c.kind == GuiKind::window ? 2.0f : c.look.padding;
   dl.AddText(ImGui::GetFont(), c.look.font_size, ImVec2(c.rect.x + pad, c.rect.y + pad), to_imgui(c.look.text_color),
              c.text.c_str(), nullptr, std::max(0.0f, c.rect.z - 2.0f * pad));
 }
