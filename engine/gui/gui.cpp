@@ -74,7 +74,7 @@ std::optional<std::string> parse_skin(GuiSkin& out, std::string_view text) {
 }
 
 void Gui::gui_begin(World& world) {
-  record_.clear();
+  used_ = 0;
   frames_.clear();
   groups_.clear();
   skin_ = nullptr;
@@ -99,7 +99,7 @@ void Gui::gui_end(World&) {
 }
 
 const GuiCall* Gui::find_text(std::string_view text) const {
-  for (const GuiCall& c : record_) {
+  for (const GuiCall& c : record()) {
     if (c.text == text) return &c;
   }
   return nullptr;
@@ -153,13 +153,22 @@ GuiRect Gui::place(GuiRect r) const {
 
 GuiCall& Gui::add(GuiKind kind, GuiRect r, std::string_view text, std::string_view style_name) {
   const GuiStyle& look = style(style_name);
-  GuiCall& c = record_.emplace_back();
+  GuiCall& c = next_call();
   c.look = look;
   c.kind = kind;
   c.rect = place(r);
   c.clip = frames_.back().clip;
   c.text = text;
   c.style = style_name;
+  return c;
+}
+
+GuiCall& Gui::next_call() {
+  if (used_ == record_.size()) record_.emplace_back();
+  GuiCall& c = record_[used_++];
+  c.texture.clear();
+  c.id = 0;
+  c.value = 0.0f;
   return c;
 }
 
@@ -233,18 +242,31 @@ void Gui::window(int id, GuiRect r, std::string_view caption, const std::functio
   groups_.resize(groups);
 }
 
+void Gui::add_bar(GuiRect clip, const GuiStyle& look, GuiRect bar, std::string_view style, float value) {
+  GuiCall& c = next_call();
+  c.kind = GuiKind::slider;
+  c.rect = bar;
+  c.clip = clip;
+  c.text.clear();
+  c.style = style;
+  c.value = value;
+  c.look = look;
+}
+
 Vec2 Gui::begin_scroll_view(GuiRect r, Vec2 scroll, GuiRect inner, std::string_view horizontal_bar,
                             std::string_view vertical_bar) {
-  GuiCall& c = add(GuiKind::scroll_view, r, {}, vertical_bar);
-  const GuiRect view = c.rect;
+  // Copies: the bars' calls may move the record.
+  const GuiCall& c = add(GuiKind::scroll_view, r, {}, vertical_bar);
+  const GuiRect view = c.rect, clip = c.clip;
+  const GuiStyle look = c.look;
   if (!vertical_bar.empty() && inner.w > r.w) {
     const GuiRect bar(view.x + view.z - bar_thickness, view.y, bar_thickness, view.w);
-    record_.push_back({GuiKind::slider, bar, c.clip, {}, {}, std::string(vertical_bar), 0, scroll.y, c.look});
+    add_bar(clip, look, bar, vertical_bar, scroll.y);
     if (mouse_held_ && inside(mouse_, bar)) scroll.y = std::clamp((mouse_.y - bar.y) / bar.w, 0.0f, 1.0f) * (inner.w - r.w);
   }
   if (!horizontal_bar.empty() && inner.z > r.z) {
     const GuiRect bar(view.x, view.y + view.w - bar_thickness, view.z, bar_thickness);
-    record_.push_back({GuiKind::slider, bar, c.clip, {}, {}, std::string(horizontal_bar), 0, scroll.x, c.look});
+    add_bar(clip, look, bar, horizontal_bar, scroll.x);
     if (mouse_held_ && inside(mouse_, bar)) scroll.x = std::clamp((mouse_.x - bar.x) / bar.z, 0.0f, 1.0f) * (inner.z - r.z);
   }
   push_frame(Vec2(view.x + inner.x - scroll.x, view.y + inner.y - scroll.y), view);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,7 +57,7 @@ class Gui : public Service {
   // The pass starts with an empty record and the frame's mouse; between passes nothing is recorded.
   void gui_begin(World& world) override;
   void gui_end(World& world) override;
-  const std::vector<GuiCall>& record() const { return record_; }
+  std::span<const GuiCall> record() const { return {record_.data(), used_}; }
   const GuiCall* find_text(std::string_view text) const;
 
   // The named skin asset, read once; nullptr (logged once) when it cannot be read.
@@ -109,11 +110,16 @@ class Gui : public Service {
   };
   GuiRect place(GuiRect r) const;
   GuiCall& add(GuiKind kind, GuiRect r, std::string_view text, std::string_view style);
+  GuiCall& next_call();
+  void add_bar(GuiRect clip, const GuiStyle& look, GuiRect bar, std::string_view style, float value);
   bool clicked(const GuiCall& c);
   GuiRect next_layout_rect(Vec2 size, float width);
   void push_frame(Vec2 origin, GuiRect clip);
 
+  // Calls of earlier passes stay allocated and are overwritten in place, so that a steady GUI
+  // allocates nothing per frame.
   std::vector<GuiCall> record_;
+  std::size_t used_ = 0;
   std::vector<Frame> frames_;
   std::vector<Group> groups_;
   std::vector<std::string> scripted_clicks_, clicks_now_;

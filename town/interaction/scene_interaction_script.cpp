@@ -20,6 +20,11 @@ constexpr float ray_length = 300.0f;
 constexpr int window_id = 999;
 constexpr std::string_view picture_task_name = "picture_task";
 
+const std::string& or_empty(const std::optional<std::string>& s) {
+  static const std::string empty;
+  return s ? *s : empty;
+}
+
 void set_active_all(const std::vector<engine::ObjectRef>& objects, bool on) {
   for (const engine::ObjectRef& r : objects) {
     if (engine::SceneObject* o = r.get()) o->set_active(on);
@@ -152,7 +157,7 @@ void scene_interaction_script::draw_title_box(engine::Gui& gui, int width, int h
     previously_showed_GO_on_lookat = {};
     return;
   }
-  const std::string title = hit_trigger_title.value_or(std::string());
+  const std::string& title = or_empty(hit_trigger_title);
   const engine::Vec2 size = gui.calc_size(title, "OpaqueBox");
   gui.box({static_cast<float>(width / 2 + 30), static_cast<float>(height / 2 - 13), size.x + 20.0f, size.y}, title,
           "OpaqueBox");
@@ -178,7 +183,7 @@ void scene_interaction_script::draw_window(engine::Gui& gui) {
   }
   const float x = std::trunc(from.x + (to.x - from.x) * t);
   const float y = std::trunc(from.y + (to.y - from.y) * t);
-  const std::string caption = hit_trigger_title.value_or(std::string());
+  const std::string& caption = or_empty(hit_trigger_title);
   gui.window(window_id,
              {x, y, static_cast<float>(largeur_fenetre), static_cast<float>(hauteur_fenetre)}, caption,
              [&] { window_content(gui); });
@@ -187,7 +192,7 @@ void scene_interaction_script::draw_window(engine::Gui& gui) {
 }
 
 void scene_interaction_script::window_content(engine::Gui& gui) {
-  gui.layout_label(hit_trigger_title.value_or(std::string()), "window_title");
+  gui.layout_label(or_empty(hit_trigger_title), "window_title");
   const engine::Input* input = world().find_service<engine::Input>();
   if (input) desired_scroll_pos.y -= input->axis("Mouse ScrollWheel") * scroll_speed;
   int picture_width = 0, picture_height = 0;
