@@ -49,6 +49,8 @@ struct FailureCase {
   const char* error_part;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class DownloadFailures : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(DownloadFailures, EndWithAnErrorTextAndNoTexture) {

@@ -35,6 +35,8 @@ struct PointCase {
   const char* title;
 };
 
+void PrintTo(const PointCase& c, std::ostream* os) { *os << c.zone << ": " << c.title; }
+
 class DemoPoints : public DemoZone, public ::testing::WithParamInterface<PointCase> {};
 
 TEST_P(DemoPoints, ShowTheirTitleAndIconsAndOpenTheirStoredPicture) {

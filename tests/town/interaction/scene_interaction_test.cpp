@@ -6,6 +6,16 @@ namespace {
 
 using engine::GuiRect;
 
+// Hears "allow_rain_change" on the look-at component's object.
+class rain_listener : public engine::Component {
+ public:
+  static void describe(engine::TypeBuilder<rain_listener>& t) {
+    t.handler<&rain_listener::allow_rain_change>("allow_rain_change");
+  }
+  void allow_rain_change(bool on) { heard.push_back(on); }
+  std::vector<bool> heard;
+};
+
 TEST_F(InteractionTest, LookingAtAPointOfInterestShowsItsIconsAndTitle) {
   load_poi(R"(, "titre": "La tour", "icones": ["icon_a", "icon_b"], "content": "harbour",
              "activate_on_lookat": "/lookat_sign")");
@@ -32,6 +42,8 @@ struct DistanceCase {
   float activation_distance;
   bool title_box;
 };
+
+void PrintTo(const DistanceCase& c, std::ostream* os) { *os << c.name; }
 
 class ActivationDistance : public InteractionTest, public ::testing::WithParamInterface<DistanceCase> {};
 
@@ -104,6 +116,19 @@ TEST_F(InteractionTest, AClickSlidesTheWindowInOverThreeSecondsAndMovingSlidesIt
   frames(155);
   EXPECT_EQ(window(), nullptr);
   EXPECT_FALSE(script().window_shown());
+}
+
+TEST_F(InteractionTest, RainIsHeldWhileTheWindowOpensAndFreedWhenMovingClosesIt) {
+  engine::register_type<rain_listener>("rain_listener");
+  load_poi(R"(, "titre": "T", "content": "harbour")");
+  auto& rain = at("/App_control_and_GUI").add_component<rain_listener>();
+  frames(1);
+  click();
+  EXPECT_EQ(rain.heard, std::vector<bool>{false});
+  frames(160);
+  eye().set_position({0.0f, 0.0f, 0.5f});
+  frames(2);
+  EXPECT_EQ(rain.heard, (std::vector<bool>{false, true}));
 }
 
 TEST_F(InteractionTest, MovingDuringTheSlideInClosesTheWindowAtOnce) {
@@ -180,6 +205,8 @@ struct BadDownload {
   testing_support::Reply reply;
   const char* logged;
 };
+
+void PrintTo(const BadDownload& c, std::ostream* os) { *os << c.name; }
 
 class FailedDownload : public DownloadedPicture, public ::testing::WithParamInterface<BadDownload> {};
 
