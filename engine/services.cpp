@@ -5,8 +5,10 @@
 #include "engine/audio/openal_output.hpp"
 #include "engine/capture/capture.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/gui/gui.hpp"
 #include "engine/hud/hud.hpp"
 #include "engine/input/input_script.hpp"
+#include "engine/net/downloads.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/guides.hpp"
 #include "engine/render/osg_renderer.hpp"
@@ -37,6 +39,9 @@ InstalledServices install_services(World& world, const ServiceOptions& options) 
   s.picture = open_picture(world, options);
   s.input = &world.add_service<ScriptedInput, Input>();
   s.hud = &world.add_service<Hud>();
+  // The GUI pass reads the frame's mouse after input; downloads complete before the frame's tasks.
+  s.gui = &world.add_service<Gui>(world);
+  s.downloads = &world.add_service<Downloads>(world);
   s.physics = &world.add_service<PhysicsWorld>();
   world.add_service<AnimationService>();
   OsgRenderer* renderer = nullptr;

@@ -12,6 +12,8 @@ class Hud;
 class PhysicsWorld;
 class Capture;
 class AudioService;
+class Gui;
+class Downloads;
 
 enum class Picture {
   none,       // headless: the render model is data, nothing is drawn
@@ -36,12 +38,14 @@ struct InstalledServices {
   PhysicsWorld* physics = nullptr;
   Capture* capture = nullptr;
   AudioService* audio = nullptr;
+  Gui* gui = nullptr;
+  Downloads* downloads = nullptr;
   bool picture = false;  // frames are drawn: a GL context was made
   bool ok = true;        // false: the input script could not be read (logged)
 };
 
 // Audio (OpenAL when sound is asked for, else sources as data), window (when asked: events in,
-// frames shown), input, HUD, physics, renderer (with a picture), capture. Without a GL context the world runs headless, with one log line.
+// frames shown), input, HUD, GUI, downloads, physics, renderer (with a picture), capture. Without a GL context the world runs headless, with one log line.
 InstalledServices install_services(World& world, const ServiceOptions& options);
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -225,6 +226,25 @@ struct FieldCodec<std::vector<T>> {
       out.push_back(std::move(item));
     }
     d = std::move(out);
+  }
+};
+
+// A value that may be absent: null in the file and the dump.
+template <class T>
+struct FieldCodec<std::optional<T>> {
+  static FieldError read(std::optional<T>& v, const Json& j, const FieldReader& r) {
+    if (j.is_null()) return v.reset(), FieldError{};
+    T item{};
+    if (FieldError e = FieldCodec<T>::read(item, j, r)) return e;
+    v = std::move(item);
+    return {};
+  }
+  static Json write(const std::optional<T>& v) { return v ? FieldCodec<T>::write(*v) : Json(); }
+  static void copy(std::optional<T>& d, const std::optional<T>& s, const CloneMap& m) {
+    if (!s) return d.reset();
+    T item{};
+    FieldCodec<T>::copy(item, *s, m);
+    d = std::move(item);
   }
 };
 

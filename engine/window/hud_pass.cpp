@@ -2,6 +2,7 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/gui/gui.hpp"
 #include "engine/hud/hud.hpp"
 #include "engine/scene/world.hpp"
 
@@ -64,6 +65,17 @@ void draw_button(ImDrawList& dl, const HudButton& b, Vec2 screen) {
   const ImVec2 text = font->CalcTextSizeA(size, FLT_MAX, 0.0f, b.label.c_str());
   dl.AddText(font, size, aligned(r, text, TextAlign::middle_center), to_imgui({shade, shade, shade, 1.0f}),
              b.label.c_str());
+}
+
+ImVec2 lo_of(const GuiRect& r) { return {r.x, r.y}; }
+ImVec2 hi_of(const GuiRect& r) { return {r.x + r.z, r.y + r.w}; }
+
+void draw_gui_text(ImDrawList& dl, const GuiCall& c) {
+  if (c.text.empty()) return;
+  // A window's caption sits in its title row; its padding places the contents.
+  const float pad = c.kind == GuiKind::window ? 2.0f : c.look.padding;
+  dl.AddText(ImGui::GetFont(), c.look.font_size, ImVec2(c.rect.x + pad, c.rect.y + pad), to_imgui(c.look.text_color),
+             c.text.c_str(), nullptr, std::max(0.0f, c.rect.z - 2.0f * pad));
 }
 
 }  // namespace
@@ -129,8 +141,43 @@ void HudPass::draw(World& world) {
       draw_button(dl, *b, screen);
     }
   }
+  draw_gui(world, dl);
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+}  // namespace engine
+
+namespace engine {
+
+// Labels drawn from a texture keep its aspect ratio inside their rectangle, centred.
+void HudPass::draw_picture(World& world, ImDrawList& dl, const GuiCall& c) {
+  const auto img = world.singleton<Assets>().texture(c.texture, world.log);
+  if (img->width <= 0 || img->height <= 0) return;
+  const float scale = std::min(c.rect.z / static_cast<float>(img->width), c.rect.w / static_cast<float>(img->height));
+  const float w = static_cast<float>(img->width) * scale, h = static_cast<float>(img->height) * scale;
+  const ImVec2 lo(c.rect.x + (c.rect.z - w) * 0.5f, c.rect.y + (c.rect.w - h) * 0.5f);
+  const auto id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture(world, c.texture)));
+  dl.AddImage(id, lo, ImVec2(lo.x + w, lo.y + h), ImVec2(0, 1), ImVec2(1, 0));
+}
+
+void HudPass::draw_gui(World& world, ImDrawList& dl) {
+  const Gui* gui = world.find_service<Gui>();
+  if (!gui) return;
+  for (const GuiCall& c : gui->record()) {
+    dl.PushClipRect(lo_of(c.clip), hi_of(c.clip), false);
+    if (c.look.background.w > 0.0f) dl.AddRectFilled(lo_of(c.rect), hi_of(c.rect), to_imgui(c.look.background));
+    if (c.kind == GuiKind::slider) {
+      const float knob = c.rect.x + c.rect.z * std::clamp(c.value, 0.0f, 1.0f);
+      dl.AddRectFilled(ImVec2(knob - 4.0f, c.rect.y), ImVec2(knob + 4.0f, c.rect.y + c.rect.w),
+                       to_imgui(c.look.text_color));
+    } else if ((c.kind == GuiKind::toggle || c.kind == GuiKind::selection_grid) && c.value > 0.0f) {
+      dl.AddRect(lo_of(c.rect), hi_of(c.rect), to_imgui(c.look.text_color), 0.0f, 0, 2.0f);
+    }
+    if (!c.texture.empty()) draw_picture(world, dl, c);
+    draw_gui_text(dl, c);
+    dl.PopClipRect();
+  }
 }
 
 }  // namespace engine

@@ -1,7 +1,9 @@
 #pragma once
-// The GUI pass: the HUD model (texts, images, buttons on active objects) drawn with Dear ImGui over
-// the finished frame.
+// The overlay: the HUD model (texts, images, buttons on active objects) and then the GUI pass's
+// record, drawn with Dear ImGui over the finished frame.
 #include <SDL.h>
+
+struct ImDrawList;
 
 #include <cstdint>
 #include <map>
@@ -10,6 +12,7 @@
 namespace engine {
 
 class World;
+struct GuiCall;
 
 class HudPass {
  public:
@@ -24,6 +27,9 @@ class HudPass {
     std::uint32_t version = 0;
   };
   unsigned texture(World& world, const std::string& name);
+  // The GUI pass's record, over the HUD.
+  void draw_gui(World& world, ImDrawList& dl);
+  void draw_picture(World& world, ImDrawList& dl, const GuiCall& c);
 
   bool ready_ = false;
   std::map<std::string, GlTexture> textures_;

@@ -24,6 +24,7 @@ inline constexpr std::string_view set_walk_speed = "set_walk_speed";
 inline constexpr std::string_view change_FOV = "change_FOV";
 inline constexpr std::string_view disable_item = "disable_item";
 inline constexpr std::string_view enable_item = "enable_item";
+inline constexpr std::string_view allow_rain_change = "allow_rain_change";
 
 // What the physics service calls on the components of a trigger volume's object.
 inline constexpr std::string_view on_body_entered = "on_body_entered";

@@ -2,6 +2,10 @@
 
 #include "town/interaction/doors.hpp"
 #include "town/interaction/trigger_reactions.hpp"
+#include "engine/scene/world.hpp"
+#include "town/interaction/scene_interaction_obj.hpp"
+#include "town/interaction/scene_interaction_script.hpp"
+#include "town/interaction/street_name_display.hpp"
 
 namespace town {
 
@@ -11,6 +15,9 @@ void register_interaction_types() {
   engine::register_type<trigger_in_out>("trigger_in_out");
   engine::register_type<change_mat_when_inside>("change_mat_when_inside");
   engine::register_type<disable_when_inside>("disable_when_inside");
+  engine::register_type<scene_interaction_obj>("scene_interaction_obj");
+  engine::register_type<scene_interaction_script>("scene_interaction_script");
+  engine::register_type<street_name_display>("street_name_display");
 }
 
 }  // namespace town

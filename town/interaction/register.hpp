@@ -2,7 +2,7 @@
 
 namespace town {
 
-// Doors and trigger reactions.
+// Doors, trigger reactions, points of interest with the look-at interaction, and street names.
 void register_interaction_types();
 
 }  // namespace town
