@@ -86,12 +86,13 @@ std::string mesh_statements(const std::string& text) {
   out.reserve(text.size());
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
+    // The library ends a line at a carriage return as well.
+    std::size_t end = text.find_first_of("\r\n", start);
     if (end == std::string::npos) end = text.size();
     const std::string_view line(text.data() + start, end - start);
     const std::size_t first = line.find_first_not_of(" \t");
     const std::string_view rest = first == std::string_view::npos ? std::string_view() : line.substr(first);
-    const std::string_view keyword = rest.substr(0, rest.find_first_of(" \t\r"));
+    const std::string_view keyword = rest.substr(0, rest.find_first_of(" \t"));
     if (std::find(kept.begin(), kept.end(), keyword) != kept.end()) {
       out.append(line);
       out.push_back('\n');

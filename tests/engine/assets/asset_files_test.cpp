@@ -55,6 +55,7 @@ const ObjCase obj_cases[] = {
     {"UvBeforeTheStart", "f 1/-3 2/1 3/1\n", "a face names a texture coordinate"},
     // A skin weight's joint far past an integer's range: such statements are not read at all.
     {"SkinWeightOutOfRange", "vw 0 1e39 0.5\nf 1 2 3\n", ""},
+    {"SkinWeightAfterACarriageReturn", "v 0 0 0 \rvw 0 1e39 0.5\nf 1 2 3\n", ""},
 };
 INSTANTIATE_TEST_SUITE_P(Faces, ObjFiles, ::testing::ValuesIn(obj_cases),
                          [](const auto& info) { return std::string(info.param.name); });
