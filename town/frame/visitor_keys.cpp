@@ -34,7 +34,7 @@ void visitor_keys::describe(engine::TypeBuilder<visitor_keys>& t) {
 
 void visitor_keys::on_start() {
   engine::World& w = world();
-  engine::set_window_title(w, fmt::format("town — {}", w.scene_name()));
+  engine::set_window_title(w, fmt::format("town - {}", w.scene_name()));
   set_active(controls_overlay, !w.singleton<ControlsOverlayState>().seen);
   set_active(frame_rate, false);
   second_start_ = w.time.real_time;
