@@ -111,8 +111,8 @@ void write_meshes(const std::filesystem::path& out) {
   // Facing up; u runs east and v north once loaded (the file's z is the engine's -z).
   write_quad(dir / "map_plane.obj", {{{-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, -0.5f}}},
              {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, {0, 1, 0});
-  // Twelve world units high, standing on its base and facing +z once loaded, as a look rotation turns it.
-  write_quad(dir / "map_tag.obj", {{{6, 0, 0}, {-6, 0, 0}, {-6, 12, 0}, {6, 12, 0}}}, {{{1, 0}, {0, 0}, {0, 1}, {1, 1}}}, {0, 0, -1});
+  // Eight world units high, standing on its base and facing +z once loaded, as a look rotation turns it.
+  write_quad(dir / "map_tag.obj", {{{4, 0, 0}, {-4, 0, 0}, {-4, 8, 0}, {4, 8, 0}}}, {{{1, 0}, {0, 0}, {0, 1}, {1, 1}}}, {0, 0, -1});
   // Facing the camera that holds it (-z once loaded).
   write_quad(dir / "crosshair.obj", {{{-0.02f, -0.02f, 0}, {0.02f, -0.02f, 0}, {0.02f, 0.02f, 0}, {-0.02f, 0.02f, 0}}},
              {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, {0, 0, 1});
