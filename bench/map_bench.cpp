@@ -1,4 +1,4 @@
-// A frame with the carried map shown among 2,000 scenery objects, with 20 tags on the map turning toward the
+// A frame with the carried map shown among 200 or 2,000 scenery objects, with 20 tags on the map turning toward the
 // camera, against the same scene whose holder has no map components (the baseline).
 #include "engine/assets/assets.hpp"
 #include "engine/render/render_model.hpp"
@@ -14,9 +14,9 @@
 
 namespace {
 
-std::string scene(bool with_map) {
+std::string scene(bool with_map, int objects) {
   std::string scenery, tags;
-  for (int i = 0; i < 2000; ++i) scenery += fmt::format(R"({{"name": "s{}", "position": [{}, 0, {}]}},)", i, i % 50, i / 50);
+  for (int i = 0; i < objects; ++i) scenery += fmt::format(R"({{"name": "s{}", "position": [{}, 0, {}]}},)", i, i % 50, i / 50);
   for (int i = 0; i < 20; ++i) {
     tags += fmt::format(R"({}{{"name": "t{}", "position": [{}, 0, {}], "components": [{{"type": "map_tag_orienter_toward_cam_and_zoomer", "map_size": 4}}]}})",
                         i ? "," : "", i, (i % 5) * 20 - 40, (i / 5) * 20 - 40);
@@ -44,11 +44,11 @@ void BM_MapShownFrame(benchmark::State& state) {
   auto m = std::make_shared<engine::Material>("map");
   m->set_texture("_MapTex", {"map"});
   world->singleton<engine::MaterialLibrary>().add("m", m);
-  engine::load_scene_text(*world, scene(state.range(0) != 0), "bench");
+  engine::load_scene_text(*world, scene(state.range(0) != 0, static_cast<int>(state.range(1))), "bench");
   // Past the four seconds of standing and the slide.
   for (int i = 0; i < 500; ++i) world->frame(0.02f);
   for (auto _ : state) world->frame(0.02f);
 }
-BENCHMARK(BM_MapShownFrame)->Arg(0)->Arg(1)->ArgName("map");
+BENCHMARK(BM_MapShownFrame)->ArgsProduct({{0, 1}, {200, 2000}})->ArgNames({"map", "scenery"});
 
 }  // namespace
