@@ -73,6 +73,11 @@ void GUI_3D_handler::scale_map_mesh(engine::MeshRenderer& renderer) {
 void GUI_3D_handler::attach_tags(engine::SceneObject& map) {
   engine::SceneObject* tags = map_tags.get();
   if (!tags) return;
+  if (tags == &map || map.is_descendant_of(*tags)) {
+    world().log.linef("GUI_3D_handler on \"{}\": map_tags \"{}\" holds the map; the tags stay where they are",
+                      game_object().path(), tags->path());
+    return;
+  }
   const engine::Vec3 p = tags->position();
   tags_pos_in_world = engine::Vec3(p.x, 0.0f, p.z);
   for (std::size_t i = 0; i < tags->child_count(); ++i) {
@@ -81,7 +86,7 @@ void GUI_3D_handler::attach_tags(engine::SceneObject& map) {
     tag.set_local_position({l.x, 0.0f, l.z});
   }
   tags->set_parent(&map, false);
-  if (tags->parent() != &map) return;
+  if (tags->parent() != &map) return;  // too deep: the engine said so
   tags->set_local_rotation(engine::quat_identity());
   tags->set_local_scale(engine::Vec3(tmp));
   tags_attached = true;

@@ -21,6 +21,11 @@ void map_tag_orienter_toward_cam_and_zoomer::on_enabled() {
   const engine::SceneObject* parent = self.parent();
   if (!parent) return;
   const float parent_scale = parent->local_scale().x;
+  // A parent of no size shows no square at all.
+  if (parent_scale == 0.0f) {
+    self.set_active(false);
+    return;
+  }
   parent_localpos = parent->local_position() / parent_scale;
   const float half = map_size / parent_scale * 0.5f;
   nada = engine::Vec3(half, 0.0f, half);

@@ -112,6 +112,16 @@ TEST_F(Map, AuthoringFaultsLogOnceAndLeaveTheRestWorking) {
   EXPECT_TRUE(map().active_self());  // shown untextured
   EXPECT_TRUE(compass().active_self());
 
+  // The tags' parent named as the observer, which holds the map: nothing of the observer moves.
+  reset();
+  std::string scene = map_scene(map_renderer);
+  scene.replace(scene.find(R"("map_tags": "/tags")"), 19, R"("map_tags": "/observer")");
+  load(scene);
+  frames(3);
+  EXPECT_EQ(world->log.count("map_tags \"/observer\" holds the map; the tags stay where they are"), 1u);
+  EXPECT_EQ(at("/observer/cam").local_position(), engine::Vec3(0, 0.7f, 0));
+  EXPECT_EQ(at("/observer").parent(), nullptr);
+
   reset();
   load(R"({"objects": [{"name": "gui", "components": [{"type": "GUI_3D_handler", "map_scale": 0}]}]})");
   frames(10);

@@ -61,6 +61,12 @@ TEST_F(MapTags, ATagTheCameraLooksAtGrowsToFourAndShrinksBackWhenLookedAway) {
   EXPECT_NEAR(near.local_scale().x, 1.0f, 0.01f);
 }
 
+TEST_F(MapTags, AMapOfNoSizeShowsNoTags) {
+  comp<GUI_3D_handler>("/observer/cam/gui").map_size = 0.0f;
+  stand_until_map();
+  for (const char* name : {"near", "far", "side"}) EXPECT_FALSE(tag(name).active_self()) << name;
+}
+
 TEST_F(MapTags, ATagWithoutParentStaysAsItIs) {
   engine::SceneObject& lone = world->create_object("lone");
   lone.set_position({5, 5, 5});
