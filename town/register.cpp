@@ -6,6 +6,7 @@
 #include "town/environment/register.hpp"
 #include "town/frame/register.hpp"
 #include "town/interaction/register.hpp"
+#include "town/map/register.hpp"
 #include "town/observer/register.hpp"
 #include "town/paths/register.hpp"
 
@@ -20,6 +21,7 @@ void register_all_types() {
   register_diagnostics_types();
   register_audio_types();
   register_interaction_types();
+  register_map_types();
 }
 
 }  // namespace town

@@ -12,7 +12,7 @@ namespace engine {
 namespace {
 
 const char* const texture_names[] = {"_MainTex", "_BumpMap", "_ReflMap", "_ConditionTex",
-                                     "_Grass",   "_Sand",    "_Rock",    nullptr};
+                                     "_Grass",   "_Sand",    "_Rock",    "_MapTex", nullptr};
 
 // Built in, so that they draw whatever the shader files hold.
 const char* const vertex_plain = R"(#version 120

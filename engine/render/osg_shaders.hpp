@@ -11,8 +11,9 @@ namespace engine {
 
 class World;
 
-// Texture units are fixed per property name, the same for every shader.
-inline constexpr int shadow_map_unit = 7;
+// Texture units are fixed per property name, the same for every shader; the shadow map takes the unit after the
+// last property's.
+inline constexpr int shadow_map_unit = 8;
 // -1 for a texture property no shader samples.
 int texture_unit(const std::string& property);
 const char* const* texture_properties();  // null-terminated list, in unit order
