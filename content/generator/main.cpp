@@ -3,6 +3,7 @@
 // tree's.
 #include "data_files.hpp"
 #include "gui_assets.hpp"
+#include "hud_parts.hpp"
 #include "meshes.hpp"
 #include "sounds.hpp"
 #include "terrain.hpp"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   content_gen::write_terrains(out);
   content_gen::write_zone_parts(out);
   content_gen::write_gui_assets(out);
+  content_gen::write_hud_parts(out);
   std::printf("town_content_gen: wrote the demo town's assets into %s\n", out.c_str());
   return 0;
 }
