@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <vector>
 
 namespace content_gen {
 namespace {
@@ -24,19 +23,19 @@ Json action(const std::string& target, const std::string& operation, const Json&
   return a;
 }
 
-Json hud_text(const std::string& anchor, std::vector<float> rect, float font_size, const std::string& text = "") {
+Json hud_text(const std::string& anchor, const Json& rect, int font_size, const std::string& text = "") {
   Json t = {{"type", "HudText"}, {"anchor", anchor}, {"rect", rect}, {"font_size", font_size}};
   if (!text.empty()) t["text"] = text;
   return t;
 }
 
-Json panel_image(const std::string& anchor, std::vector<float> rect) {
+Json panel_image(const std::string& anchor, const Json& rect) {
   return {{"type", "HudImage"}, {"anchor", anchor}, {"rect", rect}, {"color", {0.05, 0.05, 0.08, 0.75}}};
 }
 
-// The window is drawn over its panel, to the left of the menu's buttons; the device description sits
-// to its left. Only the sun is listed: the lanterns' shadow faders keep their own shadows.
-Json options_button(float y) {
+// The window is drawn over its panel in the middle of the screen; the device description sits at
+// the left edge. Only the sun is listed: the lanterns' shadow faders keep their own shadows.
+Json options_button(int y) {
   const std::string window = std::string(options_path) + "/window";
   Json options = {{"type", "show_options"},
                   {"skin_to_use", "gui/skin.json"},
@@ -45,11 +44,11 @@ Json options_button(float y) {
                   {"mode_sun_flare", 1},
                   {"LightsWithShadows", {"/jour_nuit/sun"}}};
   Json device = {{"name", "device"},
-                 {"components", {panel_image("upper_right", {560, 60, 310, 250}),
-                                 hud_text("upper_right", {570, 70, 300, 240}, 13), {{"type", "show_sys_info"}}}}};
+                 {"components", {panel_image("upper_left", Json::array({12, 60, 310, 250})),
+                                 hud_text("upper_left", Json::array({22, 70, 300, 240}), 13), {{"type", "show_sys_info"}}}}};
   Json panel = {{"name", "window"},
                 {"active", false},
-                {"components", {panel_image("upper_right", {880, 60, 210, 320}), options}},
+                {"components", {panel_image("middle_center", Json::array({535, 200, 210, 320})), options}},
                 {"children", {device}}};
   Json animator = {{"type", "Animator"},
                    {"states", {{{"name", "shown"}, {"entered_by", "show_btn"}, {"show", {window}}},
@@ -79,15 +78,15 @@ void put_child(Json& parent, Json part) {
 }
 
 // Below the panel's other buttons.
-float next_button_y(const Json& panel) {
-  float y = 60.0f;
+int next_button_y(const Json& panel) {
+  int y = 60;
   for (const Json& c : panel.value("children", Json::array())) {
     if (c.value("name", "") == "options") continue;
     for (const Json& comp : c.value("components", Json::array())) {
-      if (comp.value("type", "") == "HudButton" && comp.contains("rect")) y = std::max(y, comp["rect"][1].get<float>());
+      if (comp.value("type", "") == "HudButton" && comp.contains("rect")) y = std::max(y, static_cast<int>(comp["rect"][1].get<double>()));
     }
   }
-  return y + 48.0f;
+  return y + 48;
 }
 
 void add_options(Json& gui) {
@@ -104,7 +103,7 @@ void add_options(Json& gui) {
 // mode's text is heard once the welcome has faded and its object is inactive.
 void add_fading_text(Json& gui) {
   const std::string path = std::string(control) + "/fading_text";
-  Json text = hud_text("upper_center", {390, 90, 500, 40}, 22, "Bienvenue au port");
+  Json text = hud_text("upper_center", Json::array({390, 90, 500, 40}), 22, "Bienvenue au port");
   text["alignment"] = "upper_center";
   put_child(gui, {{"name", "fading_text"},
                   {"components", {text, {{"type", "timed_fading_text"}, {"txt", path}, {"guitext_color", {1, 0.95, 0.75, 1}}}}}});
