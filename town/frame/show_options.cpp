@@ -58,11 +58,8 @@ void show_options::on_gui() {
   const engine::Vec2 size(static_cast<float>(screen.width), static_cast<float>(screen.height));
   engine::ScreenRect panel{0.0f, 0.0f, 200.0f, 320.0f};
   if (const auto* image = game_object().get_component<engine::HudImage>()) panel = engine::on_screen(image->rect, image->anchor, size);
-  // The panel's top edge, from the bottom of the screen.
-  const float Y = size.y - panel.y;
   gui->set_skin(skin_to_use.empty() ? nullptr : gui->skin(skin_to_use));
-  gui->begin_area({panel.x + marges_laterales * 0.5f, marge_superieure + (size.y - Y), panel.z - 2.0f * marges_laterales,
-                   panel.w});
+  gui->begin_area({panel.x + marges_laterales * 0.5f, panel.y + marge_superieure, panel.z - 2.0f * marges_laterales, panel.w});
   engine::RenderSettings& settings = world().singleton<engine::RenderSettings>();
   fog_group(*gui, settings);
   const engine::Input* input = world().find_service<engine::Input>();
