@@ -13,6 +13,18 @@ namespace {
 using Json = nlohmann::json;
 
 const char* const control = "/App_control_and_GUI";
+
+// The options window's rows are 18 to 22 pixels high: its letters are smaller than the look-at window's.
+constexpr const char* options_skin = R"({
+ "styles": {
+  "box": {"font_size": 13, "padding": 3, "text_color": [1, 1, 1, 1], "background": [0, 0, 0, 0.35]},
+  "label": {"font_size": 13, "padding": 2, "text_color": [1, 0.95, 0.8, 1]},
+  "button": {"font_size": 13, "padding": 2, "text_color": [1, 1, 1, 1], "background": [0.2, 0.2, 0.25, 0.9]},
+  "toggle": {"font_size": 13, "padding": 3, "text_color": [1, 1, 1, 1], "background": [0.16, 0.16, 0.2, 0.85]},
+  "horizontalslider": {"font_size": 12, "padding": 0, "text_color": [1, 0.9, 0.6, 1], "background": [0.25, 0.25, 0.3, 0.9]}
+ }
+}
+)";
 const char* const options_path = "/App_control_and_GUI/menu/panel/options";
 
 Json action(const std::string& target, const std::string& operation, const Json& argument = nullptr,
@@ -33,12 +45,12 @@ Json panel_image(const std::string& anchor, const Json& rect) {
   return {{"type", "HudImage"}, {"anchor", anchor}, {"rect", rect}, {"color", {0.05, 0.05, 0.08, 0.75}}};
 }
 
-// The window is drawn over its panel in the middle of the screen; the device description sits at
-// the left edge. Only the sun is listed: the lanterns' shadow faders keep their own shadows.
+// The window is drawn over its panel below the menu's buttons, in a skin of smaller letters; the
+// device description sits at the left edge. Only the sun is listed: the lanterns' shadow faders keep their own shadows.
 Json options_button(int y) {
   const std::string window = std::string(options_path) + "/window";
   Json options = {{"type", "show_options"},
-                  {"skin_to_use", "gui/skin.json"},
+                  {"skin_to_use", "gui/options_skin.json"},
                   {"marges_laterales", 10},
                   {"mode_reflets", 1},
                   {"mode_sun_flare", 1},
@@ -48,7 +60,7 @@ Json options_button(int y) {
                                  hud_text("upper_left", Json::array({22, 70, 300, 240}), 13), {{"type", "show_sys_info"}}}}};
   Json panel = {{"name", "window"},
                 {"active", false},
-                {"components", {panel_image("middle_center", Json::array({535, 200, 210, 320})), options}},
+                {"components", {panel_image("upper_right", Json::array({1058, y + 48, 210, 320})), options}},
                 {"children", {device}}};
   Json animator = {{"type", "Animator"},
                    {"states", {{{"name", "shown"}, {"entered_by", "show_btn"}, {"show", {window}}},
@@ -103,7 +115,7 @@ void add_options(Json& gui) {
 // mode's text is heard once the welcome has faded and its object is inactive.
 void add_fading_text(Json& gui) {
   const std::string path = std::string(control) + "/fading_text";
-  Json text = hud_text("upper_center", Json::array({390, 90, 500, 40}), 22, "Bienvenue au port");
+  Json text = hud_text("lower_center", Json::array({390, 560, 500, 40}), 22, "Bienvenue au port");
   text["alignment"] = "upper_center";
   put_child(gui, {{"name", "fading_text"},
                   {"components", {text, {{"type", "timed_fading_text"}, {"txt", path}, {"guitext_color", {1, 0.95, 0.75, 1}}}}}});
@@ -137,6 +149,7 @@ bool rewrite(const std::filesystem::path& file, bool fading_text) {
 }  // namespace
 
 void write_hud_parts(const std::filesystem::path& out) {
+  std::ofstream(out / "gui" / "options_skin.json") << options_skin;
   rewrite(out / "zones" / "harbour.json", true);
   rewrite(out / "zones" / "town_gate.json", false);
 }

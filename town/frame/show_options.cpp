@@ -57,7 +57,13 @@ void show_options::on_gui() {
   const engine::Screen& screen = world().singleton<engine::Screen>();
   const engine::Vec2 size(static_cast<float>(screen.width), static_cast<float>(screen.height));
   engine::ScreenRect panel{0.0f, 0.0f, 200.0f, 320.0f};
-  if (const auto* image = game_object().get_component<engine::HudImage>()) panel = engine::on_screen(image->rect, image->anchor, size);
+  if (const auto* image = game_object().get_component<engine::HudImage>()) {
+    panel = engine::on_screen(image->rect, image->anchor, size);
+  } else if (!warned_no_panel) {
+    warned_no_panel = true;
+    world().log.linef("show_options on \"{}\": no HudImage panel to draw over; drawing at the top left",
+                      game_object().path());
+  }
   gui->set_skin(skin_to_use.empty() ? nullptr : gui->skin(skin_to_use));
   gui->begin_area({panel.x + marges_laterales * 0.5f, panel.y + marge_superieure, panel.z - 2.0f * marges_laterales, panel.w});
   engine::RenderSettings& settings = world().singleton<engine::RenderSettings>();

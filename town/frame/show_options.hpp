@@ -36,6 +36,7 @@ class show_options : public engine::Component {
 
   std::vector<engine::ShadowMode> InitialLightsShadowMode;
   std::string fog_text;  // kept between passes: the toggle's text is rebuilt in place
+  bool warned_no_panel = false;
 };
 
 // A slider between "-" and "+" buttons that move the value by a step.

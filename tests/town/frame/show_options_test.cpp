@@ -189,6 +189,11 @@ TEST_F(ShowOptions, TheWindowFollowsItsPanelAndGoesWithIt) {
   at("/options").set_active(false);
   frames(1);
   EXPECT_TRUE(gui().record().empty());
+  at("/options").set_active(true);
+  world->destroy_immediate(comp<engine::HudImage>("/options"));
+  frames(3);
+  EXPECT_EQ(world->log.count("show_options on \"/options\": no HudImage panel"), 1u);
+  EXPECT_EQ(gui().find_text(" Brouillard: Inactif")->rect, engine::GuiRect(30, 30, 140, 22));
 }
 
 TEST_F(ShowOptions, ASkinWithoutItsStylesLogsOnceAndStillDraws) {
