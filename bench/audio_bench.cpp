@@ -1,5 +1,6 @@
 // Border extraction of flat zone meshes, by the hash of edges and by the quadratic scan it
 // replaced, and the per-step volume approach of 50 occupied zones with its allocations counted.
+#include "allocation_counter.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"
@@ -8,25 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<std::size_t> allocations{0};
-
-}  // namespace
-
-// Counts every allocation of the benchmark program, so that a loop can report its own.
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -77,11 +60,11 @@ void BM_ZoneApproach50(benchmark::State& state) {
   }
   const engine::NameId stays = engine::intern("on_body_stays");
   const engine::Value body{engine::ObjectRef{}};
-  const std::size_t before = allocations.load();
+  const std::size_t before = bench_support::allocation_count();
   for (auto _ : state) {
     for (engine::SceneObject* z : zones) world.send(*z, stays, body);
   }
-  state.counters["allocs/iter"] = static_cast<double>(allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs/iter"] = static_cast<double>(bench_support::allocation_count() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ZoneApproach50);
 

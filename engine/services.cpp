@@ -5,6 +5,7 @@
 #include "engine/audio/openal_output.hpp"
 #include "engine/capture/capture.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/device/device.hpp"
 #include "engine/gui/gui.hpp"
 #include "engine/hud/hud.hpp"
 #include "engine/input/input_script.hpp"
@@ -37,6 +38,9 @@ InstalledServices install_services(World& world, const ServiceOptions& options) 
   s.audio->mute = options.mute;
   // The window comes next: its events feed this frame's input.
   s.picture = open_picture(world, options);
+  // The window's GL context is current now: the device reads its graphics values from it.
+  s.device = &world.add_service<Device>(world);
+  if (s.picture) s.device->read_graphics_context();
   s.input = &world.add_service<ScriptedInput, Input>();
   s.hud = &world.add_service<Hud>();
   // The GUI pass reads the frame's mouse after input; downloads complete before the frame's tasks.

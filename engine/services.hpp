@@ -14,6 +14,7 @@ class Capture;
 class AudioService;
 class Gui;
 class Downloads;
+class Device;
 
 enum class Picture {
   none,       // headless: the render model is data, nothing is drawn
@@ -40,12 +41,13 @@ struct InstalledServices {
   AudioService* audio = nullptr;
   Gui* gui = nullptr;
   Downloads* downloads = nullptr;
+  Device* device = nullptr;
   bool picture = false;  // frames are drawn: a GL context was made
   bool ok = true;        // false: the input script could not be read (logged)
 };
 
 // Audio (OpenAL when sound is asked for, else sources as data), window (when asked: events in,
-// frames shown), input, HUD, GUI, downloads, physics, renderer (with a picture), capture. Without a GL context the world runs headless, with one log line.
+// frames shown), device information, input, HUD, GUI, downloads, physics, renderer (with a picture), capture. Without a GL context the world runs headless, with one log line.
 InstalledServices install_services(World& world, const ServiceOptions& options);
 
 }  // namespace engine

@@ -95,6 +95,8 @@ constexpr const char* skin = R"({
   "box": {"font_size": 16, "padding": 4, "text_color": [1, 1, 1, 1], "background": [0, 0, 0, 0.5]},
   "label": {"font_size": 16, "padding": 2, "text_color": [1, 1, 1, 1]},
   "button": {"font_size": 16, "padding": 4, "text_color": [1, 1, 1, 1], "background": [0.2, 0.2, 0.2, 0.85]},
+  "toggle": {"font_size": 15, "padding": 3, "text_color": [1, 1, 1, 1], "background": [0.16, 0.16, 0.2, 0.85]},
+  "horizontalslider": {"font_size": 12, "padding": 0, "text_color": [1, 0.9, 0.6, 1], "background": [0.25, 0.25, 0.3, 0.9]},
   "window": {"font_size": 16, "padding": 20, "text_color": [1, 1, 1, 1], "background": [0.08, 0.08, 0.1, 0.92]},
   "OpaqueBox": {"font_size": 18, "padding": 5, "text_color": [1, 0.95, 0.8, 1], "background": [0.1, 0.08, 0.05, 1]},
   "window_title": {"font_size": 16, "padding": 2, "text_color": [1, 0.9, 0.6, 1]}

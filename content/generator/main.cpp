@@ -3,6 +3,7 @@
 // tree's.
 #include "data_files.hpp"
 #include "gui_assets.hpp"
+#include "hud_parts.hpp"
 #include "map_assets.hpp"
 #include "meshes.hpp"
 #include "sounds.hpp"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
   content_gen::write_terrains(out);
   content_gen::write_zone_parts(out);
   content_gen::write_gui_assets(out);
+  content_gen::write_hud_parts(out);
+  // Last: the map is a raster of the zones as every other part left them.
   content_gen::write_map_assets(out);
   std::printf("town_content_gen: wrote the demo town's assets into %s\n", out.c_str());
   return 0;

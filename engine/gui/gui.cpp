@@ -207,6 +207,7 @@ float Gui::horizontal_slider(GuiRect r, float value, float low, float high, std:
     value = low + (high - low) * std::clamp((mouse_.x - c.rect.x) / c.rect.z, 0.0f, 1.0f);
   }
   c.value = value;
+  c.range = Vec2(low, high);
   return value;
 }
 
@@ -242,7 +243,7 @@ void Gui::window(int id, GuiRect r, std::string_view caption, const std::functio
   groups_.resize(groups);
 }
 
-void Gui::add_bar(GuiRect clip, const GuiStyle& look, GuiRect bar, std::string_view style, float value) {
+void Gui::add_bar(GuiRect clip, const GuiStyle& look, GuiRect bar, std::string_view style, float value, float most) {
   GuiCall& c = next_call();
   c.kind = GuiKind::slider;
   c.rect = bar;
@@ -250,6 +251,7 @@ void Gui::add_bar(GuiRect clip, const GuiStyle& look, GuiRect bar, std::string_v
   c.text.clear();
   c.style = style;
   c.value = value;
+  c.range = Vec2(0.0f, most);
   c.look = look;
 }
 
@@ -261,12 +263,12 @@ Vec2 Gui::begin_scroll_view(GuiRect r, Vec2 scroll, GuiRect inner, std::string_v
   const GuiStyle look = c.look;
   if (!vertical_bar.empty() && inner.w > r.w) {
     const GuiRect bar(view.x + view.z - bar_thickness, view.y, bar_thickness, view.w);
-    add_bar(clip, look, bar, vertical_bar, scroll.y);
+    add_bar(clip, look, bar, vertical_bar, scroll.y, inner.w - r.w);
     if (mouse_held_ && inside(mouse_, bar)) scroll.y = std::clamp((mouse_.y - bar.y) / bar.w, 0.0f, 1.0f) * (inner.w - r.w);
   }
   if (!horizontal_bar.empty() && inner.z > r.z) {
     const GuiRect bar(view.x, view.y + view.w - bar_thickness, view.z, bar_thickness);
-    add_bar(clip, look, bar, horizontal_bar, scroll.x);
+    add_bar(clip, look, bar, horizontal_bar, scroll.x, inner.z - r.z);
     if (mouse_held_ && inside(mouse_, bar)) scroll.x = std::clamp((mouse_.x - bar.x) / bar.z, 0.0f, 1.0f) * (inner.z - r.z);
   }
   push_frame(Vec2(view.x + inner.x - scroll.x, view.y + inner.y - scroll.y), view);

@@ -48,6 +48,7 @@ struct GuiCall {
   std::string style;
   int id = 0;  // windows: their id
   float value = 0.0f;  // toggles: 0 or 1; sliders: the value; selection grids: 1 on the selected cell
+  Vec2 range{0.0f, 1.0f};  // sliders and scroll bars: the values at their two ends
   GuiStyle look;       // the style as the skin gave it when the call was made
 };
 
@@ -111,7 +112,7 @@ class Gui : public Service {
   GuiRect place(GuiRect r) const;
   GuiCall& add(GuiKind kind, GuiRect r, std::string_view text, std::string_view style);
   GuiCall& next_call();
-  void add_bar(GuiRect clip, const GuiStyle& look, GuiRect bar, std::string_view style, float value);
+  void add_bar(GuiRect clip, const GuiStyle& look, GuiRect bar, std::string_view style, float value, float most);
   bool clicked(const GuiCall& c);
   GuiRect next_layout_rect(Vec2 size, float width);
   void push_frame(Vec2 origin, GuiRect clip);

@@ -168,7 +168,9 @@ void HudPass::draw_gui(World& world, ImDrawList& dl) {
     dl.PushClipRect(lo_of(c.clip), hi_of(c.clip), false);
     if (c.look.background.w > 0.0f) dl.AddRectFilled(lo_of(c.rect), hi_of(c.rect), to_imgui(c.look.background));
     if (c.kind == GuiKind::slider) {
-      const float knob = c.rect.x + c.rect.z * std::clamp(c.value, 0.0f, 1.0f);
+      const float span = c.range.y - c.range.x;
+      const float at = span != 0.0f ? (c.value - c.range.x) / span : 0.0f;
+      const float knob = c.rect.x + c.rect.z * std::clamp(at, 0.0f, 1.0f);
       dl.AddRectFilled(ImVec2(knob - 4.0f, c.rect.y), ImVec2(knob + 4.0f, c.rect.y + c.rect.w),
                        to_imgui(c.look.text_color));
     } else if ((c.kind == GuiKind::toggle || c.kind == GuiKind::selection_grid) && c.value > 0.0f) {

@@ -25,6 +25,7 @@ inline constexpr std::string_view change_FOV = "change_FOV";
 inline constexpr std::string_view disable_item = "disable_item";
 inline constexpr std::string_view enable_item = "enable_item";
 inline constexpr std::string_view allow_rain_change = "allow_rain_change";
+inline constexpr std::string_view identify_asker = "identify_asker";
 
 // What the physics service calls on the components of a trigger volume's object.
 inline constexpr std::string_view on_body_entered = "on_body_entered";
@@ -44,6 +45,9 @@ inline constexpr std::string_view quit_app = "quit_app";
 inline constexpr std::string_view BTN_clicked = "BTN_clicked";
 inline constexpr std::string_view set_joy_pressed = "set_joy_pressed";
 inline constexpr std::string_view set_joy_released = "set_joy_released";
+inline constexpr std::string_view set_state = "set_state";  // unified_perf_twinker
+inline constexpr std::string_view disable = "disable";
+inline constexpr std::string_view enable = "enable";
 inline constexpr std::string_view send = "send";  // MessageSender, from confirmation buttons and tests
 
 }  // namespace town::msg

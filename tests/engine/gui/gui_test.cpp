@@ -132,6 +132,24 @@ TEST(Gui, ASliderFollowsADragAcrossIt) {
   EXPECT_FLOAT_EQ(v, 7.5f);
 }
 
+// The drawn knob sits at the value's place between the two ends, whatever the range.
+TEST(Gui, SlidersAndScrollBarsRecordTheirRange) {
+  GuiWorld w;
+  w.probe->draw = [](Gui& g) {
+    g.horizontal_slider({0, 0, 100, 20}, 300.0f, 0.0f, 1000.0f);
+    g.begin_scroll_view({0, 50, 100, 100}, {0, 40}, {0, 0, 100, 300});
+    g.end_scroll_view();
+  };
+  w.world.frame(0.02f);
+  const auto& rec = w.gui.record();
+  ASSERT_EQ(rec.size(), 3u);
+  EXPECT_EQ(rec[0].range, Vec2(0, 1000));
+  EXPECT_EQ(rec[0].value, 300.0f);
+  EXPECT_EQ(rec[2].kind, GuiKind::slider);
+  EXPECT_EQ(rec[2].range, Vec2(0, 200));
+  EXPECT_EQ(rec[2].value, 40.0f);
+}
+
 class GuiSkins : public ::testing::Test {
  protected:
   void SetUp() override {
