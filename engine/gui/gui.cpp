@@ -105,6 +105,15 @@ const GuiCall* Gui::find_text(std::string_view text) const {
   return nullptr;
 }
 
+bool Gui::covers(Vec2 bottom_left_point) const {
+  const Vec2 p(bottom_left_point.x, screen_.y - bottom_left_point.y);
+  for (const GuiCall& c : record()) {
+    if (c.kind == GuiKind::box || c.kind == GuiKind::label) continue;
+    if (inside(p, c.rect) && inside(p, c.clip)) return true;
+  }
+  return false;
+}
+
 const GuiSkin* Gui::skin(const std::string& name) {
   if (auto it = skins_.find(name); it != skins_.end()) return it->second.get();
   auto loaded = std::make_unique<GuiSkin>();

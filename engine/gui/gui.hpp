@@ -60,6 +60,9 @@ class Gui : public Service {
   void gui_end(World& world) override;
   std::span<const GuiCall> record() const { return {record_.data(), used_}; }
   const GuiCall* find_text(std::string_view text) const;
+  // Whether a point (the input's, from the bottom left) lies on a window or a control of the last
+  // pass, so that a click there is the GUI's and not the scene's.
+  bool covers(Vec2 bottom_left_point) const;
 
   // The named skin asset, read once; nullptr (logged once) when it cannot be read.
   const GuiSkin* skin(const std::string& name);

@@ -3,6 +3,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/gui/gui.hpp"
+#include "engine/hud/hud.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/guides.hpp"
 #include "engine/render/render_model.hpp"
@@ -82,11 +83,23 @@ void scene_interaction_script::look(engine::Vec3 position, engine::Vec3 forward)
   if (hit_trigger_title && (o->activation_distance == 0.0f || !(o->activation_distance < hit.distance))) {
     draw_infobox_gui = true;
     hit_trigger_GO_to_show = o->activate_on_lookat;
-    const engine::Input* input = world().find_service<engine::Input>();
-    if (input && input->mouse_button_down(0)) click(*o);
+    if (clicked_in_scene()) click(*o);
   }
   hit_trigger_icon = o->icones;
   draw_trigger_icon = true;
+}
+
+// A free pointer over the HUD or a GUI control is clicking that, not the point of interest; a
+// pointer held for looking clicks at the crosshair, whatever lies under its hidden position.
+bool scene_interaction_script::clicked_in_scene() {
+  engine::World& w = world();
+  const engine::Input* input = w.find_service<engine::Input>();
+  if (!input || !input->mouse_button_down(0)) return false;
+  if (input->pointer_captured) return true;
+  const engine::Vec2 p = input->mouse_position();
+  const engine::Hud* hud = w.find_service<engine::Hud>();
+  const engine::Gui* gui = w.find_service<engine::Gui>();
+  return !(hud && hud->over_hud(w, p)) && !(gui && gui->covers(p));
 }
 
 void scene_interaction_script::click(const scene_interaction_obj& o) {

@@ -52,6 +52,7 @@ class scene_interaction_script : public engine::Component {
  private:
   void look(engine::Vec3 position, engine::Vec3 forward);
   void click(const class scene_interaction_obj& o);
+  bool clicked_in_scene();
   void draw_title_box(engine::Gui& gui, int width, int height);
   void draw_window(engine::Gui& gui);
   void window_content(engine::Gui& gui);

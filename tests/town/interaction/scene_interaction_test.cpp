@@ -79,6 +79,30 @@ TEST_F(InteractionTest, AnEmptyTitleShowsAnEmptyBoxAndClicksWork) {
   EXPECT_EQ(gui().find_text("")->style, "OpaqueBox");
 }
 
+// Draws a GUI button over the screen's lower left corner, as an options window would.
+class gui_button_drawer : public engine::Component {
+ public:
+  static void describe(engine::TypeBuilder<gui_button_drawer>&) {}
+  void on_gui() override { world().find_service<engine::Gui>()->button(GuiRect(0.0f, 620.0f, 200.0f, 100.0f), "Ok"); }
+};
+
+class ClickOverGui : public InteractionTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ClickOverGui, IsTheGuiButtonsUnlessThePointerIsHeldForLooking) {
+  const bool held = GetParam();
+  engine::register_type<gui_button_drawer>("gui_button_drawer");
+  load_poi(R"(, "titre": "La tour", "content": "harbour")");
+  at("/App_control_and_GUI").add_component<gui_button_drawer>();
+  input->feed_mouse_position({50.0f, 50.0f});
+  frames(1);
+  input->pointer_captured = held;
+  click();
+  EXPECT_EQ(script().window_open(), held);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClickOverGui, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "PointerHeld" : "PointerFree"; });
+
 TEST_F(InteractionTest, WithoutContentAClickTogglesObjectsButOpensNoWindow) {
   load_poi(R"(, "titre": "T", "enable_on_click": ["/shown_on_click"], "disable_on_click": ["/hidden_on_click"])");
   frames(1);
