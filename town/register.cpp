@@ -6,8 +6,10 @@
 #include "town/environment/register.hpp"
 #include "town/frame/register.hpp"
 #include "town/interaction/register.hpp"
+#include "town/motions/register.hpp"
 #include "town/observer/register.hpp"
 #include "town/paths/register.hpp"
+#include "town/walkers/register.hpp"
 
 namespace town {
 
@@ -20,6 +22,8 @@ void register_all_types() {
   register_diagnostics_types();
   register_audio_types();
   register_interaction_types();
+  register_walkers_types();
+  register_motions_types();
 }
 
 }  // namespace town

@@ -213,6 +213,7 @@ struct RenderRegistry {
   HandleList cameras;
   HandleList lights;
   HandleList renderers;
+  HandleList particles;
 };
 
 enum class FogMode { linear, exponential, exponential_squared };
