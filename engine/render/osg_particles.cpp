@@ -21,7 +21,7 @@ osg::Geometry* particle_geometry(std::size_t capacity) {
   g->setColorArray(new osg::Vec4Array(n), osg::Array::BIND_PER_VERTEX);
   auto* uv = new osg::Vec2Array(n);
   for (unsigned i = 0; i < n; i += 4) {
-    (*uv)[i] = {0, 0}, (*uv)[i + 1] = {1, 0}, (*uv)[i + 2] = {1, 1}, (*uv)[i + 3] = {0, 1};
+    (*uv)[i] = {0, 0}, (*uv)[i + 1] = {0, 1}, (*uv)[i + 2] = {1, 1}, (*uv)[i + 3] = {1, 0};
   }
   g->setTexCoordArray(0, uv);
   g->addPrimitiveSet(new osg::DrawArrays(GL_QUADS, 0, 0));
@@ -30,7 +30,7 @@ osg::Geometry* particle_geometry(std::size_t capacity) {
   return g;
 }
 
-// Quads facing the main camera, in engine coordinates under the world root.
+// Quads facing the main camera, in engine coordinates under the world root, clockwise on screen as front faces are.
 void write_quads(const ParticleSystem& p, osg::Geometry& g, Vec3 right, Vec3 up) {
   auto& v = *static_cast<osg::Vec3Array*>(g.getVertexArray());
   auto& c = *static_cast<osg::Vec4Array*>(g.getColorArray());
@@ -39,7 +39,7 @@ void write_quads(const ParticleSystem& p, osg::Geometry& g, Vec3 right, Vec3 up)
     const Particle& q = p.particles()[static_cast<std::size_t>(i)];
     const float h = p.size_of(q) * 0.5f;
     const Vec3 r = right * h, u = up * h;
-    const Vec3 corners[4] = {q.position - r - u, q.position + r - u, q.position + r + u, q.position - r + u};
+    const Vec3 corners[4] = {q.position - r - u, q.position - r + u, q.position + r + u, q.position + r - u};
     const osg::Vec4f colour = osg_frame::color(p.color_of(q));
     for (int k = 0; k < 4; ++k) {
       v[static_cast<unsigned>(i * 4 + k)] = osg::Vec3f(corners[k].x, corners[k].y, corners[k].z);
