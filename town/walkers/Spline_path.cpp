@@ -181,7 +181,8 @@ void Spline_path::create_walkers() {
       failures = 0;
       ++i;
     } else if (++failures == max_failed_placements) {
-      world().log.linef("Clone creation failed.\nNo room for clone No{} and followings on {}", i, game_object().name);
+      world().log.linef("Clone creation failed.\nNo room for clone No{} and followings on {}", i,
+                        engine::printable(game_object().name));
       return;
     }
   }
