@@ -8,6 +8,8 @@ namespace {
 using engine::Vec3;
 
 constexpr int max_failed_placements = 30;
+// A scene value is outside input: a count beyond this would fill memory with copies.
+constexpr int max_walkers_per_path = 10000;
 constexpr float ground_ray_length = 100.0f;
 
 }  // namespace
@@ -172,6 +174,11 @@ void Spline_path::on_start() {
 }
 
 void Spline_path::create_walkers() {
+  if (nb_clones_to_spawn > max_walkers_per_path) {
+    world().log.linef("Spline_path on \"{}\": nb_clones_to_spawn {} is above {}; {} made at most", game_object().path(),
+                      nb_clones_to_spawn, max_walkers_per_path, max_walkers_per_path);
+    nb_clones_to_spawn = max_walkers_per_path;
+  }
   if (nb_clones_to_spawn == 1) {
     create_path_user(0.0f, false);
     return;

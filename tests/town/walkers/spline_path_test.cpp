@@ -222,6 +222,14 @@ TEST_F(SplinePathTest, APathOfFewerThanFourHandlesLogsItsNameAndMakesNoWalker) {
   EXPECT_EQ(comp<town::Spline_path>("/other").moving_clones_list.size(), 1u);
 }
 
+TEST_F(SplinePathTest, AnOverlargeWalkerCountIsCappedWithALine) {
+  world->random.script({0.5f});
+  build(R"(, "nb_clones_to_spawn": 2000000000, "min_clones_dist": 100)");
+  frames(1);
+  EXPECT_EQ(world->log.count("Spline_path on \"/path\": nb_clones_to_spawn 2000000000 is above 10000"), 1u);
+  EXPECT_EQ(path().moving_clones_list.size(), 1u);  // the rest found no room
+}
+
 TEST_F(SplinePathTest, EditingKeepsAtLeastFourHandles) {
   town::Spline_path p;
   p.handles.resize(4);
