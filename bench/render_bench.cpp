@@ -1,7 +1,7 @@
 // Frame time of the demo harbour rendered offscreen at 1280 x 720: as it ships, and the cost of the
 // ocean's planar reflection and of the sun flare's occlusion camera, each switched as the options
-// window switches it. Targets: the reflection at most 1.6 x the frame without it; the occlusion
-// camera under 3 % of a frame.
+// window switches it, and the town life. Targets: the reflection at most 1.6 x the frame without it; the
+// occlusion camera under 3 % of a frame; the town life at most 1.3 x.
 #include "engine/assets/assets.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/scene_file.hpp"
@@ -147,6 +147,20 @@ void BM_FlareOcclusionCamera(benchmark::State& state) {
   paired(state, world, [&](bool on) { camera->set_enabled(on); });
 }
 BENCHMARK(BM_FlareOcclusionCamera)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
+
+// The harbour's town life (walkers, figures, motions, flames and sparks) against the harbour without it.
+// Target: at most 1.3 x the frame without it.
+void BM_HarbourTownLife(benchmark::State& state) {
+  World world;
+  if (!open_harbour(world, state)) return;
+  SceneObject* life = world.find_path("/town_life", true);
+  if (!life) {
+    state.SkipWithError("no town life in the harbour");
+    return;
+  }
+  paired(state, world, [&](bool on) { life->set_active(on); });
+}
+BENCHMARK(BM_HarbourTownLife)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
 
 // Hiding and showing a group of 10 renderers among many registered ones: the registry's cost must not
 // grow with the count.

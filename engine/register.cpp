@@ -4,6 +4,7 @@
 #include "engine/assets/terrain.hpp"
 #include "engine/hud/hud.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/render/particles.hpp"
 #include "engine/render/render_model.hpp"
 
 namespace engine {
@@ -13,6 +14,7 @@ void register_engine_types() {
   register_anim_types();
   register_physics_types();
   register_render_types();
+  register_particle_types();
   register_type<Terrain>("Terrain");
 }
 

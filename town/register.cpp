@@ -7,8 +7,10 @@
 #include "town/frame/register.hpp"
 #include "town/interaction/register.hpp"
 #include "town/map/register.hpp"
+#include "town/motions/register.hpp"
 #include "town/observer/register.hpp"
 #include "town/paths/register.hpp"
+#include "town/walkers/register.hpp"
 
 namespace town {
 
@@ -22,6 +24,8 @@ void register_all_types() {
   register_audio_types();
   register_interaction_types();
   register_map_types();
+  register_walkers_types();
+  register_motions_types();
 }
 
 }  // namespace town

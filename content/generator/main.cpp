@@ -9,6 +9,7 @@
 #include "sounds.hpp"
 #include "terrain.hpp"
 #include "textures.hpp"
+#include "townsfolk.hpp"
 #include "zones.hpp"
 
 #include <cstdio>
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   content_gen::write_zone_parts(out);
   content_gen::write_gui_assets(out);
   content_gen::write_hud_parts(out);
+  content_gen::write_town_life(out);
   // Last: the map is a raster of the zones as every other part left them.
   content_gen::write_map_assets(out);
   std::printf("town_content_gen: wrote the demo town's assets into %s\n", out.c_str());

@@ -173,6 +173,7 @@ class Animation : public AnimatedComponent {
   bool is_playing(std::string_view name) const;
   AnimationState* state(std::string_view name);
   AnimationState* default_state();
+  int clip_count();
   float float_value(std::string_view name) const { return player_.float_value(name); }
   void sample(float dt) override;
 

@@ -78,11 +78,24 @@ const AnimatorState* Animator::find_state(std::string_view name) const {
   return nullptr;
 }
 
+namespace {
+
+bool in_machine(const std::string& state, const std::string& machine) {
+  return state.size() > machine.size() && state.starts_with(machine) && state[machine.size()] == '/';
+}
+
+}  // namespace
+
 template <class F>
 void Animator::tell_behaviours(const std::string& state, F&& f) {
   for (auto& [name, b] : behaviours_) {
-    const bool machine = state.size() > name.size() && state.starts_with(name) && state[name.size()] == '/';
-    if (name == state || machine) f(*b);
+    if (name == state || in_machine(state, name)) f(*b);
+  }
+}
+
+void Animator::tell_machine_exits(const std::string& left, const std::string& entered) {
+  for (auto& [name, b] : behaviours_) {
+    if (in_machine(left, name) && !in_machine(entered, name)) b->on_state_machine_exit(*this, name);
   }
 }
 
@@ -90,6 +103,7 @@ void Animator::enter(const AnimatorState& s, float normalized_time, float fade_s
   if (!current_state.empty()) {
     const std::string left = current_state;
     tell_behaviours(left, [&](StateBehaviour& b) { b.on_state_exit(*this, left); });
+    tell_machine_exits(left, s.name);
   }
   current_state = s.name;
   for (const ObjectRef& r : s.hide) {

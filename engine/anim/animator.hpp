@@ -57,6 +57,9 @@ class StateBehaviour {
   virtual void on_state_enter(Animator&, const std::string& /*state*/) {}
   virtual void on_state_update(Animator&, const std::string& /*state*/) {}
   virtual void on_state_exit(Animator&, const std::string& /*state*/) {}
+  // Heard by a behaviour attached to a sub-state machine when the animator goes from one of its states to a state
+  // outside it; moves between its own states do not count.
+  virtual void on_state_machine_exit(Animator&, const std::string& /*machine*/) {}
 };
 
 class Animator : public AnimatedComponent {
@@ -106,6 +109,7 @@ class Animator : public AnimatedComponent {
   void take_transitions();
   template <class F>
   void tell_behaviours(const std::string& state, F&& f);
+  void tell_machine_exits(const std::string& left, const std::string& entered);
   void prepare();
 
   ClipPlayer player_;

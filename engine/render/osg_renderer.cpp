@@ -144,6 +144,7 @@ void OsgRenderer::Impl::render(World& world) {
   sync_lights(world);
   sync_images(world);
   sync_renderers(world);
+  sync_particles(world);
   sync_guides(world);
   sync_cameras(world);
   release_gone();

@@ -73,6 +73,14 @@ struct RendererEntry {
   std::int64_t seen = 0;
 };
 
+// One particle system's quads, rewritten in place each frame from the model's live particles.
+struct ParticleEntry {
+  osg::ref_ptr<osg::Geode> geode;
+  osg::ref_ptr<osg::Geometry> geometry;
+  std::size_t capacity = 0;  // particles the arrays hold room for
+  std::int64_t seen = 0;
+};
+
 struct MaterialEntry {
   std::weak_ptr<Material> material;
   osg::ref_ptr<osg::StateSet> state;
@@ -125,6 +133,8 @@ struct OsgRenderer::Impl {
   void sync_renderers(World& world);
   void sync_block(World& world, const MeshRenderer& r, RendererEntry& e);
   void sync_guides(World& world);
+  // Particles (osg_particles.cpp).
+  void sync_particles(World& world);
 
   // Cameras (osg_cameras.cpp).
   void sync_cameras(World& world);
@@ -158,6 +168,7 @@ struct OsgRenderer::Impl {
 
   std::unordered_map<ComponentHandle, CameraEntry> cameras;
   std::unordered_map<ComponentHandle, RendererEntry> renderers;
+  std::unordered_map<ComponentHandle, ParticleEntry> particle_systems;
   std::unordered_map<const Material*, MaterialEntry> materials;
   std::set<std::string> unknown_shaders;  // each one logged once
   std::unordered_map<std::string, TextureEntry> textures;

@@ -18,21 +18,27 @@ float sign_of(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 }  // namespace
 
 void HandleList::add(ComponentHandle h) {
-  if (!index_.try_emplace(h, slots_.size()).second) return;
+  if (h.index >= position_.size()) position_.resize(h.index + 1, none);
+  std::size_t& at = position_[h.index];
+  if (at != none && slots_[at] == h) return;
+  // A handle of an earlier occupant of the slot that was never removed leaves its place as a gap.
+  if (at != none) slots_[at] = ComponentHandle{}, ++gaps_;
+  at = slots_.size();
   slots_.push_back(h);
 }
 
 void HandleList::remove(ComponentHandle h) {
-  auto it = index_.find(h);
-  if (it == index_.end()) return;
-  slots_[it->second] = ComponentHandle{};
-  index_.erase(it);
+  if (h.index >= position_.size()) return;
+  std::size_t& at = position_[h.index];
+  if (at == none || !(slots_[at] == h)) return;
+  slots_[at] = ComponentHandle{};
+  at = none;
   if (++gaps_ > slots_.size() / 2) close_gaps();
 }
 
 void HandleList::close_gaps() {
   std::erase(slots_, ComponentHandle{});
-  for (std::size_t i = 0; i < slots_.size(); ++i) index_[slots_[i]] = i;
+  for (std::size_t i = 0; i < slots_.size(); ++i) position_[slots_[i].index] = i;
   gaps_ = 0;
 }
 

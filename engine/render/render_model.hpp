@@ -190,7 +190,8 @@ class TerrainRenderer : public MeshRenderer {
 
 // Handles in the order they were added, each once. Adding and removing take constant time whatever the count: a
 // removed handle leaves a null one in its place (which walkers skip, as they skip destroyed components) until the
-// gaps outnumber the handles and the list closes them up.
+// gaps outnumber the handles and the list closes them up. Positions are kept by component slot, so that objects
+// shown and hidden again and again (walkers far from the camera) allocate nothing once the slots are known.
 class HandleList {
  public:
   void add(ComponentHandle h);
@@ -202,8 +203,9 @@ class HandleList {
  private:
   void close_gaps();
 
+  static constexpr std::size_t none = ~std::size_t{0};
   std::vector<ComponentHandle> slots_;
-  std::unordered_map<ComponentHandle, std::size_t> index_;
+  std::vector<std::size_t> position_;  // by component slot: its place in slots_, or none
   std::size_t gaps_ = 0;
 };
 
@@ -213,6 +215,7 @@ struct RenderRegistry {
   HandleList cameras;
   HandleList lights;
   HandleList renderers;
+  HandleList particles;
 };
 
 enum class FogMode { linear, exponential, exponential_squared };

@@ -34,6 +34,10 @@ inline constexpr std::string_view on_body_left = "on_body_left";
 
 // Called by animation events of an object's clips.
 inline constexpr std::string_view play_sound_from_anim_event = "play_sound_from_anim_event";
+inline constexpr std::string_view send_msg = "send_msg";
+
+// Broadcast from an animation event to the particle emitters under a base object.
+inline constexpr std::string_view emit_particle_once = "emit_particle_once";
 
 // Answered by name, with no sender among the components.
 inline constexpr std::string_view set_player_fly_mode = "set_player_fly_mode";
