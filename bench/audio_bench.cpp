@@ -5,30 +5,15 @@
 #include "engine/scene/world.hpp"
 #include "town/audio/AudioZoneEngine.hpp"
 #include "town/audio/register.hpp"
+#include "allocations.hpp"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 namespace {
 
-std::atomic<std::size_t> allocations{0};
-
-}  // namespace
-
-// Counts every allocation of the benchmark program, so that a loop can report its own.
-void* operator new(std::size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-
-namespace {
+using bench::allocations;
 
 // The triangles of a flat grid of `cells` × `cells` quads whose cells share their corners.
 std::vector<std::uint32_t> grid_triangles(int cells) {

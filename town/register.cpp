@@ -1,6 +1,7 @@
 #include "town/register.hpp"
 
 #include "engine/register.hpp"
+#include "town/animals/register.hpp"
 #include "town/audio/register.hpp"
 #include "town/diagnostics/register.hpp"
 #include "town/environment/register.hpp"
@@ -20,6 +21,7 @@ void register_all_types() {
   register_diagnostics_types();
   register_audio_types();
   register_interaction_types();
+  register_animals_types();
 }
 
 }  // namespace town

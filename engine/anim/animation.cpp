@@ -395,6 +395,11 @@ AnimationState* Animation::state(std::string_view name) {
 
 AnimationState* Animation::default_state() { return state({}); }
 
+std::size_t Animation::state_count() {
+  load_states();
+  return player_.states().size();
+}
+
 bool Animation::play(std::string_view name) {
   AnimationState* s = state(name);
   if (!s) return false;

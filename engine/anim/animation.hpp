@@ -173,6 +173,8 @@ class Animation : public AnimatedComponent {
   bool is_playing(std::string_view name) const;
   AnimationState* state(std::string_view name);
   AnimationState* default_state();
+  // How many clips the object plays by name.
+  std::size_t state_count();
   float float_value(std::string_view name) const { return player_.float_value(name); }
   void sample(float dt) override;
 

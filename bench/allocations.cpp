@@ -1,0 +1,18 @@
+#include "allocations.hpp"
+
+#include <cstdlib>
+#include <new>
+
+namespace bench {
+
+std::atomic<std::size_t> allocations{0};
+
+}  // namespace bench
+
+void* operator new(std::size_t n) {
+  bench::allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
