@@ -110,6 +110,8 @@ bool PhysicsWorld::build_rigid(Body& b, const Rigidbody& rb) {
 void PhysicsWorld::step_dynamics(float dt) {
   if (impl_->rigid.empty() || !(dt > 0.0f)) return;
   impl_->world.stepSimulation(dt, 0, dt);
+  // Triggers read the broadphase next: it must see where the step left the bodies.
+  impl_->world.updateAabbs();
   for (int slot : impl_->rigid) write_back(impl_->at(slot));
   changed_ = true;
 }

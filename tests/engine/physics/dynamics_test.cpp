@@ -14,6 +14,17 @@ namespace {
 
 using engine::Vec3;
 
+// Counts what a trigger hears.
+class TriggerCount : public engine::Component {
+ public:
+  int entered = 0, left = 0;
+  static void describe(engine::TypeBuilder<TriggerCount>& t) {
+    t.handler<&TriggerCount::on_entered>("on_body_entered").handler<&TriggerCount::on_left>("on_body_left");
+  }
+  void on_entered() { ++entered; }
+  void on_left() { ++left; }
+};
+
 class DynamicsTest : public testing_support::WorldTest {
  protected:
   engine::PhysicsWorld& physics() { return *world->find_service<engine::PhysicsWorld>(); }
@@ -37,6 +48,27 @@ TEST_F(DynamicsTest, BoxFallsUnderGravityAndRestsOnTheGround) {
   EXPECT_LT(glm::length(comp<engine::Rigidbody>("/crate").velocity()), 0.05f);
   EXPECT_NEAR(at("/floating").position().y, 3.0f, 1e-4f);
   EXPECT_EQ(physics().rigid_body_count(), 2u);
+}
+
+// A body falling through a trigger volume is reported entering and leaving it, at the steps it does.
+TEST_F(DynamicsTest, FallingBodyEntersAndLeavesATrigger) {
+  engine::register_type<TriggerCount>("DynamicsTestTriggerCount");
+  load(R"({"objects": [
+    {"name": "gate", "position": [0, 5, 0],
+     "components": [{"type": "BoxCollider", "size": [4, 0.5, 4], "is_trigger": true}, {"type": "DynamicsTestTriggerCount"}]},
+    {"name": "stone", "position": [0, 8, 0], "components": [{"type": "SphereCollider", "radius": 0.2}, {"type": "Rigidbody"}]}]})");
+  auto& count = comp<TriggerCount>("/gate");
+  int frame_in = -1;
+  for (int i = 0; i < 100 && count.left == 0; ++i) {
+    frames(1);
+    if (count.entered == 1 && frame_in < 0) {
+      frame_in = i;
+      EXPECT_LT(at("/stone").position().y, 5.25f + 0.2f + 0.01f);
+    }
+  }
+  EXPECT_EQ(count.entered, 1);
+  EXPECT_EQ(count.left, 1);
+  EXPECT_LT(at("/stone").position().y, 4.75f - 0.2f + 0.3f);
 }
 
 TEST_F(DynamicsTest, LayersThatDoNotMeetLetABodyFallThrough) {
