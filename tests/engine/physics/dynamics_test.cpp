@@ -71,6 +71,33 @@ TEST_F(DynamicsTest, FallingBodyEntersAndLeavesATrigger) {
   EXPECT_LT(at("/stone").position().y, 4.75f - 0.2f + 0.3f);
 }
 
+// Disabling a body mid-fall leaves a still collider and drops its joint; enabling it brings both back,
+// the joint holding the two as they are then.
+TEST_F(DynamicsTest, DisablingARigidbodyStopsItAndEnablingLetsItFallAgain) {
+  load(R"({"objects": [
+    {"name": "crate", "position": [0, 10, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]},
+    {"name": "tail", "position": [0, 10, -1.5],
+     "components": [{"type": "SphereCollider", "radius": 0.2}, {"type": "Rigidbody"},
+                    {"type": "BallJoint", "connected_body": "/crate", "anchor": [0, 0, 0.75]}]}]})");
+  frames(20);
+  auto& body = comp<engine::Rigidbody>("/crate");
+  body.set_enabled(false);
+  frames(1);
+  const float y = at("/crate").position().y;
+  frames(20);
+  EXPECT_FLOAT_EQ(at("/crate").position().y, y);
+  EXPECT_FALSE(body.has_body());
+  EXPECT_FALSE(comp<engine::BallJoint>("/tail").is_built());
+  body.set_enabled(true);
+  frames(1);
+  EXPECT_TRUE(comp<engine::BallJoint>("/tail").is_built());
+  const engine::Vec3 anchor = at("/crate").inverse_transform_point(at("/tail").transform_point(Vec3(0, 0, 0.75f)));
+  frames(20);
+  EXPECT_LT(at("/crate").position().y, y - 0.5f);
+  const engine::Vec3 now = at("/crate").inverse_transform_point(at("/tail").transform_point(Vec3(0, 0, 0.75f)));
+  EXPECT_LT(glm::distance(now, anchor), 0.05f);
+}
+
 TEST_F(DynamicsTest, LayersThatDoNotMeetLetABodyFallThrough) {
   load(std::string(R"({"objects": [)") + ground + R"(,
     {"name": "ghost", "layer": 5, "position": [0, 2, 0],
