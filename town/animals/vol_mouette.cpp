@@ -44,7 +44,6 @@ void vol_mouette::on_start() {
     if (engine::AnimationState* s = animation->state(glide_clip)) s->speed = 0.001f;
   }
   origin_pos = parent->ref();
-  transformComponent = self.ref();
   self.set_parent(nullptr, true);
   velocity = {0.0f, 0.0f, 20.0f};
   start_task("UpdateRandom");

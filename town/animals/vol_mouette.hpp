@@ -45,7 +45,6 @@ class vol_mouette : public engine::Component {
   engine::Vec3 velocity{0.0f};
   engine::Vec3 randomPush{0.0f};
   engine::Vec3 originPush{0.0f};
-  engine::ObjectRef transformComponent;
   bool gliding = false;
   float bank = 0.0f;
   float speed = 0.0f;
