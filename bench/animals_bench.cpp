@@ -75,7 +75,7 @@ std::string scene(int n, int kinds) {
   }
   if (kinds == all || kinds == carts_only) {
     for (int i = 0; i < n / 5; ++i) {
-      s += R"(,{"name": "horse", "position": )" + at(-400.0f + 30.0f * static_cast<float>(i), 0.85f, 300) +
+      s += R"(,{"name": "horse", "position": )" + at(-400.0f + 30.0f * static_cast<float>(i % 25), 0.85f, 300.0f + 30.0f * static_cast<float>(i / 25)) +
            R"(, "components": [{"type": "cart_creator", "cart_template": "/cart"}]})";
     }
   }
@@ -88,7 +88,8 @@ void drive(engine::World& world, float t) {
   world.for_each_object([&](engine::SceneObject& o) {
     if (o.name != "horse") return;
     const float a = 0.15f * t;
-    const engine::Vec3 centre(-400.0f + 30.0f * static_cast<float>(i++), 0.85f, 310.0f);
+    const engine::Vec3 centre(-400.0f + 30.0f * static_cast<float>(i % 25), 0.85f, 310.0f + 30.0f * static_cast<float>(i / 25));
+    ++i;
     o.set_position_and_rotation(centre + engine::Vec3(10.0f * std::sin(a), 0.0f, -10.0f * std::cos(a)),
                                 engine::euler(0.0f, 90.0f - glm::degrees(a), 0.0f));
   });
