@@ -1,6 +1,7 @@
 #pragma once
-// Collision world of the scene: colliders, ray and sphere casts, trigger volumes and layers. It
-// mirrors only what moved since the last step, so a static scene costs nothing per step.
+// Physics of the scene: colliders, ray and sphere casts, trigger volumes, layers, and the rigid bodies
+// and joints of the dynamics step. It mirrors only what moved since the last step, so a static scene
+// costs nothing per step.
 #include "engine/core/math.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/service.hpp"
