@@ -1,6 +1,7 @@
 #include "town/register.hpp"
 
 #include "engine/register.hpp"
+#include "town/animals/register.hpp"
 #include "town/audio/register.hpp"
 #include "town/diagnostics/register.hpp"
 #include "town/environment/register.hpp"
@@ -26,6 +27,7 @@ void register_all_types() {
   register_map_types();
   register_walkers_types();
   register_motions_types();
+  register_animals_types();
 }
 
 }  // namespace town

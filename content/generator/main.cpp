@@ -1,6 +1,7 @@
 // Writes the procedural assets of the demo town (meshes, textures, curves, materials, sounds,
 // terrains, the built parts of the zones) into a content folder: the one given on the command line, else the source
 // tree's.
+#include "animals.hpp"
 #include "data_files.hpp"
 #include "gui_assets.hpp"
 #include "hud_parts.hpp"
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
   content_gen::write_sounds(out);
   content_gen::write_terrains(out);
   content_gen::write_zone_parts(out);
+  content_gen::write_animals(out);
   content_gen::write_gui_assets(out);
   content_gen::write_hud_parts(out);
   content_gen::write_town_life(out);

@@ -335,6 +335,8 @@ bool rewrite(const std::filesystem::path& file, const std::vector<Json>& parts) 
 
 }  // namespace
 
+bool rewrite_zone(const std::filesystem::path& file, const std::vector<Json>& parts) { return rewrite(file, parts); }
+
 void write_zone_parts(const std::filesystem::path& out) {
   const std::filesystem::path dir = out / "zones";
   Json fires = {{"name", "fires"}, {"children", {fire("fire_1", {-45, 0, 20}), fire("fire_2", {-10, 0, 21}), fire("fire_3", {40, 0, 19})}}};

@@ -6,6 +6,8 @@
 #include <btBulletCollisionCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
+class btRigidBody;
+
 #include <memory>
 #include <vector>
 
@@ -40,13 +42,16 @@ struct Body {
   int slot = -1;
   bool built = false;
   bool trigger = false;
-  bool kinematic = false;  // has moved since it joined: controllers and moved colliders
+  bool kinematic = false;  // has moved since it joined: controllers, moved colliders, rigid bodies
+  btRigidBody* rigid = nullptr;  // `object` itself when it is a rigid body
+  Vec3 offset{0.0f};             // the shape's centre from its object's origin, in the object's axes
   std::vector<TriggerContact> inside;
 };
 
 inline btVector3 to_bt(Vec3 v) { return {v.x, v.y, v.z}; }
 inline Vec3 to_vec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion to_bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat to_quat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 
 inline Body* body_from(const btCollisionObject* o) { return o ? static_cast<Body*>(o->getUserPointer()) : nullptr; }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The Bullet side of the physics service, shared by its sources.
 #include "engine/physics/body.hpp"
+#include "engine/physics/dynamics.hpp"
 #include "engine/scene/names.hpp"
 
 #include <memory>
@@ -17,10 +18,11 @@ struct TriggerEvent {
 
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration configuration;
-  btCollisionDispatcher dispatcher{&configuration};
+  DynamicsDispatcher dispatcher;
   btDbvtBroadphase broadphase;
   btGhostPairCallback ghost_pairs;
-  btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+  btSequentialImpulseConstraintSolver solver;
+  DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
   btSphereShape cast_sphere{1.0f};
 
   std::vector<std::unique_ptr<Body>> bodies;
@@ -34,17 +36,27 @@ struct PhysicsWorld::Impl {
   std::vector<TriggerContact> scratch;
   std::vector<btCollisionObject*> nearby;
   std::uint32_t next_serial = 1;
+  // Dynamic and kinematic bodies, in the order they were built, and the joints between them.
+  std::vector<int> rigid;
+  std::vector<std::unique_ptr<JointRecord>> joints;
+  std::vector<int> pending_joints;
 
   NameId entered = intern("on_body_entered");
   NameId stays = intern("on_body_stays");
   NameId left = intern("on_body_left");
 
-  Impl() { broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghost_pairs); }
+  explicit Impl(const std::array<std::uint32_t, 32>& layer_masks) : dispatcher(&configuration, layer_masks) {
+    broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghost_pairs);
+    world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
+  }
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
 
   // Bullet's world must let go of the objects before they are freed.
   ~Impl() {
+    for (auto& j : joints) {
+      if (j && j->constraint) world.removeConstraint(j->constraint.get());
+    }
     for (auto& b : bodies) {
       if (b && b->object) world.removeCollisionObject(b->object.get());
     }

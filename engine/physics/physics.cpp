@@ -4,6 +4,8 @@
 #include "engine/physics/colliders.hpp"
 #include "engine/physics/character_controller.hpp"
 #include "engine/physics/impl.hpp"
+#include "engine/physics/joints.hpp"
+#include "engine/physics/rigid_body.hpp"
 #include "engine/scene/world.hpp"
 
 #include <algorithm>
@@ -107,7 +109,7 @@ void BodyComponent::refresh() {
   if (auto* p = world().find_service<PhysicsWorld>()) p->refresh(*this);
 }
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) { layer_masks_.fill(all_layers); }
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(layer_masks_)) { layer_masks_.fill(all_layers); }
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -175,6 +177,12 @@ void PhysicsWorld::refresh(BodyComponent& c) {
 }
 
 void PhysicsWorld::release(Body& b) {
+  if (b.rigid) {
+    // Bullet's constraints point at the body: they go first and come back when it does.
+    drop_joints(b);
+    std::erase(impl_->rigid, b.slot);
+    b.rigid = nullptr;
+  }
   if (b.object) {
     impl_->world.removeCollisionObject(b.object.get());
     b.object.reset();
@@ -203,6 +211,8 @@ void PhysicsWorld::build(Body& b) {
     b.trigger = false;  // inert: no shape, nothing in Bullet's world
     return;
   }
+  const Rigidbody* settings = b.trigger || owner.body_is_controller() ? nullptr : o.get_component<Rigidbody>();
+  if (settings && settings->is_active_and_enabled() && !rigid_of(o) && build_rigid(b, *settings)) return;
   b.object = b.trigger ? std::make_unique<btGhostObject>() : std::make_unique<btCollisionObject>();
   b.object->setCollisionShape(b.shape.shape.get());
   b.object->setUserPointer(&b);
@@ -227,7 +237,14 @@ void PhysicsWorld::place(Body& b) {
   Vec3 p;
   Quat q;
   b.owner->body_pose(p, q);
-  b.object->setWorldTransform(btTransform(to_bt(q), to_bt(p)));
+  const btTransform pose(to_bt(q), to_bt(p));
+  b.object->setWorldTransform(pose);
+  if (b.rigid) {
+    const SceneObject& o = b.owner->game_object();
+    b.offset = glm::inverse(o.rotation()) * (p - o.position());
+    // A kinematic body keeps its last pose there, so that the step takes its velocity from the move.
+    if (!b.rigid->isKinematicObject()) b.rigid->setInterpolationWorldTransform(pose);
+  }
   if (b.object->getBroadphaseHandle()) impl_->world.updateSingleAabb(b.object.get());
 }
 
@@ -277,11 +294,13 @@ void PhysicsWorld::sync() {
     if (b.owner && !b.built) build(b);
   }
   impl_->pending.clear();
+  build_pending_joints();
 }
 
 void PhysicsWorld::physics_step(World& world) {
   bind(world);
   sync();
+  step_dynamics(world.time.fixed_delta_time);
   update_triggers();
   deliver_events();
 }
@@ -337,6 +356,10 @@ void register_physics_types() {
   register_type<MeshCollider>("MeshCollider");
   register_type<TerrainCollider>("TerrainCollider");
   register_type<CharacterController>("CharacterController");
+  register_type<Rigidbody>("Rigidbody");
+  register_type<HingeJoint>("HingeJoint");
+  register_type<BallJoint>("BallJoint");
+  register_type<FixedJoint>("FixedJoint");
 }
 
 }  // namespace engine

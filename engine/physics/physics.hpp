@@ -1,6 +1,7 @@
 #pragma once
-// Collision world of the scene: colliders, ray and sphere casts, trigger volumes and layers. It
-// mirrors only what moved since the last step, so a static scene costs nothing per step.
+// Physics of the scene: colliders, ray and sphere casts, trigger volumes, layers, and the rigid bodies
+// and joints of the dynamics step. It mirrors only what moved since the last step, so a static scene
+// costs nothing per step.
 #include "engine/core/math.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/service.hpp"
@@ -13,11 +14,15 @@
 
 class btCollisionObject;
 class btCollisionWorld;
+class btRigidBody;
 
 namespace engine {
 
 struct Body;
 struct BodyShape;
+struct JointRecord;
+class Joint;
+class Rigidbody;
 
 inline constexpr std::uint32_t all_layers = 0xffffffffu;
 
@@ -87,6 +92,17 @@ class PhysicsWorld : public Service {
   // The bodies near a controller's move, reused from move to move (moves never nest).
   std::vector<btCollisionObject*>& nearby_scratch();
 
+  // Dynamic bodies and joints (Rigidbody, HingeJoint, BallJoint, FixedJoint).
+  void set_gravity(Vec3 gravity);
+  Vec3 gravity() const;
+  // Rebuilds the bodies of an object whose Rigidbody changed.
+  void refresh_object(SceneObject& object);
+  btRigidBody* rigid_of(const SceneObject& object) const;
+  std::size_t rigid_body_count() const;
+  void attach_joint(Joint& joint);
+  void detach_joint(Joint& joint);
+  bool joint_built(const Joint& joint) const;
+
  private:
   struct Impl;
 
@@ -100,6 +116,13 @@ class PhysicsWorld : public Service {
   void update_trigger(Body& trigger);
   bool touching(const Body& trigger, const Body& other);
   void deliver_events();
+  bool build_rigid(Body& body, const Rigidbody& settings);
+  void step_dynamics(float dt);
+  void write_back(Body& body);
+  void drop_joints(const Body& body);
+  void wake_joints(const Body& body);
+  void build_joint(JointRecord& joint);
+  void build_pending_joints();
 
   World* world_ = nullptr;
   std::unique_ptr<Impl> impl_;

@@ -37,6 +37,7 @@ void PhysicsWorld::update_triggers() {
     return;
   }
   changed_ = false;
+  if (impl_->triggers.empty()) return;
   // Drops stale broadphase pairs so that the candidate lists stay short.
   impl_->world.computeOverlappingPairs();
   for (int slot : impl_->triggers) update_trigger(*impl_->bodies[static_cast<std::size_t>(slot)]);

@@ -1,0 +1,11 @@
+#pragma once
+// The harbour's animals: hens wandering in a fenced yard, gulls circling over the water and crying,
+// and a horse pulling a two-wheeled cart round the west end of the quay. Articulated box figures, their
+// clips (content/anim), the gulls' cries (content/sounds) and the zone's groups of objects.
+#include <filesystem>
+
+namespace content_gen {
+
+void write_animals(const std::filesystem::path& out);
+
+}  // namespace content_gen
