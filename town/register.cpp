@@ -8,6 +8,9 @@
 #include "town/interaction/register.hpp"
 #include "town/observer/register.hpp"
 #include "town/paths/register.hpp"
+#include "town/placement/register.hpp"
+#include "town/visibility/register.hpp"
+#include "town/weather/register.hpp"
 
 namespace town {
 
@@ -20,6 +23,9 @@ void register_all_types() {
   register_diagnostics_types();
   register_audio_types();
   register_interaction_types();
+  register_weather_types();
+  register_visibility_types();
+  register_placement_types();
 }
 
 }  // namespace town
