@@ -1,5 +1,6 @@
 // Border extraction of flat zone meshes, by the hash of edges and by the quadratic scan it
 // replaced, and the per-step volume approach of 50 occupied zones with its allocations counted.
+#include "allocation_count.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"
@@ -27,6 +28,8 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+std::size_t bench::allocations() { return ::allocations.load(std::memory_order_relaxed); }
 
 namespace {
 

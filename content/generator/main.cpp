@@ -2,6 +2,7 @@
 // terrains, the built parts of the zones) into a content folder: the one given on the command line, else the source
 // tree's.
 #include "data_files.hpp"
+#include "environment_parts.hpp"
 #include "gui_assets.hpp"
 #include "meshes.hpp"
 #include "sounds.hpp"
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
   content_gen::write_sounds(out);
   content_gen::write_terrains(out);
   content_gen::write_zone_parts(out);
+  content_gen::write_environment_assets(out);
+  content_gen::write_environment_zone_parts(out);
   content_gen::write_gui_assets(out);
   std::printf("town_content_gen: wrote the demo town's assets into %s\n", out.c_str());
   return 0;

@@ -18,21 +18,30 @@ float sign_of(float v) { return v > 0.0f ? 1.0f : (v < 0.0f ? -1.0f : 0.0f); }
 }  // namespace
 
 void HandleList::add(ComponentHandle h) {
-  if (!index_.try_emplace(h, slots_.size()).second) return;
+  if (position_.size() <= h.index) position_.resize(h.index + 1, 0);
+  std::uint32_t& at = position_[h.index];
+  if (at != 0) {
+    if (slots_[at - 1] == h) return;
+    // An earlier occupant of the slot that was never removed: it reads as none, so it becomes a gap.
+    slots_[at - 1] = ComponentHandle{};
+    ++gaps_;
+  }
   slots_.push_back(h);
+  at = static_cast<std::uint32_t>(slots_.size());
 }
 
 void HandleList::remove(ComponentHandle h) {
-  auto it = index_.find(h);
-  if (it == index_.end()) return;
-  slots_[it->second] = ComponentHandle{};
-  index_.erase(it);
+  if (h.index >= position_.size()) return;
+  std::uint32_t& at = position_[h.index];
+  if (at == 0 || !(slots_[at - 1] == h)) return;
+  slots_[at - 1] = ComponentHandle{};
+  at = 0;
   if (++gaps_ > slots_.size() / 2) close_gaps();
 }
 
 void HandleList::close_gaps() {
   std::erase(slots_, ComponentHandle{});
-  for (std::size_t i = 0; i < slots_.size(); ++i) index_[slots_[i]] = i;
+  for (std::size_t i = 0; i < slots_.size(); ++i) position_[slots_[i].index] = static_cast<std::uint32_t>(i + 1);
   gaps_ = 0;
 }
 

@@ -11,7 +11,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -190,7 +189,8 @@ class TerrainRenderer : public MeshRenderer {
 
 // Handles in the order they were added, each once. Adding and removing take constant time whatever the count: a
 // removed handle leaves a null one in its place (which walkers skip, as they skip destroyed components) until the
-// gaps outnumber the handles and the list closes them up.
+// gaps outnumber the handles and the list closes them up. Positions are kept by component slot, so switching
+// renderers on and off allocates nothing once the list has grown to the scene.
 class HandleList {
  public:
   void add(ComponentHandle h);
@@ -203,7 +203,7 @@ class HandleList {
   void close_gaps();
 
   std::vector<ComponentHandle> slots_;
-  std::unordered_map<ComponentHandle, std::size_t> index_;
+  std::vector<std::uint32_t> position_;  // by component slot: 1 + its place in slots_, 0 when absent
   std::size_t gaps_ = 0;
 };
 
