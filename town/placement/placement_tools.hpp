@@ -31,10 +31,11 @@ class terrain_points : public engine::Component {
   std::vector<engine::Vec3> points;
 };
 
-// The guides have to be drawn every frame, but they change only when the object or the terrain does:
-// they are worked out once per change and drawn again from the list.
+// Samples to a side of the block of the terrain that the guides cover, from its corner.
 inline constexpr int guide_block = 100;
 
+// The guides have to be drawn every frame, but they change only when the object or the terrain does:
+// they are worked out once per change and drawn again from the list.
 class pts_to_world : public engine::Component {
  public:
   static void describe(engine::TypeBuilder<pts_to_world>& t);

@@ -18,7 +18,6 @@ class DistanceGroup {
   float test(engine::SceneObject& self, float fade_end, bool with_collider);
   void restart() { have_restarted = true; }
   bool is_launched() const { return launched; }
-  bool shown() const { return etat; }
   const std::vector<engine::ObjectRef>& group() const { return gosses; }
 
  private:
