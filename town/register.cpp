@@ -12,6 +12,9 @@
 #include "town/observer/register.hpp"
 #include "town/paths/register.hpp"
 #include "town/walkers/register.hpp"
+#include "town/placement/register.hpp"
+#include "town/visibility/register.hpp"
+#include "town/weather/register.hpp"
 
 namespace town {
 
@@ -28,6 +31,9 @@ void register_all_types() {
   register_walkers_types();
   register_motions_types();
   register_animals_types();
+  register_weather_types();
+  register_visibility_types();
+  register_placement_types();
 }
 
 }  // namespace town

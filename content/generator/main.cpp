@@ -3,6 +3,7 @@
 // tree's.
 #include "animals.hpp"
 #include "data_files.hpp"
+#include "environment_parts.hpp"
 #include "gui_assets.hpp"
 #include "hud_parts.hpp"
 #include "map_assets.hpp"
@@ -32,6 +33,8 @@ int main(int argc, char** argv) {
   content_gen::write_terrains(out);
   content_gen::write_zone_parts(out);
   content_gen::write_animals(out);
+  content_gen::write_environment_assets(out);
+  content_gen::write_environment_zone_parts(out);
   content_gen::write_gui_assets(out);
   content_gen::write_hud_parts(out);
   content_gen::write_town_life(out);

@@ -1,5 +1,6 @@
 // "_MainTex" with its scale and offset, tinted by "_Color": the surface of the textured shaders. "_BumpMap" is
-// its normal map, on the same coordinates, weighed by "_BumpScale" (0, the default, leaves the mesh's normal).
+// its normal map, on the same coordinates, weighed by "_BumpScale" (0, the default, leaves the mesh's normal, as
+// does a material without the map).
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST;
 uniform vec4 _Color;
@@ -19,6 +20,8 @@ vec3 surface_normal() {
   if (_BumpScale <= 0.0) return n;
   vec2 uv = main_uv();
   vec3 m = texture2D(_BumpMap, uv).xyz * 2.0 - 1.0;
+  // A material whose normal map was taken away samples black: no normal map leans into the surface.
+  if (m.z <= 0.0) return n;
   m.xy *= _BumpScale;
   if (dot(v_world_tangent, v_world_tangent) > 0.0) {
     vec3 t = normalize(v_world_tangent - n * dot(n, v_world_tangent));

@@ -63,6 +63,18 @@ void TaskScheduler::run(std::size_t i) {
     r.dead = true;
   }
   if (h.done()) r.dead = true;
+  r.wake = h.promise().wake;
+}
+
+bool TaskScheduler::due_by_clock(const Wake& w) const {
+  switch (w.kind) {
+    case Wake::Kind::frame:
+      return frame() > w.frame;
+    case Wake::Kind::seconds:
+      return now() >= w.at;
+    default:
+      return true;
+  }
 }
 
 bool TaskScheduler::due(const Wake& w) const {
@@ -82,12 +94,16 @@ bool TaskScheduler::due(const Wake& w) const {
 void TaskScheduler::resume_due() {
   const std::size_t n = records_.size();
   for (std::size_t i = 0; i < n; ++i) {
-    if (records_[i].dead) continue;
-    if (!records_[i].owner.get()) {
+    // Most tasks sleep: their wake, kept in the record, is read without touching the owner or the
+    // coroutine, so a frame costs little more than the tasks that are due. A request is asked only
+    // once its owner is known to live, since it may have gone with it.
+    const Record& r = records_[i];
+    if (r.dead || !due_by_clock(r.wake)) continue;
+    if (!r.owner.get()) {
       records_[i].dead = true;
       continue;
     }
-    if (due(records_[i].handle.promise().wake)) run(i);
+    if (due(r.wake)) run(i);
   }
   collect();
 }

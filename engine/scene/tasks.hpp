@@ -107,7 +107,10 @@ class TaskScheduler {
     NameId name;
     Task::Handle handle;
     bool dead;
+    Wake wake;  // the task's wait, copied when it suspends
   };
+  // Whether the clock alone says a wait is over; requests are always worth asking.
+  bool due_by_clock(const Wake& w) const;
   bool due(const Wake& w) const;
   void run(std::size_t i);
 

@@ -123,12 +123,16 @@ class HandlerFn {
   static HandlerFn of() {
     HandlerFn h;
     h.thunk_ = [](Component& c, const Value& v) { return detail::call_member<T>(M, c, v); };
+    h.takes_argument_ = detail::MemberTraits<decltype(M)>::arity > 0;
     return h;
   }
   bool operator()(Component& c, const Value& v) const { return thunk_(c, v); }
+  // Handlers without a parameter can be run by name with nothing to give them.
+  bool takes_argument() const { return takes_argument_; }
 
  private:
   bool (*thunk_)(Component&, const Value&) = nullptr;
+  bool takes_argument_ = false;
 };
 using TaskFn = std::function<Task(Component&, const Value&)>;
 

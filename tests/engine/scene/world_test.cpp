@@ -170,6 +170,36 @@ TEST_F(SceneModel, TasksWaitInSceneSecondsFramesOrRequestsAndStopByName) {
   EXPECT_EQ(resumed, 1);
 }
 
+TEST_F(SceneModel, TasksDueInOneFrameResumeInStartOrderAndARequestGoneWithItsOwnerIsNotAsked) {
+  load(R"({"objects": [{"name": "a", "components": [{"type": "Recorder"}]}, {"name": "b", "components": [{"type": "Recorder"}]}]})");
+  std::vector<int> order;
+  const auto sleeper = [](std::vector<int>& o, int id, float s) -> engine::Task {
+    co_await engine::wait_seconds(s);
+    o.push_back(id);
+  };
+  rec("/a").start_task(sleeper(order, 1, 0.05f));
+  rec("/b").start_task(sleeper(order, 2, 0.041f));
+  rec("/a").start_task(sleeper(order, 3, 1.0f));
+  frames(2);  // 0.04 s
+  EXPECT_TRUE(order.empty());
+  frames(1);  // both of the first two are due now: the earlier started goes first
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+
+  struct Flag : engine::Pending {
+    bool done() const override { return true; }
+  };
+  auto flag = std::make_unique<Flag>();
+  rec("/b").start_task([](const Flag& f, std::vector<int>& o) -> engine::Task {
+    co_await engine::next_frame();
+    co_await engine::wait_for(f);
+    o.push_back(4);
+  }(*flag, order));
+  world->destroy_immediate(at("/b"));
+  flag.reset();  // the request went with its owner
+  frames(60);
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
 TEST_F(SceneModel, ZoneLoadsReplaceTheSceneButKeepPersistentObjects) {
   const std::string dir = ::testing::TempDir();
   const std::string a = dir + "/zone_a.json", b = dir + "/zone_b.json";

@@ -1,0 +1,82 @@
+// 300 distance groups of 20 children each on their periodic tasks, in frames of a camera walking through
+// them, against the same world without the groups; the groups' frames count their allocations.
+#include "bench/allocation_counter.hpp"
+#include "engine/render/render_model.hpp"
+#include "engine/services.hpp"
+#include "town/register.hpp"
+#include "town/visibility/distance_visibility.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int groups = 300;
+constexpr int children = 20;
+constexpr int row = 20;            // groups to a row of the grid
+constexpr float spacing = 12.0f;   // between groups
+constexpr float walk_speed = 4.0f; // units per second, across the grid and back
+
+struct Town {
+  std::unique_ptr<engine::World> world;
+  engine::SceneObject* camera = nullptr;
+};
+
+Town build(bool with_groups) {
+  town::register_all_types();
+  Town t;
+  t.world = std::make_unique<engine::World>();
+  engine::World& w = *t.world;
+  w.log.set_stderr(false);
+  engine::install_services(w, {});
+  w.create_object("App_control_and_GUI").add_component<town::global_settings_script>();
+  t.camera = &w.create_object("cam");
+  t.camera->add_component<engine::Camera>().main = true;
+  for (int g = 0; g < groups; ++g) {
+    engine::SceneObject& root = w.create_object("group_" + std::to_string(g));
+    root.set_position({spacing * static_cast<float>(g % row), 0.0f, spacing * static_cast<float>(g / row)});
+    for (int c = 0; c < children; ++c) {
+      engine::SceneObject& child = w.create_object("prop_" + std::to_string(c), &root);
+      child.set_local_position({0.2f * static_cast<float>(c), 0.0f, 0.0f});
+      child.add_component<engine::MeshRenderer>().mesh = "meshes/cube.obj";
+    }
+    if (with_groups) root.add_component<town::too_far_to_display>().fade_end = 30.0f;
+  }
+  return t;
+}
+
+// One frame of the walk: the camera goes along the grid's diagonal and back.
+void walk(Town& t, int frame) {
+  constexpr float dt = 1.0f / 60.0f;
+  const float across = spacing * static_cast<float>(row);
+  const float s = std::fmod(walk_speed * dt * static_cast<float>(frame), 2.0f * across);
+  const float x = s < across ? s : 2.0f * across - s;
+  t.camera->set_position({x, 1.7f, x * 0.7f});
+  t.world->frame(dt);
+}
+
+void run(benchmark::State& state, bool with_groups) {
+  Town t = build(with_groups);
+  int frame = 0;
+  for (; frame < 120; ++frame) walk(t, frame);  // set-up done, every group tested at least once
+  const std::size_t before = bench_support::allocation_count();
+  for (auto _ : state) walk(t, frame++);
+  state.counters["allocs/frame"] = static_cast<double>(bench_support::allocation_count() - before) / static_cast<double>(state.iterations());
+}
+
+void BM_DistanceGroups300(benchmark::State& state) { run(state, true); }
+BENCHMARK(BM_DistanceGroups300)->Unit(benchmark::kMicrosecond);
+
+void BM_DistanceGroups300Still(benchmark::State& state) {
+  Town t = build(true);
+  for (int f = 0; f < 120; ++f) t.world->frame(1.0f / 60.0f);
+  for (auto _ : state) t.world->frame(1.0f / 60.0f);
+}
+BENCHMARK(BM_DistanceGroups300Still)->Unit(benchmark::kMicrosecond);
+
+void BM_DistanceGroups300Baseline(benchmark::State& state) { run(state, false); }
+BENCHMARK(BM_DistanceGroups300Baseline)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

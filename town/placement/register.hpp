@@ -1,0 +1,8 @@
+#pragma once
+
+namespace town {
+
+// Placement aids for the scene's author.
+void register_placement_types();
+
+}  // namespace town

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace town {
+
+// Rain and material toggles.
+void register_weather_types();
+
+}  // namespace town
