@@ -100,6 +100,7 @@ engine::ServiceOptions service_options(const PlayerOptions& o) {
   // Only a window has a listener; offscreen runs make pictures.
   s.sound = s.picture == engine::Picture::window;
   s.mute = o.mute;
+  s.hrtf = o.hrtf;
   return s;
 }
 

@@ -1,5 +1,6 @@
 #include "options.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string_view>
@@ -10,6 +11,14 @@ template <class T>
 bool parse_number(std::string_view s, T& out) {
   const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
   return ec == std::errc() && ptr == s.data() + s.size();
+}
+
+bool parse_hrtf(std::string_view s, engine::HrtfMode& out) {
+  const auto names = enum_names(engine::HrtfMode{});
+  const auto it = std::find(names.begin(), names.end(), s);
+  if (it == names.end()) return false;
+  out = static_cast<engine::HrtfMode>(it - names.begin());
+  return true;
 }
 
 }  // namespace
@@ -31,6 +40,8 @@ const char* usage_text() {
          "  --content DIR         the content folder (default: the bundled demo town)\n"
          "  --guides              draw the editor guides (paths, volumes)\n"
          "  --mute                start with the sound switched off\n"
+         "  --hrtf on|off|auto    filter the sound for headphones (default auto: when the\n"
+         "                        sound card reports headphones)\n"
          "  --list-zones          print the zones and exit\n";
 }
 
@@ -62,6 +73,8 @@ std::optional<std::string> parse_options(int argc, char** argv, PlayerOptions& o
       if (!value(v) || !parse_number(v, out.frame_time) || !std::isfinite(out.frame_time) || out.frame_time <= 0.0f) {
         return "--frame-time needs a positive number of seconds";
       }
+    } else if (a == "--hrtf") {
+      if (!value(v) || !parse_hrtf(v, out.hrtf)) return "--hrtf needs on, off or auto";
     } else if (a == "--seed") {
       if (!value(v) || !parse_number(v, out.seed)) return "--seed needs a whole number";
     } else if (a == "--size") {

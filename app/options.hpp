@@ -1,5 +1,7 @@
 #pragma once
 // The player's command line: engine options only, the system itself reads none.
+#include "engine/audio/hrtf.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@ struct PlayerOptions {
   int height = 720;
   bool guides = false;
   bool mute = false;
+  engine::HrtfMode hrtf = engine::HrtfMode::automatic;
   bool list_zones = false;
   bool help = false;
 };

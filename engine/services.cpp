@@ -34,8 +34,10 @@ InstalledServices install_services(World& world, const ServiceOptions& options) 
   InstalledServices s;
   // Audio comes before the window: finding out whether a sound card answers forks the process,
   // which is safe only while no driver has started threads of its own.
-  s.audio = options.sound ? &world.add_service<OpenAlAudio, AudioService>(world.log) : &world.add_service<AudioService>();
+  s.audio = options.sound ? &world.add_service<OpenAlAudio, AudioService>(world.log, options.hrtf)
+                          : &world.add_service<AudioService>();
   s.audio->mute = options.mute;
+  s.audio->hrtf = options.hrtf;
   // The window comes next: its events feed this frame's input.
   s.picture = open_picture(world, options);
   // The window's GL context is current now: the device reads its graphics values from it.

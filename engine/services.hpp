@@ -1,6 +1,8 @@
 #pragma once
 // The one place that installs the engine's services, in the order the frame's stages call them:
 // the player, the test fixtures and the benchmarks all build their worlds through it.
+#include "engine/audio/hrtf.hpp"
+
 #include <filesystem>
 #include <string>
 
@@ -31,6 +33,7 @@ struct ServiceOptions {
   bool guides = false;                 // the editor-guides overlay
   bool sound = false;                  // play the audio sources on the sound card (else they are data)
   bool mute = false;                   // the audio service's mute switch, at start
+  HrtfMode hrtf = HrtfMode::automatic;  // headphone filtering of the sound card's output
 };
 
 struct InstalledServices {

@@ -320,6 +320,30 @@ void put(Json& zone, Json part) {
   objects.insert(at, std::move(part));
 }
 
+// The observer's footsteps: the walking sound at its feet, its rate and volume following the walking speed.
+Json footsteps() {
+  return {{"name", "footsteps"},
+          {"position", {0, -0.9, 0}},
+          {"components", {{{"type", "AudioSource"}, {"clip", "footsteps"}, {"loop", true}, {"play_on_create", false}},
+                          {{"type", "FootstepSound"}, {"walk_speed", 3}, {"volume", 0.45}}}}};
+}
+
+// Replaces the child of that name of a top-level object, or adds it last.
+void put_child(Json& zone, const std::string& parent, Json child) {
+  for (Json& o : zone["objects"]) {
+    if (o["name"] != parent) continue;
+    Json& children = o["children"];
+    for (Json& c : children) {
+      if (c["name"] == child["name"]) {
+        c = std::move(child);
+        return;
+      }
+    }
+    children.push_back(std::move(child));
+    return;
+  }
+}
+
 bool rewrite(const std::filesystem::path& file, const std::vector<Json>& parts) {
   std::ifstream in(file);
   Json zone = Json::parse(in, nullptr, false);
@@ -328,6 +352,7 @@ bool rewrite(const std::filesystem::path& file, const std::vector<Json>& parts) 
     return false;
   }
   for (const Json& p : parts) put(zone, p);
+  put_child(zone, "observer", footsteps());
   std::ofstream f(file);
   f << zone.dump(1) << '\n';
   return static_cast<bool>(f);

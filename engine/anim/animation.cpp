@@ -75,13 +75,24 @@ Vec3 sample(const std::vector<VecKey>& keys, float t) {
   return span > 0.0f ? glm::mix(lo->value, hi->value, (t - lo->time) / span) : hi->value;
 }
 
-Quat sample(const std::vector<QuatKey>& keys, float t) {
+// The slerp of the math library with the parts that depend on the keys alone read from the span.
+Quat slerp_span(const Quat& x, const RotationSpan& s, float a) {
+  a = std::clamp(a, 0.0f, 1.0f);
+  if (s.linear) return glm::slerp(x, s.to, a);
+  return (std::sin((1.0f - a) * s.angle) * x + std::sin(a * s.angle) * s.to) / s.sin_angle;
+}
+
+Quat sample(const TransformCurve& c, float t) {
+  const std::vector<QuatKey>& keys = c.rotation;
   if (t <= keys.front().time) return keys.front().value;
   if (t >= keys.back().time) return keys.back().value;
   auto hi = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const QuatKey& k) { return x < k.time; });
   auto lo = hi - 1;
   const float span = hi->time - lo->time;
-  return span > 0.0f ? slerp(lo->value, hi->value, (t - lo->time) / span) : hi->value;
+  if (!(span > 0.0f)) return hi->value;
+  const float a = (t - lo->time) / span;
+  if (c.rotation_spans.size() != keys.size()) return engine::slerp(lo->value, hi->value, a);
+  return slerp_span(lo->value, c.rotation_spans[static_cast<std::size_t>(lo - keys.begin())], a);
 }
 
 SceneObject* descendant(SceneObject& root, std::string_view path) {
@@ -95,6 +106,25 @@ SceneObject* descendant(SceneObject& root, std::string_view path) {
 }
 
 }  // namespace
+
+void TransformCurve::prepare_spans() const {
+  if (rotation_spans.size() == rotation.size()) return;
+  rotation_spans.assign(rotation.size(), RotationSpan{});
+  for (std::size_t i = 0; i + 1 < rotation.size(); ++i) {
+    const Quat& x = rotation[i].value;
+    RotationSpan& s = rotation_spans[i];
+    s.to = rotation[i + 1].value;
+    float cos_theta = glm::dot(x, s.to);
+    if (cos_theta < 0.0f) {
+      s.to = -s.to;
+      cos_theta = -cos_theta;
+    }
+    s.linear = cos_theta > 1.0f - glm::epsilon<float>();
+    if (s.linear) continue;
+    s.angle = std::acos(cos_theta);
+    s.sin_angle = std::sin(s.angle);
+  }
+}
 
 FieldError AnimationClip::from_json(AnimationClip& out, const Json& j) {
   if (!j.is_object()) return "a clip is a JSON object";
@@ -186,14 +216,15 @@ void ClipPlayer::bind(SceneObject& root) {
     if (!s.clip) continue;
     s.warned_events_.assign(s.clip->events.size(), false);
     for (const TransformCurve& c : s.clip->curves) {
+      c.prepare_spans();
       SceneObject* o = descendant(root, c.path);
       if (!o) {
         root.world().log.linef("animation clip \"{}\" on \"{}\": no descendant \"{}\"; its curve moves nothing",
                                s.clip->name, root.path(), c.path);
       }
       const ObjectRef ref = o ? o->ref() : ObjectRef{};
-      auto it = std::find_if(targets_.begin(), targets_.end(), [&](const Target& t) { return t.object == ref; });
-      if (it == targets_.end()) it = targets_.insert(targets_.end(), Target{ref});
+      auto it = std::find(targets_.begin(), targets_.end(), ref);
+      if (it == targets_.end()) it = targets_.insert(targets_.end(), ref);
       s.targets_.push_back(static_cast<std::uint32_t>(it - targets_.begin()));
     }
     for (const FloatCurve& f : s.clip->floats) {
@@ -262,18 +293,25 @@ void ClipPlayer::advance(World& world, SceneObject& owner, AnimationState& s, fl
   s.time = to;
 }
 
-void ClipPlayer::accumulate(const AnimationState& s) {
+// The pose being blended, of one player at a time: players step one after another on the main
+// thread, so one buffer serves them all and stays in cache.
+std::vector<ClipPlayer::Pose>& ClipPlayer::pose_buffer() {
+  static std::vector<Pose> buffer;
+  return buffer;
+}
+
+void ClipPlayer::accumulate(const AnimationState& s, std::vector<Pose>& poses) {
   const float w = s.weight;
   for (std::size_t i = 0; i < s.clip->curves.size(); ++i) {
     const TransformCurve& c = s.clip->curves[i];
-    Target& t = targets_[s.targets_[i]];
+    Pose& t = poses[s.targets_[i]];
     if (!c.position.empty()) {
       t.wp += w;
       t.position = t.wp == w ? sample(c.position, s.time) : glm::mix(t.position, sample(c.position, s.time), w / t.wp);
     }
     if (!c.rotation.empty()) {
       t.wr += w;
-      t.rotation = t.wr == w ? sample(c.rotation, s.time) : slerp(t.rotation, sample(c.rotation, s.time), w / t.wr);
+      t.rotation = t.wr == w ? sample(c, s.time) : slerp(t.rotation, sample(c, s.time), w / t.wr);
     }
     if (!c.scale.empty()) {
       t.ws += w;
@@ -283,31 +321,37 @@ void ClipPlayer::accumulate(const AnimationState& s) {
 }
 
 // An additive state moves its targets by how far its pose has come from the clip's first frame.
-void ClipPlayer::add_offsets(const AnimationState& s) {
+void ClipPlayer::add_offsets(const AnimationState& s, std::vector<Pose>& poses) {
   const float w = s.weight;
   for (std::size_t i = 0; i < s.clip->curves.size(); ++i) {
     const TransformCurve& c = s.clip->curves[i];
-    Target& t = targets_[s.targets_[i]];
+    Pose& t = poses[s.targets_[i]];
+    const SceneObject* o = targets_[s.targets_[i]].get();
     if (!c.position.empty()) {
-      if (t.wp == 0.0f) t.position = t.object ? t.object->local_position() : Vec3{0.0f}, t.wp = 1.0f;
+      if (t.wp == 0.0f) t.position = o ? o->local_position() : Vec3{0.0f}, t.wp = 1.0f;
       t.position += (sample(c.position, s.time) - c.position.front().value) * w;
     }
     if (!c.rotation.empty()) {
-      if (t.wr == 0.0f) t.rotation = t.object ? t.object->local_rotation() : Quat{1, 0, 0, 0}, t.wr = 1.0f;
-      const Quat delta = sample(c.rotation, s.time) * glm::inverse(c.rotation.front().value);
+      if (t.wr == 0.0f) t.rotation = o ? o->local_rotation() : Quat{1, 0, 0, 0}, t.wr = 1.0f;
+      const Quat delta = sample(c, s.time) * glm::inverse(c.rotation.front().value);
       t.rotation = slerp(Quat{1, 0, 0, 0}, delta, w) * t.rotation;
     }
   }
 }
 
-void ClipPlayer::write_pose() {
-  for (Target& t : targets_) {
-    if (SceneObject* o = t.object.get()) {
-      if (t.wp > 0.0f) o->set_local_position(t.position);
-      if (t.wr > 0.0f) o->set_local_rotation(t.rotation);
-      if (t.ws > 0.0f) o->set_local_scale(t.scale);
+void ClipPlayer::write_pose(const std::vector<Pose>& poses) {
+  for (std::size_t i = 0; i < targets_.size(); ++i) {
+    SceneObject* o = targets_[i].get();
+    if (!o) continue;
+    const Pose& t = poses[i];
+    if (t.wp > 0.0f && t.wr > 0.0f) {
+      o->set_local_position_and_rotation(t.position, t.rotation);
+    } else if (t.wp > 0.0f) {
+      o->set_local_position(t.position);
+    } else if (t.wr > 0.0f) {
+      o->set_local_rotation(t.rotation);
     }
-    t.wp = t.wr = t.ws = 0.0f;
+    if (t.ws > 0.0f) o->set_local_scale(t.scale);
   }
 }
 
@@ -316,9 +360,11 @@ void ClipPlayer::step(World& world, SceneObject& owner, float dt) {
     if (s.enabled && s.clip) advance(world, owner, s, dt);
   }
   for (auto& f : floats_) f.second = 0.0f;
+  std::vector<Pose>& pose = pose_buffer();
+  pose.assign(targets_.size(), Pose{});
   for (const AnimationState& s : states_) {
     if (!s.enabled || !s.clip || s.weight <= 0.0f) continue;
-    if (s.blend_mode == AnimationBlendMode::blend) accumulate(s);
+    if (s.blend_mode == AnimationBlendMode::blend) accumulate(s, pose);
     for (const FloatCurve& f : s.clip->floats) {
       for (auto& [n, v] : floats_) {
         if (n == f.name) v += f.curve.evaluate(s.time) * s.weight;
@@ -326,9 +372,9 @@ void ClipPlayer::step(World& world, SceneObject& owner, float dt) {
     }
   }
   for (const AnimationState& s : states_) {
-    if (s.enabled && s.clip && s.weight > 0.0f && s.blend_mode == AnimationBlendMode::additive) add_offsets(s);
+    if (s.enabled && s.clip && s.weight > 0.0f && s.blend_mode == AnimationBlendMode::additive) add_offsets(s, pose);
   }
-  write_pose();
+  write_pose(pose);
   // A clip that reached its end has shown its last pose: it stops, as does a state faded out.
   for (AnimationState& s : states_) {
     if (!s.enabled || !s.clip) continue;

@@ -26,12 +26,26 @@ struct QuatKey {
   Quat value{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
+// What slerping from one rotation key to the next needs besides the fraction: the next key on the
+// near side of the sphere, the angle between the two and its sine. Worked out once per clip, it
+// saves an arc cosine and a sine at every sample and gives the same rotation to the last bit.
+struct RotationSpan {
+  Quat to{1.0f, 0.0f, 0.0f, 0.0f};
+  float angle = 0.0f;
+  float sin_angle = 0.0f;
+  bool linear = true;  // keys so close that they are mixed linearly
+};
+
 // The keyed transform of one descendant; "" is the animated object itself.
 struct TransformCurve {
   std::string path;
   std::vector<VecKey> position;
   std::vector<QuatKey> rotation;
   std::vector<VecKey> scale;
+  // Per rotation key, its span to the next; filled when a player first binds the clip, whose
+  // keys do not change once it plays.
+  mutable std::vector<RotationSpan> rotation_spans;
+  void prepare_spans() const;
 };
 
 struct FloatCurve {
@@ -128,21 +142,21 @@ class ClipPlayer {
   void fade(AnimationState& s, float target, float seconds, bool stop_after);
 
  private:
-  struct Target {
-    ObjectRef object;
+  struct Pose {
     Vec3 position{0.0f};
     Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 scale{1.0f};
-    float wp = 0.0f, wr = 0.0f, ws = 0.0f;
+    float wp = 0.0f, wr = 0.0f, ws = 0.0f;  // weights gathered so far
   };
+  static std::vector<Pose>& pose_buffer();
   void advance(World& world, SceneObject& owner, AnimationState& s, float dt);
   void fire_events(World& world, SceneObject& owner, AnimationState& s, float from, float to);
-  void accumulate(const AnimationState& s);
-  void add_offsets(const AnimationState& s);
-  void write_pose();
+  void accumulate(const AnimationState& s, std::vector<Pose>& poses);
+  void add_offsets(const AnimationState& s, std::vector<Pose>& poses);
+  void write_pose(const std::vector<Pose>& poses);
 
   std::vector<AnimationState> states_;
-  std::vector<Target> targets_;
+  std::vector<ObjectRef> targets_;  // the descendants the curves move, each once
   std::vector<std::pair<std::string, float>> floats_;
 };
 

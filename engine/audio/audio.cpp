@@ -1,6 +1,7 @@
 #include "engine/audio/audio.hpp"
 
 #include "engine/assets/assets.hpp"
+#include "engine/audio/footstep_sound.hpp"
 #include "engine/scene/world.hpp"
 
 #include <algorithm>
@@ -150,6 +151,9 @@ void AudioService::present(World& world) {
   finished_.clear();
 }
 
-void register_audio_types() { register_type<AudioSource>("AudioSource"); }
+void register_audio_types() {
+  register_type<AudioSource>("AudioSource");
+  register_type<FootstepSound>("FootstepSound");
+}
 
 }  // namespace engine

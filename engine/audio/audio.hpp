@@ -2,6 +2,7 @@
 // The audio service: sources are plain data on scene objects whose playback position follows
 // scene time; an output (OpenAL) may play them. Master volume and mute are its settings.
 #include "engine/audio/clip.hpp"
+#include "engine/audio/hrtf.hpp"
 #include "engine/core/math.hpp"
 #include "engine/scene/service.hpp"
 #include "engine/scene/type_info.hpp"
@@ -74,6 +75,7 @@ class AudioService : public Service {
 
   float master_volume = 1.0f;
   bool mute = false;
+  HrtfMode hrtf = HrtfMode::automatic;  // an output applies a change with the next frame
   float gain() const { return mute ? 0.0f : master_volume; }
 
   AudioClips& clips() { return clips_; }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -35,6 +36,10 @@ bool default_device_opens() {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+ALCint hrtf_attribute(HrtfMode mode) {
+  return mode == HrtfMode::on ? ALC_TRUE : mode == HrtfMode::off ? ALC_FALSE : ALC_DONT_CARE_SOFT;
+}
+
 }  // namespace
 
 struct OpenAlAudio::Device {
@@ -53,9 +58,41 @@ struct OpenAlAudio::Device {
     buffers.emplace(clip.get(), std::pair{clip, b});
     return b;
   }
-  bool start(const ALCint* attributes) {
+  int loopback_rate = 0;  // 0 for a device that plays
+  // What a context is made with and a reset asks for: a loopback device needs its format each time.
+  std::vector<ALCint> attributes(HrtfMode hrtf) const {
+    std::vector<ALCint> a;
+    if (loopback_rate > 0) {
+      a = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, loopback_rate};
+    }
+    if (alcIsExtensionPresent(device, "ALC_SOFT_HRTF")) a.insert(a.end(), {ALC_HRTF_SOFT, hrtf_attribute(hrtf)});
+    a.push_back(0);
+    return a;
+  }
+  bool reset(HrtfMode hrtf) {
+    auto reset_device = reinterpret_cast<LPALCRESETDEVICESOFT>(alcGetProcAddress(device, "alcResetDeviceSOFT"));
+    return reset_device && reset_device(device, attributes(hrtf).data());
+  }
+  // Why a device asked for HRTF does not use it, from its own report.
+  const char* hrtf_refusal() const {
+    ALCint status = ALC_HRTF_DISABLED_SOFT;
+    alcGetIntegerv(device, ALC_HRTF_STATUS_SOFT, 1, &status);
+    switch (status) {
+      case ALC_HRTF_ENABLED_SOFT:
+      case ALC_HRTF_REQUIRED_SOFT:
+      case ALC_HRTF_HEADPHONES_DETECTED_SOFT:
+        return nullptr;
+      case ALC_HRTF_DENIED_SOFT:
+        return "the OpenAL configuration denies it";
+      case ALC_HRTF_UNSUPPORTED_FORMAT_SOFT:
+        return "no HRTF data fits the output's channels and sample rate";
+      default:
+        return "the device turned it off";
+    }
+  }
+  bool start(HrtfMode hrtf) {
     if (!device) return false;
-    context = alcCreateContext(device, attributes);
+    context = alcCreateContext(device, attributes(hrtf).data());
     if (!context) return false;
     alcMakeContextCurrent(context);
     alEnable(AL_SOURCE_DISTANCE_MODEL);
@@ -110,29 +147,49 @@ struct OpenAlAudio::Voice {
   }
 };
 
-OpenAlAudio::OpenAlAudio(Log& log) : device_(std::make_unique<Device>()) {
+OpenAlAudio::OpenAlAudio(Log& log, HrtfMode hrtf_mode) : device_(std::make_unique<Device>()) {
+  hrtf = applied_hrtf_ = hrtf_mode;
   if (!std::getenv("ALSOFT_DRIVERS") && !default_device_opens()) {
     setenv("ALSOFT_DRIVERS", "null", 1);
     log.line("audio: no sound card; playing to OpenAL's null output");
   }
   device_->device = alcOpenDevice(nullptr);
-  if (!device_->start(nullptr)) log.line("audio: no OpenAL device could be opened; sounds stay silent");
+  if (!device_->start(hrtf)) {
+    log.line("audio: no OpenAL device could be opened; sounds stay silent");
+  } else if (const char* why = hrtf == HrtfMode::on ? device_->hrtf_refusal() : nullptr) {
+    log.linef("audio: HRTF asked for but not used: {}", why);
+  }
 }
 
 OpenAlAudio::OpenAlAudio(Loopback loopback) : device_(std::make_unique<Device>()) {
+  hrtf = applied_hrtf_ = loopback.hrtf;
   auto open_loopback =
       reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
   device_->render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
   if (!open_loopback || !device_->render) return;
   device_->device = open_loopback(nullptr);
-  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                               ALC_FREQUENCY, loopback.sample_rate, ALC_HRTF_SOFT, ALC_FALSE, 0};
-  device_->start(attributes);
+  device_->loopback_rate = loopback.sample_rate;
+  device_->start(hrtf);
 }
 
 OpenAlAudio::~OpenAlAudio() { voices_.clear(); }
 
 bool OpenAlAudio::is_open() const { return device_->context != nullptr; }
+
+bool OpenAlAudio::hrtf_active() const {
+  ALCint on = ALC_FALSE;
+  if (is_open()) alcGetIntegerv(device_->device, ALC_HRTF_SOFT, 1, &on);
+  return on == ALC_TRUE;
+}
+
+void OpenAlAudio::apply_hrtf(World& world) {
+  applied_hrtf_ = hrtf;
+  if (!device_->reset(hrtf)) {
+    world.log.line("audio: the device could not be reset to change HRTF");
+  } else if (const char* why = hrtf == HrtfMode::on ? device_->hrtf_refusal() : nullptr) {
+    world.log.linef("audio: HRTF asked for but not used: {}", why);
+  }
+}
 
 void OpenAlAudio::render(std::span<float> out) {
   if (!is_open() || !device_->render) return;
@@ -155,6 +212,7 @@ void OpenAlAudio::place_listener(World& world) {
 
 void OpenAlAudio::output(World& world) {
   if (!is_open()) return;
+  if (hrtf != applied_hrtf_) apply_hrtf(world);
   place_listener(world);
   alListenerf(AL_GAIN, gain());
   for (const ComponentHandle& h : sources()) {

@@ -13,14 +13,17 @@ class OpenAlAudio : public AudioService {
  public:
   struct Loopback {
     int sample_rate = 44100;
+    HrtfMode hrtf = HrtfMode::off;
   };
   // The default device; without a sound card, OpenAL's null output, with one log line.
-  explicit OpenAlAudio(Log& log);
+  explicit OpenAlAudio(Log& log, HrtfMode hrtf = HrtfMode::automatic);
   // A device that plays nothing but renders stereo float frames on request.
   explicit OpenAlAudio(Loopback loopback);
   ~OpenAlAudio() override;
 
   bool is_open() const;
+  // Whether the device filters for headphones now, as it reports itself.
+  bool hrtf_active() const;
   // Loopback only: renders out.size() / 2 stereo frames of what the listener hears now.
   void render(std::span<float> out);
 
@@ -31,6 +34,7 @@ class OpenAlAudio : public AudioService {
  private:
   struct Device;
   struct Voice;
+  void apply_hrtf(World& world);
   void place_listener(World& world);
   void follow(const AudioSource& source, Voice& voice);
   void restart(const AudioSource& source, Voice& voice);
@@ -40,6 +44,7 @@ class OpenAlAudio : public AudioService {
   std::unique_ptr<Device> device_;
   std::unordered_map<ComponentHandle, std::unique_ptr<Voice>> voices_;
   Vec3 listener_{0.0f};
+  HrtfMode applied_hrtf_ = HrtfMode::automatic;
 };
 
 }  // namespace engine

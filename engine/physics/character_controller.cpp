@@ -280,6 +280,7 @@ void CharacterController::body_pose(Vec3& position, Quat& rotation) const {
 }
 
 CollisionFlags CharacterController::move(Vec3 displacement) {
+  moved_in_frame_ = world().time.frame_count;
   PhysicsWorld* const physics_service = world().find_service<PhysicsWorld>();
   Body* body = nullptr;
   if (physics_service) {

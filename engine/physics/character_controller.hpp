@@ -48,6 +48,8 @@ class CharacterController : public BodyComponent {
   bool is_grounded() const { return grounded_; }
   // What the last move achieved, per second of the clock it ran under.
   Vec3 velocity() const { return velocity_; }
+  // The frame of the last move: a velocity from an earlier frame no longer moves the body.
+  std::int64_t moved_in_frame() const { return moved_in_frame_; }
   CollisionFlags collision_flags() const { return flags_; }
 
   bool build_shape(BodyShape& out, Vec3 scale, bool first_build) override;
@@ -64,6 +66,7 @@ class CharacterController : public BodyComponent {
 
   CollisionFlags flags_ = CollisionFlags::none;
   Vec3 velocity_{0.0f};
+  std::int64_t moved_in_frame_ = -1;
   bool grounded_ = false;
   std::array<ControllerHit, max_hits> hits_{};
   int hit_count_ = 0;

@@ -54,6 +54,12 @@ void SceneObject::set_local_rotation(const Quat& q) {
   moved();
 }
 
+void SceneObject::set_local_position_and_rotation(Vec3 p, const Quat& q) {
+  local_position_ = p;
+  local_rotation_ = glm::normalize(q);
+  moved();
+}
+
 void SceneObject::set_local_scale(Vec3 s) {
   local_scale_ = s;
   moved();

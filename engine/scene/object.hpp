@@ -54,6 +54,8 @@ class SceneObject {
   void set_local_position(Vec3 p);
   void set_local_rotation(const Quat& q);
   void set_local_scale(Vec3 s);
+  // Both at once, telling the hierarchy of one move: an animated pose writes them every frame.
+  void set_local_position_and_rotation(Vec3 p, const Quat& q);
   Vec3 position() const {
     refresh_world();
     return world_position_;

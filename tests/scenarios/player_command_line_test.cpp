@@ -82,6 +82,7 @@ const Mistake mistakes[] = {
     {"DumpInMissingFolder", "--headless --frames 1 --dump DIR/none/dump.json", false, 1,
      "cannot write the state dump DIR/none/dump.json"},
     {"DumpIsAFolder", "--headless --frames 1 --dump DIR", false, 1, "cannot write the state dump DIR"},
+    {"HrtfOfNoKnownSetting", "--hrtf loud --headless --frames 1", true, 2, "town: --hrtf needs on, off or auto"},
     {"ScreenshotsHeadless", "--headless --frames 1 --screenshots DIR/shots", true, 1,
      "no pictures to write to DIR/shots: the player runs headless"},
 };
@@ -92,6 +93,14 @@ TEST(PlayerCommandLine, ListsTheBundledZones) {
   const PlayerRun r = run_player("--list-zones", "cli_list");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.output, (std::vector<std::string>{"harbour", "town_gate"}));
+}
+
+TEST(PlayerCommandLine, TakesEachHrtfSetting) {
+  for (const char* setting : {"on", "off", "auto"}) {
+    SCOPED_TRACE(setting);
+    const PlayerRun r = run_player(std::string("--hrtf ") + setting + " --headless --frames 1", std::string("cli_hrtf_") + setting);
+    EXPECT_EQ(r.exit_code, 0);
+  }
 }
 
 TEST(PlayerCommandLine, AProbedOutputFileThatDidNotExistIsLeftUnmade) {

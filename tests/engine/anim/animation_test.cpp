@@ -4,7 +4,9 @@
 #include "tests/support/world_fixture.hpp"
 #include "tests/support/working_folder.hpp"
 
+#include <algorithm>
 #include <fstream>
+#include <random>
 
 using namespace testing_support;
 
@@ -80,6 +82,53 @@ TEST_F(ClipAnimation, CrossFadeBlendsTwoClipsByWeight) {
   EXPECT_NEAR(arm().y, 4.0f, 1e-4f);
   EXPECT_FALSE(anim().is_playing("low"));
   EXPECT_TRUE(anim().is_playing("high"));
+}
+
+// The rotation a clip shows is the library's slerp of the two keys around the clip's time, to the
+// last bit: keys on opposite sides of the sphere, keys too close for anything but a linear mix,
+// equal keys and two keys at one time among them.
+TEST_F(ClipAnimation, RotationsAreTheSlerpOfTheirKeysExactly) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+  auto random_rotation = [&] { return glm::normalize(engine::Quat(unit(rng), unit(rng), unit(rng), unit(rng))); };
+  auto clip = std::make_shared<engine::AnimationClip>();
+  clip->name = "tumble";
+  clip->length = 2.0f;
+  clip->loop = true;
+  engine::TransformCurve curve;
+  curve.path = "arm";
+  const engine::Quat a = random_rotation();
+  const engine::Quat b = random_rotation();
+  const engine::Quat near_a = glm::normalize(a + engine::Quat(1e-7f, 0.0f, 0.0f, 0.0f));
+  const engine::Quat a_turned = a * engine::angle_axis(60.0f, engine::vec_up);  // 1.2 to 1.6 s: the far side
+  const std::pair<float, engine::Quat> keys[] = {{0.0f, a},      {0.3f, -b}, {0.5f, b},        {0.7f, b},
+                                                 {0.7f, a},      {0.9f, near_a}, {1.2f, -a},   {1.6f, a_turned},
+                                                 {2.0f, random_rotation()}};
+  for (const auto& [time, q] : keys) curve.rotation.push_back({time, q});
+  clip->curves.push_back(curve);
+  engine::SceneObject& crane = world->create_object("crane");
+  world->create_object("arm", &crane);
+  auto& animation = crane.add_component<engine::Animation>();
+  animation.clip.name = clip->name;
+  animation.clip.inline_clip = clip;
+  frames(1);
+  const engine::AnimationState& state = *animation.default_state();
+  for (int i = 0; i < 150; ++i) {
+    frames(1, 0.0137f);
+    const float t = state.time;
+    auto hi = std::upper_bound(curve.rotation.begin(), curve.rotation.end(), t,
+                               [](float x, const engine::QuatKey& k) { return x < k.time; });
+    hi = std::clamp(hi, curve.rotation.begin() + 1, curve.rotation.end() - 1);
+    const auto lo = hi - 1;
+    const engine::Quat expected =
+        glm::normalize(engine::slerp(lo->value, hi->value, (t - lo->time) / (hi->time - lo->time)));
+    const engine::Quat shown = at("/crane/arm").local_rotation();
+    SCOPED_TRACE(t);
+    ASSERT_EQ(shown.w, expected.w);
+    ASSERT_EQ(shown.x, expected.x);
+    ASSERT_EQ(shown.y, expected.y);
+    ASSERT_EQ(shown.z, expected.z);
+  }
 }
 
 TEST_F(ClipAnimation, BadClipsLogOneLineEachAndTheRestPlays) {

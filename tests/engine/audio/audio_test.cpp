@@ -261,6 +261,43 @@ TEST_F(AudioLoopback, OneShotIsHeardOverSilence) {
 namespace audio_test {
 namespace {
 
+struct HrtfCase {
+  const char* name;
+  HrtfMode opened_with;
+  int sample_rate;
+  bool active;
+  HrtfMode changed_to;
+  bool active_after;
+  const char* log;
+};
+
+// The setting is in the attributes the device is opened with, and a change reaches it through a
+// reset with the next frame; a device that cannot filter says why in one line.
+TEST(AudioHrtf, TheSettingReachesTheLoopbackDevice) {
+  const HrtfCase cases[] = {
+      {"on, then off", HrtfMode::on, 44100, true, HrtfMode::off, false, nullptr},
+      {"off, then on", HrtfMode::off, 44100, false, HrtfMode::on, true, nullptr},
+      {"auto: a loopback device is no headphones", HrtfMode::automatic, 44100, false, HrtfMode::on, true, nullptr},
+      {"no HRTF data at this rate", HrtfMode::off, 22050, false, HrtfMode::on, false,
+       "audio: HRTF asked for but not used: no HRTF data fits the output's channels and sample rate"},
+  };
+  register_audio_types();
+  for (const HrtfCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    World world;
+    world.log.set_stderr(false);
+    world.log.set_capture(true);
+    auto& out = world.add_service<OpenAlAudio, AudioService>(OpenAlAudio::Loopback{c.sample_rate, c.opened_with});
+    ASSERT_TRUE(out.is_open());
+    EXPECT_EQ(out.hrtf_active(), c.active);
+    out.hrtf = c.changed_to;
+    world.frame(0.02f);
+    world.frame(0.02f);
+    EXPECT_EQ(out.hrtf_active(), c.active_after);
+    EXPECT_EQ(world.log.captured(), c.log ? std::vector<std::string>{c.log} : std::vector<std::string>{});
+  }
+}
+
 engine::OpenAlAudio& install_openal(engine::World& world) {
   return world.add_service<engine::OpenAlAudio, engine::AudioService>(world.log);
 }

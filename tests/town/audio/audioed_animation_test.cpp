@@ -56,5 +56,28 @@ TEST_F(AudioedAnimationTest, AMovedObjectIsTestedFromItsStartButSoundsWhereItIs)
   EXPECT_EQ(one_shot_objects(), 0);  // gone after the clip's length
 }
 
+// Sounds that cannot play, named by the events of a looping clip: one line each for the whole run,
+// no emitter, and the clip moves on.
+TEST_F(AudioedAnimationTest, SoundsThatCannotPlayLogOnceAndTheClipPlaysOn) {
+  load(R"({"objects": [
+    {"name": "cam", "components": [{"type": "Camera", "main": true}]},
+    {"name": "bell", "components": [
+      {"type": "AudioedAnimation"},
+      {"type": "Animation", "clip": {"name": "swing", "length": 0.5, "loop": true,
+       "curves": [{"path": "clapper", "position": [[0, 0, 0, 0], [0.5, 0, 1, 0]]}],
+       "events": [{"time": 0.1, "function": "play_sound_from_anim_event", "clip": "no_such_sound"},
+                  {"time": 0.2, "function": "play_sound_from_anim_event", "clip": "empty"},
+                  {"time": 0.3, "function": "play_sound_from_anim_event", "clip": "broken"}]}}],
+     "children": [{"name": "clapper"}]}]})");
+  frames(80);  // three loops and more
+  EXPECT_EQ(world->log.captured(), (std::vector<std::string>{
+                                       "audio clip \"no_such_sound\" not loaded: no such file",
+                                       "audio clip \"empty\" not loaded: it holds no samples",
+                                       "audio clip \"broken\" not loaded: not a readable WAV or OGG file"}));
+  EXPECT_EQ(one_shot_objects(), 0);
+  EXPECT_TRUE(comp<engine::Animation>("/bell").is_playing());
+  EXPECT_GT(at("/bell/clapper").local_position().y, 0.0f);
+}
+
 }  // namespace
 }  // namespace interaction_test

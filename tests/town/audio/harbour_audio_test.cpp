@@ -1,8 +1,9 @@
 // The demo harbour's sounds: every clip it names loads, its zones find their borders, and walking
-// onto the quay plays the sea.
+// onto the quay plays the sea; in both zones the observer's footsteps follow its walk.
 #include "../observer/observer_world.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/audio/audio.hpp"
+#include "engine/audio/footstep_sound.hpp"
 #include "town/audio/AudioZoneEngine.hpp"
 
 #include <fstream>
@@ -11,14 +12,18 @@
 namespace town::testing {
 namespace {
 
+std::string zone_text(const std::string& zone) {
+  std::ifstream f(std::string(TOWN_CONTENT_DIR) + "/zones/" + zone + ".json");
+  std::stringstream text;
+  text << f.rdbuf();
+  return text.str();
+}
+
 TEST(HarbourAudio, ClipsLoadAndTheSeaZoneSounds) {
   ObserverWorld w;
   auto& audio = w.world.add_service<engine::AudioService>();
   w.world.singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
-  std::ifstream f(std::string(TOWN_CONTENT_DIR) + "/zones/harbour.json");
-  std::stringstream text;
-  text << f.rdbuf();
-  w.load(text.str());
+  w.load(zone_text("harbour"));
   w.run(3);
   auto& sea = w.component<AudioZoneEngine>("/audio/audio_zone_sea");
   EXPECT_EQ(sea.border_edge.size(), 16u);
@@ -40,6 +45,32 @@ TEST(HarbourAudio, ClipsLoadAndTheSeaZoneSounds) {
   EXPECT_TRUE(sea.source()->playing());
   EXPECT_EQ(sea.target_volume(), 0.8f);
   EXPECT_GT(sea.source()->volume, 0.5f);
+}
+
+TEST(DemoFootsteps, FollowTheWalkingSpeedInBothZones) {
+  for (const char* zone : {"harbour", "town_gate"}) {
+    SCOPED_TRACE(zone);
+    ObserverWorld w;
+    w.world.singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
+    w.load(zone_text(zone));
+    auto& feet = w.component<engine::AudioSource>("/observer/footsteps");
+    w.run(30);
+    EXPECT_FALSE(feet.playing()) << "standing";
+    w.input.feed_key(engine::Key::w, true);
+    w.run(20);
+    EXPECT_TRUE(feet.playing()) << "walking";
+    EXPECT_NEAR(feet.pitch, 1.0f, 0.03f);
+    EXPECT_NEAR(feet.volume, 0.45f, 0.02f);
+    w.input.feed_key(engine::Key::right_shift, true);
+    w.run(10);
+    EXPECT_TRUE(feet.playing()) << "running";
+    EXPECT_NEAR(feet.pitch, std::sqrt(3.0f), 0.05f);
+    w.input.feed_key(engine::Key::w, false);
+    w.input.feed_key(engine::Key::right_shift, false);
+    w.run(3);
+    EXPECT_FALSE(feet.playing()) << "stopped";
+    EXPECT_EQ(w.world.log.count("not loaded"), 0u);
+  }
 }
 
 }  // namespace
