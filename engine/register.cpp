@@ -5,6 +5,7 @@
 #include "engine/hud/hud.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/render_model.hpp"
+#include "engine/render/skinned.hpp"
 
 namespace engine {
 
@@ -13,6 +14,7 @@ void register_engine_types() {
   register_anim_types();
   register_physics_types();
   register_render_types();
+  register_skinned_types();
   register_type<Terrain>("Terrain");
 }
 

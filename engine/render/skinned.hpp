@@ -1,0 +1,48 @@
+#pragma once
+// Skinned meshes drawn with their skeleton: a mesh whose vertices follow bones that are scene objects.
+#include "engine/render/render_model.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace engine {
+
+// Shared assets held by a renderer: a clone shares them with the original. Scene files name meshes and
+// materials through the renderer's asset-name fields, so these accept only null there.
+template <class A>
+struct SharedAssetCodec {
+  static FieldError read(std::shared_ptr<A>& v, const Json& j, const FieldReader&) {
+    if (!j.is_null()) return "set at run time, not in scene files";
+    v.reset();
+    return {};
+  }
+  static Json write(const std::shared_ptr<A>& v) { return v ? Json(v->name) : Json(nullptr); }
+  static void copy(std::shared_ptr<A>& d, const std::shared_ptr<A>& s, const CloneMap&) { d = s; }
+};
+template <>
+struct FieldCodec<std::shared_ptr<Mesh>> : SharedAssetCodec<Mesh> {};
+template <>
+struct FieldCodec<std::shared_ptr<Material>> : SharedAssetCodec<Material> {};
+
+// The shared mesh is `own_mesh` and the shared material `material`: a skinned renderer draws like any
+// mesh renderer, with its vertices moved by `bones`, whose bind poses the mesh holds.
+class SkinnedMeshRenderer : public MeshRenderer {
+ public:
+  static void describe(TypeBuilder<SkinnedMeshRenderer>& t);
+
+  std::vector<ObjectRef> bones;
+  ObjectRef root_bone;
+  std::vector<float> blend_shape_weights;  // by the mesh's blend shape index, 0 to 100
+
+  std::shared_ptr<Mesh>& shared_mesh() { return own_mesh; }
+  const std::shared_ptr<Mesh>& shared_mesh() const { return own_mesh; }
+  std::shared_ptr<Material>& shared_material() { return material; }
+
+  // One matrix per bind pose, from the mesh's space at binding to the renderer's object space as the
+  // bones stand now; a missing bone gives the identity. `out` keeps its capacity from frame to frame.
+  void bone_matrices(std::vector<Mat4>& out) const;
+};
+
+void register_skinned_types();
+
+}  // namespace engine
