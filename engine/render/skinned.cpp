@@ -1,5 +1,7 @@
 #include "engine/render/skinned.hpp"
 
+#include "engine/assets/assets.hpp"
+#include "engine/render/material_files.hpp"
 #include "engine/scene/world.hpp"
 
 namespace engine {
@@ -26,6 +28,56 @@ void SkinnedMeshRenderer::bone_matrices(std::vector<Mat4>& out) const {
     const SceneObject* bone = i < bones.size() ? bones[i].get() : nullptr;
     out[i] = bone ? to_local * bone->local_to_world() * m->bind_poses[i] : Mat4(1.0f);
   }
+}
+
+std::shared_ptr<const SkinnedModel> Models::get(World& world, const std::string& name) {
+  if (auto it = models_.find(name); it != models_.end()) return it->second;
+  std::shared_ptr<const SkinnedModel>& slot = models_[name];
+  std::filesystem::path file;
+  std::string error;
+  std::vector<std::string> skipped;
+  if (auto refused = world.singleton<Assets>().locate(name, file)) {
+    world.log.linef("model \"{}\" not loaded: {}", name, *refused);
+  } else if (auto model = import_gltf(file, error, skipped)) {
+    slot = std::make_shared<const SkinnedModel>(std::move(*model));
+  } else {
+    world.log.linef("model \"{}\" not loaded: {}", name, error);
+  }
+  for (const std::string& line : skipped) world.log.linef("model \"{}\": {}", name, line);
+  return slot;
+}
+
+SceneObject& instantiate_model(World& world, std::shared_ptr<const SkinnedModel> model, const std::string& name,
+                               const std::string& material, SceneObject* parent) {
+  SceneObject& root = world.create_object(name, parent);
+  const std::shared_ptr<Material> shared = material.empty() ? nullptr : load_material(world, material);
+  std::vector<ObjectRef> objects;
+  for (const ModelNode& n : model->nodes) {
+    SceneObject* up = n.parent >= 0 && n.parent < static_cast<int>(objects.size()) ? objects[n.parent].get() : &root;
+    SceneObject& o = world.create_object(n.name, up);
+    o.set_local_position(n.position);
+    o.set_local_rotation(n.rotation);
+    o.set_local_scale(n.scale);
+    objects.push_back(o.ref());
+  }
+  for (const ModelMesh& mm : model->meshes) {
+    SceneObject* o = mm.node >= 0 && mm.node < static_cast<int>(objects.size()) ? objects[mm.node].get() : &root;
+    auto mesh = std::make_shared<Mesh>(mm.mesh);
+    if (mm.bones.empty()) {
+      MeshRenderer& r = o->add_component<MeshRenderer>();
+      r.own_mesh = std::move(mesh);
+      r.material_name = material;
+      r.material = shared;
+      continue;
+    }
+    SkinnedMeshRenderer& r = o->add_component<SkinnedMeshRenderer>();
+    r.own_mesh = std::move(mesh);
+    r.material_name = material;
+    r.material = shared;
+    for (int b : mm.bones) r.bones.push_back(b >= 0 && b < static_cast<int>(objects.size()) ? objects[b] : ObjectRef{});
+    r.root_bone = r.bones.empty() ? ObjectRef{} : r.bones.front();
+  }
+  return root;
 }
 
 void register_skinned_types() { register_type<SkinnedMeshRenderer>("SkinnedMeshRenderer"); }

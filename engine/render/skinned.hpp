@@ -1,6 +1,10 @@
 #pragma once
 // Skinned meshes drawn with their skeleton: a mesh whose vertices follow bones that are scene objects.
+#include "engine/assets/gltf.hpp"
 #include "engine/render/render_model.hpp"
+
+#include <map>
+#include <string>
 
 #include <memory>
 #include <vector>
@@ -42,6 +46,22 @@ class SkinnedMeshRenderer : public MeshRenderer {
   // bones stand now; a missing bone gives the identity. `out` keeps its capacity from frame to frame.
   void bone_matrices(std::vector<Mat4>& out) const;
 };
+
+// Models read from glTF files under the content folder, once each; a file that cannot be read logs one
+// line and gives none from then on, a mesh left out of a model logs one line.
+class Models {
+ public:
+  std::shared_ptr<const SkinnedModel> get(World& world, const std::string& name);
+
+ private:
+  std::map<std::string, std::shared_ptr<const SkinnedModel>> models_;
+};
+
+// The model's nodes as scene objects under a new object `name`: each mesh drawn on its node's object
+// by a skinned renderer whose bones are the node objects (a rigid mesh by a mesh renderer), with the
+// material asset `material`.
+SceneObject& instantiate_model(World& world, std::shared_ptr<const SkinnedModel> model, const std::string& name,
+                               const std::string& material, SceneObject* parent = nullptr);
 
 void register_skinned_types();
 
