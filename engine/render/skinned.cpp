@@ -1,5 +1,6 @@
 #include "engine/render/skinned.hpp"
 
+#include "engine/anim/animation.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/render/material_files.hpp"
 #include "engine/scene/world.hpp"
@@ -47,6 +48,18 @@ std::shared_ptr<const SkinnedModel> Models::get(World& world, const std::string&
   return slot;
 }
 
+namespace {
+
+// The model's clips on an animation of its top object, the first one played from the start: their
+// curves name the nodes from the model's top nodes down, which are the top object's children.
+void add_clips(SceneObject& root, const SkinnedModel& model) {
+  Animation& a = root.add_component<Animation>();
+  for (const AnimationClip& c : model.clips) a.clips.push_back({c.name, std::make_shared<const AnimationClip>(c)});
+  a.clip = a.clips.front();
+}
+
+}  // namespace
+
 SceneObject& instantiate_model(World& world, std::shared_ptr<const SkinnedModel> model, const std::string& name,
                                const std::string& material, SceneObject* parent) {
   SceneObject& root = world.create_object(name, parent);
@@ -77,6 +90,7 @@ SceneObject& instantiate_model(World& world, std::shared_ptr<const SkinnedModel>
     for (int b : mm.bones) r.bones.push_back(b >= 0 && b < static_cast<int>(objects.size()) ? objects[b] : ObjectRef{});
     r.root_bone = r.bones.empty() ? ObjectRef{} : r.bones.front();
   }
+  if (!model->clips.empty()) add_clips(root, *model);
   return root;
 }
 

@@ -59,7 +59,8 @@ class Models {
 
 // The model's nodes as scene objects under a new object `name`: each mesh drawn on its node's object
 // by a skinned renderer whose bones are the node objects (a rigid mesh by a mesh renderer), with the
-// material asset `material`.
+// material asset `material`. The model's clips go to an `Animation` on the new object, the first
+// playing from the start.
 SceneObject& instantiate_model(World& world, std::shared_ptr<const SkinnedModel> model, const std::string& name,
                                const std::string& material, SceneObject* parent = nullptr);
 

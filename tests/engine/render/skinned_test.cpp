@@ -85,6 +85,12 @@ TEST_F(Skinned, AModelFileBecomesObjectsWithTheirRenderers) {
   hat.mesh.bone_weights.clear();
   hat.mesh.bind_poses.clear();
   model.meshes = {body, hat};
+  engine::AnimationClip lift;
+  lift.name = "lift";
+  lift.length = 1.0f;
+  lift.loop = true;
+  lift.curves.push_back({"rig/hips", {{0.0f, {0, 1, 0}}, {1.0f, {0, 3, 0}}}, {}, {}});
+  model.clips = {lift};
   std::ofstream(root / "models/toon.gltf") << engine::write_gltf(model);
 
   auto& models = world->singleton<engine::Models>();
@@ -101,6 +107,8 @@ TEST_F(Skinned, AModelFileBecomesObjectsWithTheirRenderers) {
   ASSERT_TRUE(rigid);
   EXPECT_FALSE(dynamic_cast<SkinnedMeshRenderer*>(rigid));
   EXPECT_EQ(toon.child_count(), 2u);
+  frames(25);
+  EXPECT_NEAR(world->find_path("/toon/rig/hips")->local_position().y, 2.0f, 0.05f) << "the first clip plays";
 
   EXPECT_FALSE(models.get(*world, "models/none.gltf"));
   EXPECT_FALSE(models.get(*world, "../outside.gltf"));
