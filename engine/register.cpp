@@ -3,6 +3,7 @@
 #include "engine/anim/animator.hpp"
 #include "engine/assets/terrain.hpp"
 #include "engine/hud/hud.hpp"
+#include "engine/navigation/navigation.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/render/skinned.hpp"
@@ -15,6 +16,7 @@ void register_engine_types() {
   register_physics_types();
   register_render_types();
   register_skinned_types();
+  register_navigation_types();
   register_type<Terrain>("Terrain");
 }
 

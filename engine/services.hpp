@@ -10,6 +10,7 @@ class World;
 class ScriptedInput;
 class Hud;
 class PhysicsWorld;
+class NavigationService;
 class Capture;
 class AudioService;
 class Gui;
@@ -36,6 +37,7 @@ struct InstalledServices {
   ScriptedInput* input = nullptr;
   Hud* hud = nullptr;
   PhysicsWorld* physics = nullptr;
+  NavigationService* navigation = nullptr;
   Capture* capture = nullptr;
   AudioService* audio = nullptr;
   Gui* gui = nullptr;
@@ -45,7 +47,7 @@ struct InstalledServices {
 };
 
 // Audio (OpenAL when sound is asked for, else sources as data), window (when asked: events in,
-// frames shown), input, HUD, GUI, downloads, physics, renderer (with a picture), capture. Without a GL context the world runs headless, with one log line.
+// frames shown), input, HUD, GUI, downloads, physics, navigation, animation, renderer (with a picture), capture. Without a GL context the world runs headless, with one log line.
 InstalledServices install_services(World& world, const ServiceOptions& options);
 
 }  // namespace engine
