@@ -75,6 +75,10 @@ std::string build_polys(const std::vector<Vec3>& vertices, const std::vector<int
   const int nv = static_cast<int>(vertices.size()), nt = static_cast<int>(indices.size() / 3);
   float bmin[3], bmax[3];
   rcCalcBounds(v, nv, bmin, bmax);
+  if (s.bounded) {
+    for (int k = 0; k < 3; ++k) bmin[k] = std::max(bmin[k], s.box_min[k]), bmax[k] = std::min(bmax[k], s.box_max[k]);
+    if (bmin[0] >= bmax[0] || bmin[1] >= bmax[1] || bmin[2] >= bmax[2]) return "no collider inside its box";
+  }
   rcConfig& c = out.config = make_config(s, bmin, bmax);
   rcContext ctx(false);
   RecastPtr<rcHeightfield> solid(rcAllocHeightfield());
@@ -391,13 +395,21 @@ void NavMeshSurface::describe(TypeBuilder<NavMeshSurface>& t) {
       .field("max_climb", &NavMeshSurface::max_climb)
       .field("max_slope", &NavMeshSurface::max_slope)
       .field("cell_size", &NavMeshSurface::cell_size)
-      .field("cell_height", &NavMeshSurface::cell_height);
+      .field("cell_height", &NavMeshSurface::cell_height)
+      .field("center", &NavMeshSurface::center)
+      .field("size", &NavMeshSurface::size);
 }
 
 void NavMeshSurface::on_start() {
   auto* nav = world().find_service<NavigationService>();
   if (!nav) return;
-  const NavMeshBuildSettings s{agent_radius, agent_height, max_climb, max_slope, cell_size, cell_height};
+  NavMeshBuildSettings s{agent_radius, agent_height, max_climb, max_slope, cell_size, cell_height};
+  if (size.x > 0.0f && size.y > 0.0f && size.z > 0.0f) {
+    const Vec3 middle = game_object().position() + center;
+    s.bounded = true;
+    s.box_min = middle - size * 0.5f;
+    s.box_max = middle + size * 0.5f;
+  }
   std::string error;
   const std::uint32_t mask = static_cast<std::uint32_t>(layers);
   built_ = nav->build(world(), mask, s, error);

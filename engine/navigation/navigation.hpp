@@ -29,12 +29,15 @@ struct NavMeshBuildSettings {
   float max_slope = 45.0f;  // degrees
   float cell_size = 0.2f;   // grown when the area would need more than `max_cells` cells
   float cell_height = 0.1f;
+  // When `bounded`, only this world box is built: a zone much larger than its streets builds fast.
+  bool bounded = false;
+  Vec3 box_min{0.0f}, box_max{0.0f};
 };
 
 class NavigationService : public Service {
  public:
   // A larger area is built with coarser cells, so a zone cannot exhaust memory through its size.
-  static constexpr double max_cells = 4.0e6;
+  static constexpr double max_cells = 1.0e6;
   static constexpr int max_agents = 512;
 
   NavigationService();
@@ -73,7 +76,8 @@ class NavigationService : public Service {
 };
 
 // Builds the world's navigation mesh before the first frame from the still colliders of `layers`
-// (a mask; -1 all), logging the build time, or one line saying why none was built.
+// (a mask; -1 all), logging the build time, or one line saying why none was built. With a `size`, only
+// the box of that size about the object's position moved by `center` is built.
 class NavMeshSurface : public Component {
  public:
   static void describe(TypeBuilder<NavMeshSurface>& t);
@@ -85,6 +89,8 @@ class NavMeshSurface : public Component {
   float max_slope = 45.0f;
   float cell_size = 0.2f;
   float cell_height = 0.1f;
+  Vec3 center{0.0f};
+  Vec3 size{0.0f};  // zero: everything
 
   void on_start() override;
   void on_destroyed() override;

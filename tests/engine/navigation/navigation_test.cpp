@@ -140,6 +140,31 @@ TEST_F(Navigation, RandomPointsLieOnTheMeshAndFollowTheSeed) {
   }
 }
 
+TEST_F(Navigation, ABoxedSurfaceBuildsOnlyInsideItsBox) {
+  street_with_house();
+  engine::NavMeshSurface& s = surface();
+  s.game_object().set_position({-5, 0, 0});
+  s.size = {8, 10, 8};
+  frames(1);
+  ASSERT_TRUE(nav().has_mesh());
+  world->random.seed(3);
+  for (int i = 0; i < 20; ++i) {
+    Vec3 p;
+    ASSERT_TRUE(nav().random_point(world->random, p));
+    EXPECT_GE(p.x, -9.01f);
+    EXPECT_LE(p.x, -0.99f);
+    EXPECT_LE(std::fabs(p.z), 4.01f);
+  }
+  Vec3 far;
+  EXPECT_FALSE(nav().nearest_point({10, 0, 0}, far));
+  s.game_object().set_position({100, 0, 0});
+  engine::NavMeshSurface& outside = surface();
+  outside.game_object().set_position({100, 0, 0});
+  outside.size = {4, 4, 4};
+  frames(1);
+  EXPECT_TRUE(world->log.contains("not built: no collider inside its box"));
+}
+
 TEST_F(Navigation, DisabledAgentsLeaveTheCrowdAndAnUnloadedMeshLetsThemWait) {
   street_with_house();
   engine::NavMeshSurface& s = surface();
