@@ -8,6 +8,7 @@
 #include "town/interaction/register.hpp"
 #include "town/observer/register.hpp"
 #include "town/paths/register.hpp"
+#include "town/toons/register.hpp"
 
 namespace town {
 
@@ -20,6 +21,7 @@ void register_all_types() {
   register_diagnostics_types();
   register_audio_types();
   register_interaction_types();
+  register_toons_types();
 }
 
 }  // namespace town
