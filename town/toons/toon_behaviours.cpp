@@ -1,7 +1,9 @@
 #include "town/toons/toon_behaviours.hpp"
 
 #include "engine/assets/assets.hpp"
+#include "engine/anim/animator.hpp"
 #include "engine/core/random.hpp"
+#include "engine/navigation/navigation.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -95,6 +97,27 @@ void PerObjectProperty::on_start() {
 }
 
 void PerObjectProperty::SetNewProps() { world().log.line("viré " + game_object().name); }
+
+void toon_random_walk::describe(engine::TypeBuilder<toon_random_walk>& t) {
+  t.field("arrive_distance", &toon_random_walk::arrive_distance)
+      .field("walk_anim", &toon_random_walk::walk_anim)
+      .field("idle_anim", &toon_random_walk::idle_anim);
+}
+
+void toon_random_walk::on_update() {
+  auto* agent = game_object().get_component<engine::NavMeshAgent>();
+  auto* nav = world().find_service<engine::NavigationService>();
+  if (!agent || !nav || !agent->on_mesh()) return;
+  if (!agent->has_destination() || agent->remaining_distance() < arrive_distance) {
+    engine::Vec3 to;
+    if (nav->random_point(world().random, to)) agent->set_destination(to);
+  }
+  if (auto* a = game_object().get_component_in_children<engine::Animator>()) {
+    static const engine::NameId anim_select = engine::intern("animSelect");
+    const bool moving = glm::length(agent->velocity()) > 0.05f;
+    a->set_integer(anim_select, moving ? walk_anim : idle_anim);
+  }
+}
 
 void toon_maker::describe(engine::TypeBuilder<toon_maker>& t) {
   t.field("children", &toon_maker::children)

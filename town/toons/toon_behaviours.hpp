@@ -66,6 +66,19 @@ class PerObjectProperty : public engine::Component {
   engine::Vec4 value{0.0f};
 };
 
+// A townsperson that walks from one random point of the navigation mesh to the next, its animator's
+// "animSelect" on the walk while it moves.
+class toon_random_walk : public engine::Component {
+ public:
+  static void describe(engine::TypeBuilder<toon_random_walk>& t);
+
+  float arrive_distance = 0.5f;
+  int walk_anim = 1;
+  int idle_anim = 0;
+
+  void on_update() override;
+};
+
 class toon_maker : public engine::Component {
  public:
   static void describe(engine::TypeBuilder<toon_maker>& t);
