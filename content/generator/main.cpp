@@ -7,6 +7,7 @@
 #include "sounds.hpp"
 #include "terrain.hpp"
 #include "textures.hpp"
+#include "toons.hpp"
 #include "zones.hpp"
 
 #include <cstdio>
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   content_gen::write_materials(out);
   content_gen::write_sounds(out);
   content_gen::write_terrains(out);
+  content_gen::write_toons(out);
   content_gen::write_zone_parts(out);
   content_gen::write_gui_assets(out);
   std::printf("town_content_gen: wrote the demo town's assets into %s\n", out.c_str());

@@ -63,9 +63,15 @@ void add_clips(SceneObject& root, const SkinnedModel& model) {
 SceneObject& instantiate_model(World& world, std::shared_ptr<const SkinnedModel> model, const std::string& name,
                                const std::string& material, SceneObject* parent) {
   SceneObject& root = world.create_object(name, parent);
+  populate_model(world, *model, root, material);
+  return root;
+}
+
+void populate_model(World& world, const SkinnedModel& model, SceneObject& root, const std::string& material,
+                    bool clips) {
   const std::shared_ptr<Material> shared = material.empty() ? nullptr : load_material(world, material);
   std::vector<ObjectRef> objects;
-  for (const ModelNode& n : model->nodes) {
+  for (const ModelNode& n : model.nodes) {
     SceneObject* up = n.parent >= 0 && n.parent < static_cast<int>(objects.size()) ? objects[n.parent].get() : &root;
     SceneObject& o = world.create_object(n.name, up);
     o.set_local_position(n.position);
@@ -73,7 +79,7 @@ SceneObject& instantiate_model(World& world, std::shared_ptr<const SkinnedModel>
     o.set_local_scale(n.scale);
     objects.push_back(o.ref());
   }
-  for (const ModelMesh& mm : model->meshes) {
+  for (const ModelMesh& mm : model.meshes) {
     SceneObject* o = mm.node >= 0 && mm.node < static_cast<int>(objects.size()) ? objects[mm.node].get() : &root;
     auto mesh = std::make_shared<Mesh>(mm.mesh);
     if (mm.bones.empty()) {
@@ -90,10 +96,24 @@ SceneObject& instantiate_model(World& world, std::shared_ptr<const SkinnedModel>
     for (int b : mm.bones) r.bones.push_back(b >= 0 && b < static_cast<int>(objects.size()) ? objects[b] : ObjectRef{});
     r.root_bone = r.bones.empty() ? ObjectRef{} : r.bones.front();
   }
-  if (!model->clips.empty()) add_clips(root, *model);
-  return root;
+  if (clips && !model.clips.empty()) add_clips(root, model);
 }
 
-void register_skinned_types() { register_type<SkinnedMeshRenderer>("SkinnedMeshRenderer"); }
+void ModelInstance::describe(TypeBuilder<ModelInstance>& t) {
+  t.field("model", &ModelInstance::model)
+      .field("material_name", &ModelInstance::material_name)
+      .field("play_clips", &ModelInstance::play_clips);
+}
+
+void ModelInstance::on_enabled() {
+  if (made_ || model.empty()) return;
+  made_ = true;
+  if (auto m = world().singleton<Models>().get(world(), model)) populate_model(world(), *m, game_object(), material_name, play_clips);
+}
+
+void register_skinned_types() {
+  register_type<SkinnedMeshRenderer>("SkinnedMeshRenderer");
+  register_type<ModelInstance>("ModelInstance");
+}
 
 }  // namespace engine

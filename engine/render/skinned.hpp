@@ -64,6 +64,26 @@ class Models {
 SceneObject& instantiate_model(World& world, std::shared_ptr<const SkinnedModel> model, const std::string& name,
                                const std::string& material, SceneObject* parent = nullptr);
 
+// The same under an existing object: the model's top nodes become its children.
+void populate_model(World& world, const SkinnedModel& model, SceneObject& root, const std::string& material,
+                    bool clips = true);
+
+// A model file of the scene's assets made into children of this object when it is first enabled, so
+// that the components after it find the model's objects before the first frame.
+class ModelInstance : public Component {
+ public:
+  static void describe(TypeBuilder<ModelInstance>& t);
+
+  std::string model;
+  std::string material_name;
+  bool play_clips = true;  // false: an animator of the scene poses the model instead
+
+  void on_enabled() override;
+
+ private:
+  bool made_ = false;
+};
+
 void register_skinned_types();
 
 }  // namespace engine
