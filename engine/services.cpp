@@ -9,6 +9,7 @@
 #include "engine/gui/gui.hpp"
 #include "engine/hud/hud.hpp"
 #include "engine/input/input_script.hpp"
+#include "engine/navigation/navigation.hpp"
 #include "engine/net/downloads.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/guides.hpp"
@@ -49,6 +50,8 @@ InstalledServices install_services(World& world, const ServiceOptions& options) 
   s.gui = &world.add_service<Gui>(world);
   s.downloads = &world.add_service<Downloads>(world);
   s.physics = &world.add_service<PhysicsWorld>();
+  // The crowd moves its agents before the animations pose them.
+  s.navigation = &world.add_service<NavigationService>();
   world.add_service<AnimationService>();
   OsgRenderer* renderer = nullptr;
   if (s.picture) {

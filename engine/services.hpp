@@ -12,6 +12,7 @@ class World;
 class ScriptedInput;
 class Hud;
 class PhysicsWorld;
+class NavigationService;
 class Capture;
 class AudioService;
 class Gui;
@@ -40,6 +41,7 @@ struct InstalledServices {
   ScriptedInput* input = nullptr;
   Hud* hud = nullptr;
   PhysicsWorld* physics = nullptr;
+  NavigationService* navigation = nullptr;
   Capture* capture = nullptr;
   AudioService* audio = nullptr;
   Gui* gui = nullptr;
@@ -50,7 +52,7 @@ struct InstalledServices {
 };
 
 // Audio (OpenAL when sound is asked for, else sources as data), window (when asked: events in,
-// frames shown), device information, input, HUD, GUI, downloads, physics, renderer (with a picture), capture. Without a GL context the world runs headless, with one log line.
+// frames shown), device information, input, HUD, GUI, downloads, physics, navigation, animation, renderer (with a picture), capture. Without a GL context the world runs headless, with one log line.
 InstalledServices install_services(World& world, const ServiceOptions& options);
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 #include "town/placement/register.hpp"
 #include "town/visibility/register.hpp"
 #include "town/weather/register.hpp"
+#include "town/toons/register.hpp"
 
 namespace town {
 
@@ -34,6 +35,7 @@ void register_all_types() {
   register_weather_types();
   register_visibility_types();
   register_placement_types();
+  register_toons_types();
 }
 
 }  // namespace town

@@ -12,6 +12,7 @@
 #include "terrain.hpp"
 #include "textures.hpp"
 #include "townsfolk.hpp"
+#include "toons.hpp"
 #include "zones.hpp"
 
 #include <cstdio>
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   content_gen::write_materials(out);
   content_gen::write_sounds(out);
   content_gen::write_terrains(out);
+  content_gen::write_toons(out);
   content_gen::write_zone_parts(out);
   content_gen::write_animals(out);
   content_gen::write_environment_assets(out);

@@ -222,9 +222,9 @@ bool write(const Canvas& canvas, const std::filesystem::path& file) {
     for (int col = 0; col < side; ++col) {
       const glm::vec3 c = glm::clamp(canvas.colour[canvas.at((col + side / 2) % side, j)], 0.0f, 1.0f) * 255.0f;
       unsigned char* p = &rgb[(static_cast<std::size_t>(row) * side + col) * 3];
-      p[0] = static_cast<unsigned char>(std::lround(c.r));
-      p[1] = static_cast<unsigned char>(std::lround(c.g));
-      p[2] = static_cast<unsigned char>(std::lround(c.b));
+      p[0] = static_cast<unsigned char>(std::lround(c.x));
+      p[1] = static_cast<unsigned char>(std::lround(c.y));
+      p[2] = static_cast<unsigned char>(std::lround(c.z));
     }
   }
   stbi_write_png_compression_level = 9;

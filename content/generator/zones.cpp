@@ -1,6 +1,7 @@
 #include "zones.hpp"
 
 #include "meshes.hpp"
+#include "toons.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -372,7 +373,7 @@ void write_zone_parts(const std::filesystem::path& out) {
   rewrite(dir / "harbour.json", {harbour_houses(meshes), church({-62, 0, -2}, 0), town_wall(meshes, {0, 0, -40}, 0, 60),
                                  harbour_props(), fires, lanterns});
   rewrite(dir / "town_gate.json", {town_gate_houses(meshes), town_wall(meshes, {0, 0, -26}, 0, 40),
-                                   town_gate_house_dressing(meshes), town_gate_props()});
+                                   town_gate_house_dressing(meshes), town_gate_props(), tailor_shop(), street_navigation()});
   for (const auto& [name, blocks] : meshes) {
     if (!write_blocks(out / "meshes" / "built" / (name + ".obj"), blocks)) std::fprintf(stderr, "cannot write %s.obj\n", name.c_str());
   }

@@ -10,6 +10,17 @@ varying vec2 v_uv;
 varying vec3 v_eye_pos;
 varying vec4 v_color;
 varying vec3 v_world_tangent;  // along u on box-mapped faces; zero on the mesh's own uvs
+// Skinned meshes: each vertex follows up to four bones, whose matrices take it from the mesh's space at
+// binding to the object's space as the bones stand now.
+uniform float u_skinned;
+uniform mat4 u_bones[64];
+attribute vec4 a_bone_index;
+attribute vec4 a_bone_weight;
+
+mat4 skin_matrix() {
+  return u_bones[int(a_bone_index.x)] * a_bone_weight.x + u_bones[int(a_bone_index.y)] * a_bone_weight.y +
+         u_bones[int(a_bone_index.z)] * a_bone_weight.z + u_bones[int(a_bone_index.w)] * a_bone_weight.w;
+}
 
 // The object-space axis along the face's u; v runs along n x u, so that u x v is the outward normal.
 vec3 box_tangent(vec3 n) {
@@ -26,17 +37,24 @@ vec3 box_bitangent(vec3 n) {
 }
 
 void main() {
-  vec4 eye = gl_ModelViewMatrix * gl_Vertex;
+  vec4 vertex = gl_Vertex;
+  vec3 normal = gl_Normal;
+  if (u_skinned > 0.5) {
+    mat4 skin = skin_matrix();
+    vertex = skin * gl_Vertex;
+    normal = mat3(skin) * gl_Normal;
+  }
+  vec4 eye = gl_ModelViewMatrix * vertex;
   v_world_pos = (u_view_inverse * eye).xyz;
-  v_world_normal = normalize(mat3(u_view_inverse) * (gl_NormalMatrix * gl_Normal));
+  v_world_normal = normalize(mat3(u_view_inverse) * (gl_NormalMatrix * normal));
   v_uv = gl_MultiTexCoord0.xy;
   v_world_tangent = vec3(0.0);
   if (_UVMetres > 0.5) {
     mat4 model = u_view_inverse * gl_ModelViewMatrix;
     vec3 size = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
-    vec3 p = gl_Vertex.xyz * size;
-    vec3 t = box_tangent(gl_Normal);
-    v_uv = vec2(dot(p, t), dot(p, box_bitangent(gl_Normal)));
+    vec3 p = vertex.xyz * size;
+    vec3 t = box_tangent(normal);
+    v_uv = vec2(dot(p, t), dot(p, box_bitangent(normal)));
     v_world_tangent = normalize(mat3(model) * t);
   }
   v_eye_pos = eye.xyz;

@@ -82,6 +82,11 @@ class PhysicsWorld : public Service {
   // Applies moved objects and new or changed colliders now; steps and casts call it themselves.
   void sync();
 
+  // The world-space surfaces of the solid colliders on layers of `mask` that have not moved since they
+  // joined: meshes and terrains as their triangles (terrains facing up), boxes, spheres and capsules as
+  // their boxes. Triangles wind as the engine's meshes do, so their normals are cross(b - a, c - a).
+  void static_triangles(std::uint32_t mask, std::vector<Vec3>& vertices, std::vector<int>& indices);
+
   // The engine's own parts: colliders and controllers join and leave through these.
   void attach(BodyComponent& component);
   void detach(BodyComponent& component);

@@ -5,6 +5,7 @@
 #include "engine/render/osg_renderer.hpp"
 #include "engine/render/osg_shaders.hpp"
 #include "engine/render/render_model.hpp"
+#include "engine/render/skinned.hpp"
 #include "engine/scene/value.hpp"
 
 #include <osg/Camera>
@@ -71,6 +72,7 @@ struct RendererEntry {
   bool receive_shadows = true;
   bool block_applied = false;
   std::int64_t seen = 0;
+  osg::ref_ptr<osg::Uniform> bones;  // skinned renderers: their bone matrices, on their own geometry
 };
 
 // One particle system's quads, rewritten in place each frame from the model's live particles.
@@ -132,6 +134,9 @@ struct OsgRenderer::Impl {
   void ensure_shadow_camera();
   void sync_renderers(World& world);
   void sync_block(World& world, const MeshRenderer& r, RendererEntry& e);
+  osg::Uniform* skin_uniforms(World& world, const SkinnedMeshRenderer& r, const Mesh& mesh, osg::Geometry& g);
+  void pose_bones(const SkinnedMeshRenderer& r, osg::Uniform& bones);
+  std::vector<Mat4> bone_scratch;  // reused every frame
   void sync_guides(World& world);
   // Particles (osg_particles.cpp).
   void sync_particles(World& world);

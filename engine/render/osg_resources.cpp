@@ -40,6 +40,16 @@ osg::Geometry* build_geometry(const Mesh& mesh) {
     c->push_back(osg::Vec4(1, 1, 1, 1));
     g->setColorArray(c, osg::Array::BIND_OVERALL);
   }
+  if (mesh.skinned() && mesh.bone_weights.size() == mesh.vertices.size()) {
+    auto* index = new osg::Vec4Array;
+    auto* weight = new osg::Vec4Array;
+    for (const BoneWeight& b : mesh.bone_weights) {
+      index->push_back(osg::Vec4(b.bone_index[0], b.bone_index[1], b.bone_index[2], b.bone_index[3]));
+      weight->push_back(osg::Vec4(b.weight[0], b.weight[1], b.weight[2], b.weight[3]));
+    }
+    g->setVertexAttribArray(skin_index_attribute, index, osg::Array::BIND_PER_VERTEX);
+    g->setVertexAttribArray(skin_weight_attribute, weight, osg::Array::BIND_PER_VERTEX);
+  }
   auto* e = new osg::DrawElementsUInt(GL_TRIANGLES, mesh.triangles.begin(), mesh.triangles.end());
   g->addPrimitiveSet(e);
   return g;

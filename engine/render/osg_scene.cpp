@@ -10,6 +10,7 @@
 #include <osg/PolygonOffset>
 
 #include <cmath>
+#include <cstring>
 
 namespace engine {
 namespace {
@@ -163,9 +164,16 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
     const SceneObject& o = r->game_object();
     const Mesh* mesh = r->resolved_mesh();
     const bool own_changed = r->own_mesh ? !same_object(e.own_mesh, r->own_mesh) : !e.own_mesh.expired();
+    auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r);
     if (mesh != e.mesh || own_changed) {
       e.geode->removeDrawables(0, e.geode->getNumDrawables());
-      if (mesh) e.geode->addDrawable(geometry(*mesh, mesh != r->own_mesh.get()));
+      e.bones = nullptr;
+      if (mesh) {
+        const bool skin = skinned && mesh->skinned();
+        osg::Geometry* g = geometry(*mesh, mesh != r->own_mesh.get() && !skin);
+        if (skin) e.bones = skin_uniforms(world, *skinned, *mesh, *g);
+        e.geode->addDrawable(g);
+      }
       e.mesh = mesh;
       e.own_mesh = r->own_mesh;
       flush_frames = 2;
@@ -174,6 +182,7 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
       e.node->setMatrix(osg_frame::to_osg(o.local_to_world()));
       e.transform_version = o.transform_version();
     }
+    if (e.bones) pose_bones(*skinned, *e.bones);
     e.node->setNodeMask(mesh ? 1u << o.layer() : 0u);
     if (r->cast_shadows != e.in_casters) {
       if (r->cast_shadows) {
@@ -203,6 +212,34 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
     } else {
       ++it;
     }
+  }
+}
+
+// The skinning state on a skinned renderer's own geometry; none (drawn as bound) when the mesh has more
+// bones than the shaders hold.
+osg::Uniform* OsgRenderer::Impl::skin_uniforms(World& world, const SkinnedMeshRenderer& r, const Mesh& mesh,
+                                               osg::Geometry& g) {
+  if (mesh.bind_poses.size() > max_skin_bones) {
+    world.log.linef("skinned mesh \"{}\" on \"{}\" has {} bones, more than the {} drawn: shown as bound", mesh.name,
+                    r.game_object().path(), mesh.bind_poses.size(), max_skin_bones);
+    return nullptr;
+  }
+  auto* bones = new osg::Uniform(osg::Uniform::FLOAT_MAT4, "u_bones", max_skin_bones);
+  for (unsigned i = 0; i < max_skin_bones; ++i) bones->setElement(i, osg::Matrixf());
+  osg::StateSet* s = g.getOrCreateStateSet();
+  s->addUniform(new osg::Uniform("u_skinned", 1.0f));
+  s->addUniform(bones);
+  return bones;
+}
+
+// Vertices are uploaded in the engine's object space, as the bone matrices are: glm's column-major
+// storage is what the shader reads from an osg matrix.
+void OsgRenderer::Impl::pose_bones(const SkinnedMeshRenderer& r, osg::Uniform& bones) {
+  r.bone_matrices(bone_scratch);
+  for (std::size_t i = 0; i < bone_scratch.size(); ++i) {
+    osg::Matrixf m;
+    std::memcpy(m.ptr(), &bone_scratch[i][0][0], sizeof(float) * 16);
+    bones.setElement(static_cast<unsigned>(i), m);
   }
 }
 

@@ -21,6 +21,21 @@ void main() { gl_Position = ftransform(); }
 const char* const fragment_fallback = R"(#version 120
 void main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }
 )";
+// Casters follow their bones too, so a walking toon's shadow walks with it.
+const char* const vertex_caster = R"(#version 120
+uniform float u_skinned;
+uniform mat4 u_bones[64];
+attribute vec4 a_bone_index;
+attribute vec4 a_bone_weight;
+void main() {
+  vec4 v = gl_Vertex;
+  if (u_skinned > 0.5) {
+    v = (u_bones[int(a_bone_index.x)] * a_bone_weight.x + u_bones[int(a_bone_index.y)] * a_bone_weight.y +
+         u_bones[int(a_bone_index.z)] * a_bone_weight.z + u_bones[int(a_bone_index.w)] * a_bone_weight.w) * v;
+  }
+  gl_Position = gl_ModelViewProjectionMatrix * v;
+}
+)";
 const char* const fragment_caster = R"(#version 120
 void main() { gl_FragColor = vec4(1.0); }
 )";
@@ -30,6 +45,8 @@ osg::Program* make_program(const std::string& name, const std::string& vertex, c
   p->setName(name);
   p->addShader(new osg::Shader(osg::Shader::VERTEX, vertex));
   p->addShader(new osg::Shader(osg::Shader::FRAGMENT, fragment));
+  p->addBindAttribLocation("a_bone_index", skin_index_attribute);
+  p->addBindAttribLocation("a_bone_weight", skin_weight_attribute);
   return p;
 }
 
@@ -94,7 +111,7 @@ osg::Program* ShaderLibrary::fallback() {
 }
 
 osg::Program* ShaderLibrary::shadow_caster() {
-  if (!caster_) caster_ = make_program("shadow_caster", vertex_plain, fragment_caster);
+  if (!caster_) caster_ = make_program("shadow_caster", vertex_caster, fragment_caster);
   return caster_.get();
 }
 

@@ -14,6 +14,11 @@ class World;
 // Texture units are fixed per property name, the same for every shader; the shadow map takes the unit after the
 // last property's.
 inline constexpr int shadow_map_unit = 8;
+// Skinned vertices carry their bone indices and weights in these attributes; the surface shaders hold
+// this many bone matrices.
+inline constexpr unsigned skin_index_attribute = 6;
+inline constexpr unsigned skin_weight_attribute = 7;
+inline constexpr unsigned max_skin_bones = 64;
 // -1 for a texture property no shader samples.
 int texture_unit(const std::string& property);
 const char* const* texture_properties();  // null-terminated list, in unit order

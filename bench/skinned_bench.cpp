@@ -1,0 +1,125 @@
+// 100 walking toons of 40 bones each: a headless frame with the bone matrices the renderer uploads
+// computed for every skinned renderer, against the same frame without them (the animation alone), and
+// offscreen frames with the skinning drawn on the GPU.
+#include "engine/anim/animation.hpp"
+#include "engine/assets/assets.hpp"
+#include "engine/assets/primitives.hpp"
+#include "engine/render/skinned.hpp"
+#include "engine/scene/world.hpp"
+#include "engine/services.hpp"
+#include "town/register.hpp"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using engine::Vec3;
+
+constexpr int toon_count = 100;
+constexpr int bone_count = 40;
+
+std::shared_ptr<const engine::AnimationClip> sway() {
+  auto clip = std::make_shared<engine::AnimationClip>();
+  clip->name = "walk";
+  clip->length = 1.0f;
+  clip->loop = true;
+  std::string path;
+  for (int b = 0; b < bone_count; ++b) {
+    path += (b ? "/b" : "b") + std::to_string(b);
+    clip->curves.push_back({path, {}, {{0.0f, engine::euler(0, 0, 0)}, {0.5f, engine::euler(4, 0, 2)}, {1.0f, engine::euler(0, 0, 0)}}, {}});
+  }
+  return clip;
+}
+
+// A chain of 40 bones with a box around each, skinned to it.
+void toon(engine::World& world, Vec3 at, const std::shared_ptr<const engine::AnimationClip>& clip,
+          const std::shared_ptr<engine::Mesh>& mesh) {
+  engine::SceneObject& root = world.create_object("toon");
+  root.set_position(at);
+  engine::SceneObject* parent = &root;
+  std::vector<engine::ObjectRef> bones;
+  for (int b = 0; b < bone_count; ++b) {
+    parent = &world.create_object("b" + std::to_string(b), parent);
+    parent->set_local_position({0, 0.05f, 0});
+    bones.push_back(parent->ref());
+  }
+  auto& r = world.create_object("skin", &root).add_component<engine::SkinnedMeshRenderer>();
+  r.own_mesh = mesh;
+  r.bones = bones;
+  r.material = std::make_shared<engine::Material>("standard");
+  auto& a = root.add_component<engine::Animation>();
+  a.clip = {"walk", clip};
+}
+
+std::shared_ptr<engine::Mesh> skin_mesh() {
+  auto m = std::make_shared<engine::Mesh>();
+  for (int b = 0; b < bone_count; ++b) {
+    engine::Mesh cube = engine::make_cube(0.1f);
+    const auto base = static_cast<std::uint32_t>(m->vertices.size());
+    for (std::size_t i = 0; i < cube.vertices.size(); ++i) {
+      m->vertices.push_back(cube.vertices[i] + Vec3(0, 0.05f * float(b + 1), 0));
+      m->normals.push_back(cube.normals[i]);
+      m->bone_weights.push_back({{b, 0, 0, 0}, {1, 0, 0, 0}});
+    }
+    for (std::uint32_t t : cube.triangles) m->triangles.push_back(base + t);
+    m->bind_poses.push_back(glm::translate(engine::Mat4(1.0f), Vec3(0, -0.05f * float(b + 1), 0)));
+  }
+  m->recalculate_bounds();
+  return m;
+}
+
+bool open(engine::World& world, engine::Picture picture) {
+  town::register_all_types();
+  world.log.set_stderr(false);
+  world.singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
+  engine::ServiceOptions o;
+  o.picture = picture;
+  o.width = 640;
+  o.height = 360;
+  if (!engine::install_services(world, o).picture && picture != engine::Picture::none) return false;
+  engine::SceneObject& eye = world.create_object("eye");
+  eye.set_position({0, 2, -14});
+  eye.add_component<engine::Camera>();
+  const auto clip = sway();
+  const auto mesh = skin_mesh();
+  for (int i = 0; i < toon_count; ++i) toon(world, {float(i % 10) - 4.5f, 0, float(i / 10)}, clip, mesh);
+  for (int i = 0; i < 3; ++i) world.frame(1.0f / 60.0f);
+  return true;
+}
+
+void headless_frames(benchmark::State& state, bool skinning) {
+  engine::World world;
+  open(world, engine::Picture::none);
+  std::vector<engine::SkinnedMeshRenderer*> renderers;
+  world.for_each_object([&](engine::SceneObject& o) {
+    if (auto* r = o.get_component<engine::SkinnedMeshRenderer>()) renderers.push_back(r);
+  });
+  std::vector<engine::Mat4> matrices;
+  for (auto _ : state) {
+    world.frame(1.0f / 60.0f);
+    if (!skinning) continue;
+    for (const engine::SkinnedMeshRenderer* r : renderers) {
+      r->bone_matrices(matrices);
+      benchmark::DoNotOptimize(matrices.data());
+    }
+  }
+}
+
+void BM_SkinnedToons100(benchmark::State& state) { headless_frames(state, true); }
+BENCHMARK(BM_SkinnedToons100)->Unit(benchmark::kMillisecond);
+
+void BM_AnimatedToons100WithoutSkinning(benchmark::State& state) { headless_frames(state, false); }
+BENCHMARK(BM_AnimatedToons100WithoutSkinning)->Unit(benchmark::kMillisecond);
+
+void BM_SkinnedToons100Offscreen(benchmark::State& state) {
+  engine::World world;
+  if (!open(world, engine::Picture::offscreen)) return state.SkipWithError("no GL context");
+  for (auto _ : state) world.frame(1.0f / 60.0f);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SkinnedToons100Offscreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace

@@ -1,0 +1,266 @@
+// glTF 2.0 in through Assimp, into the engine's left-handed frame.
+#include "engine/assets/assets.hpp"
+#include "engine/assets/gltf.hpp"
+
+#include <assimp/Importer.hpp>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+
+namespace engine {
+
+namespace {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+Vec3 mirror(const aiVector3D& v) { return {-v.x, v.y, v.z}; }
+Quat mirror(const aiQuaternion& q) { return {q.w, q.x, -q.y, -q.z}; }
+Mat4 mirror(const aiMatrix4x4& a) {
+  Mat4 m;
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) m[c][r] = a[r][c];
+  }
+  const Mat4 s = glm::scale(Mat4(1.0f), Vec3(-1.0f, 1.0f, 1.0f));
+  return s * m * s;
+}
+
+// The JSON part of a .gltf text or a .glb container, or empty.
+std::string json_part(const std::string& bytes) {
+  if (bytes.size() < 20 || std::memcmp(bytes.data(), "glTF", 4) != 0) return bytes;
+  std::uint32_t length = 0, type = 0;
+  std::memcpy(&length, bytes.data() + 12, 4);
+  std::memcpy(&type, bytes.data() + 16, 4);
+  if (type != 0x4E4F534Au || length > bytes.size() - 20) return {};
+  return bytes.substr(20, length);
+}
+
+// Why a buffer or image name of the file would read outside its folder, or empty.
+std::string outside_reference(const Json& doc, const fs::path& folder) {
+  for (const char* list : {"buffers", "images"}) {
+    if (!doc.contains(list) || !doc[list].is_array()) continue;
+    for (const Json& item : doc[list]) {
+      if (!item.is_object() || !item.contains("uri") || !item["uri"].is_string()) continue;
+      const std::string uri = item["uri"].get<std::string>();
+      if (uri.rfind("data:", 0) == 0) continue;
+      const fs::path p(uri);
+      const bool plain = !p.is_absolute() && uri.find(':') == std::string::npos && uri.find('\\') == std::string::npos &&
+                         uri.find('%') == std::string::npos &&
+                         std::none_of(p.begin(), p.end(), [](const fs::path& part) { return part == ".."; });
+      if (!plain) return fmt::format("{} names \"{}\" outside its folder", list, uri);
+      std::error_code ec;
+      const fs::path real = fs::weakly_canonical(folder / p, ec);
+      const fs::path base = fs::weakly_canonical(folder, ec);
+      const auto rel = real.lexically_relative(base);
+      if (ec || rel.empty() || *rel.begin() == "..") return fmt::format("{} names \"{}\" outside its folder", list, uri);
+    }
+  }
+  return {};
+}
+
+// How many top nodes the file's scene has: Assimp gathers several under a root of its own.
+std::size_t top_node_count(const Json& doc) {
+  const std::size_t scene = doc.contains("scene") && doc["scene"].is_number_unsigned() ? doc["scene"].get<std::size_t>() : 0;
+  if (!doc.contains("scenes") || !doc["scenes"].is_array() || scene >= doc["scenes"].size()) return 0;
+  const Json& s = doc["scenes"][scene];
+  return s.is_object() && s.contains("nodes") && s["nodes"].is_array() ? s["nodes"].size() : 0;
+}
+
+class Converter {
+ public:
+  Converter(const aiScene& scene, std::vector<std::string>& skipped) : scene_(scene), skipped_(skipped) {}
+
+  SkinnedModel run(bool skip_root) {
+    if (skip_root) {
+      for (unsigned i = 0; i < scene_.mRootNode->mNumChildren; ++i) add_node(*scene_.mRootNode->mChildren[i], -1);
+    } else {
+      add_node(*scene_.mRootNode, -1);
+    }
+    for (const auto& [node, index] : pending_meshes_) add_mesh(*scene_.mMeshes[index], node);
+    for (unsigned a = 0; a < scene_.mNumAnimations; ++a) add_clip(*scene_.mAnimations[a], a);
+    return std::move(model_);
+  }
+
+ private:
+  void add_node(const aiNode& n, int parent) {
+    ModelNode node;
+    node.name = n.mName.C_Str();
+    node.parent = parent;
+    aiVector3D s, p;
+    aiQuaternion r;
+    n.mTransformation.Decompose(s, r, p);
+    node.position = mirror(p);
+    node.rotation = glm::normalize(mirror(r));
+    node.scale = {s.x, s.y, s.z};
+    const int index = static_cast<int>(model_.nodes.size());
+    by_name_.emplace(node.name, index);
+    model_.nodes.push_back(std::move(node));
+    for (unsigned m = 0; m < n.mNumMeshes; ++m) {
+      if (n.mMeshes[m] < scene_.mNumMeshes) pending_meshes_.emplace_back(index, n.mMeshes[m]);
+    }
+    for (unsigned c = 0; c < n.mNumChildren; ++c) add_node(*n.mChildren[c], index);
+  }
+
+  void add_mesh(const aiMesh& a, int node) {
+    ModelMesh mm;
+    mm.node = node;
+    Mesh& m = mm.mesh;
+    m.name = a.mName.C_Str();
+    read_vertices(a, m);
+    if (std::string why = read_skin(a, mm); !why.empty()) {
+      skipped_.push_back(fmt::format("mesh \"{}\" on node \"{}\" left out: {}", m.name, model_.node_path(node), why));
+      return;
+    }
+    read_morphs(a, m);
+    m.recalculate_bounds();
+    model_.meshes.push_back(std::move(mm));
+  }
+
+  static void read_vertices(const aiMesh& a, Mesh& m) {
+    for (unsigned i = 0; i < a.mNumVertices; ++i) m.vertices.push_back(mirror(a.mVertices[i]));
+    if (a.HasNormals()) {
+      for (unsigned i = 0; i < a.mNumVertices; ++i) m.normals.push_back(mirror(a.mNormals[i]));
+    }
+    if (a.HasTangentsAndBitangents() && a.HasNormals()) {
+      for (unsigned i = 0; i < a.mNumVertices; ++i) {
+        const Vec3 t = mirror(a.mTangents[i]), b = mirror(a.mBitangents[i]);
+        const float w = glm::dot(glm::cross(m.normals[i], t), b) < 0.0f ? -1.0f : 1.0f;
+        m.tangents.push_back(Vec4(t, w));
+      }
+    }
+    if (a.HasTextureCoords(0)) {
+      for (unsigned i = 0; i < a.mNumVertices; ++i) m.uv.push_back({a.mTextureCoords[0][i].x, a.mTextureCoords[0][i].y});
+    }
+    if (a.HasVertexColors(0)) {
+      for (unsigned i = 0; i < a.mNumVertices; ++i) {
+        const aiColor4D& c = a.mColors[0][i];
+        m.colors.push_back({c.r, c.g, c.b, c.a});
+      }
+    }
+    for (unsigned f = 0; f < a.mNumFaces; ++f) {
+      const aiFace& face = a.mFaces[f];
+      if (face.mNumIndices != 3) continue;
+      for (int k = 0; k < 3; ++k) m.triangles.push_back(face.mIndices[k]);
+    }
+  }
+
+  // The four strongest influences of each vertex, or why the skin cannot be drawn.
+  std::string read_skin(const aiMesh& a, ModelMesh& mm) {
+    if (!a.HasBones()) return {};
+    const unsigned n = a.mNumVertices;
+    std::vector<std::vector<std::pair<float, int>>> influences(n);
+    for (unsigned b = 0; b < a.mNumBones; ++b) {
+      const aiBone& bone = *a.mBones[b];
+      auto it = by_name_.find(bone.mName.C_Str());
+      if (it == by_name_.end()) return fmt::format("bone \"{}\" is no node of the model", bone.mName.C_Str());
+      mm.bones.push_back(it->second);
+      mm.mesh.bind_poses.push_back(mirror(bone.mOffsetMatrix));
+      for (unsigned w = 0; w < bone.mNumWeights; ++w) {
+        const aiVertexWeight& vw = bone.mWeights[w];
+        if (vw.mVertexId >= n) return fmt::format("bone \"{}\" weighs vertex {} of {}", bone.mName.C_Str(), vw.mVertexId, n);
+        if (vw.mWeight != 0.0f) influences[vw.mVertexId].emplace_back(vw.mWeight, static_cast<int>(b));
+      }
+    }
+    mm.mesh.bone_weights.resize(n);
+    for (unsigned v = 0; v < n; ++v) {
+      auto& list = influences[v];
+      float sum = 0.0f;
+      for (const auto& [w, b] : list) sum += w;
+      if (!(std::fabs(sum - 1.0f) <= 0.01f)) {
+        return fmt::format("the weights of vertex {} sum to {}, not one (or name a bone beyond the skeleton)", v, sum);
+      }
+      std::sort(list.begin(), list.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+      list.resize(std::min<std::size_t>(list.size(), 4));
+      float kept = 0.0f;
+      for (const auto& [w, b] : list) kept += w;
+      BoneWeight& bw = mm.mesh.bone_weights[v];
+      for (std::size_t k = 0; k < list.size(); ++k) {
+        bw.bone_index[k] = list[k].second;
+        bw.weight[k] = list[k].first / kept;
+      }
+    }
+    return {};
+  }
+
+  static void read_morphs(const aiMesh& a, Mesh& m) {
+    for (unsigned k = 0; k < a.mNumAnimMeshes; ++k) {
+      const aiAnimMesh& t = *a.mAnimMeshes[k];
+      if (t.mNumVertices != a.mNumVertices || !t.mVertices) continue;
+      std::vector<Vec3> dv, dn;
+      for (unsigned i = 0; i < a.mNumVertices; ++i) dv.push_back(mirror(t.mVertices[i] - a.mVertices[i]));
+      if (t.mNormals && a.HasNormals()) {
+        for (unsigned i = 0; i < a.mNumVertices; ++i) dn.push_back(mirror(t.mNormals[i] - a.mNormals[i]));
+      }
+      const std::string name = t.mName.length ? t.mName.C_Str() : fmt::format("shape{}", k);
+      m.add_blend_shape_frame(name, 1.0f, std::move(dv), std::move(dn), {});
+    }
+  }
+
+  void add_clip(const aiAnimation& a, unsigned index) {
+    AnimationClip clip;
+    clip.name = a.mName.length ? a.mName.C_Str() : fmt::format("clip{}", index);
+    const double tps = a.mTicksPerSecond > 0.0 ? a.mTicksPerSecond : 25.0;
+    clip.length = static_cast<float>(a.mDuration / tps);
+    clip.loop = true;
+    for (unsigned c = 0; c < a.mNumChannels; ++c) {
+      const aiNodeAnim& ch = *a.mChannels[c];
+      auto it = by_name_.find(ch.mNodeName.C_Str());
+      if (it == by_name_.end()) continue;
+      TransformCurve curve;
+      curve.path = model_.node_path(it->second);
+      for (unsigned k = 0; k < ch.mNumPositionKeys; ++k) {
+        curve.position.push_back({static_cast<float>(ch.mPositionKeys[k].mTime / tps), mirror(ch.mPositionKeys[k].mValue)});
+      }
+      for (unsigned k = 0; k < ch.mNumRotationKeys; ++k) {
+        curve.rotation.push_back(
+            {static_cast<float>(ch.mRotationKeys[k].mTime / tps), glm::normalize(mirror(ch.mRotationKeys[k].mValue))});
+      }
+      for (unsigned k = 0; k < ch.mNumScalingKeys; ++k) {
+        const aiVector3D& s = ch.mScalingKeys[k].mValue;
+        curve.scale.push_back({static_cast<float>(ch.mScalingKeys[k].mTime / tps), Vec3(s.x, s.y, s.z)});
+      }
+      clip.curves.push_back(std::move(curve));
+    }
+    model_.clips.push_back(std::move(clip));
+  }
+
+  const aiScene& scene_;
+  std::vector<std::string>& skipped_;
+  SkinnedModel model_;
+  std::map<std::string, int> by_name_;
+  std::vector<std::pair<int, unsigned>> pending_meshes_;
+};
+
+}  // namespace
+
+std::optional<SkinnedModel> import_gltf(const fs::path& file, std::string& error, std::vector<std::string>& skipped) {
+  std::string bytes;
+  if (auto why = read_whole_file(file, max_asset_file_bytes, bytes)) {
+    error = *why;
+    return std::nullopt;
+  }
+  const Json doc = Json::parse(json_part(bytes), nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    error = "not glTF: its JSON does not parse";
+    return std::nullopt;
+  }
+  if (std::string why = outside_reference(doc, file.parent_path()); !why.empty()) {
+    error = why;
+    return std::nullopt;
+  }
+  Assimp::Importer importer;
+  const aiScene* scene = importer.ReadFile(file.string(), aiProcess_Triangulate | aiProcess_ValidateDataStructure);
+  if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
+    error = fmt::format("not readable as glTF: {}", importer.GetErrorString());
+    return std::nullopt;
+  }
+  return Converter(*scene, skipped).run(top_node_count(doc) != 1);
+}
+
+}  // namespace engine

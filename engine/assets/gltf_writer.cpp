@@ -1,0 +1,230 @@
+// glTF 2.0 out: one JSON text with its buffer embedded as base64, in glTF's right-handed frame.
+#include "engine/assets/gltf.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// glTF looks down -z in a right-handed frame: mirroring x turns one frame into the other.
+Vec3 mirror(Vec3 v) { return {-v.x, v.y, v.z}; }
+Quat mirror(const Quat& q) { return {q.w, q.x, -q.y, -q.z}; }
+Mat4 mirror(const Mat4& m) {
+  const Mat4 s = glm::scale(Mat4(1.0f), Vec3(-1.0f, 1.0f, 1.0f));
+  return s * m * s;
+}
+
+std::string base64(const std::string& bytes) {
+  static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t n = static_cast<std::uint8_t>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) n |= static_cast<std::uint8_t>(bytes[i + 2]);
+    out += digits[(n >> 18) & 63];
+    out += digits[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+  }
+  return out;
+}
+
+constexpr int gl_float = 5126, gl_unsigned_short = 5123, gl_unsigned_int = 5125;
+
+class Writer {
+ public:
+  Json doc = {{"asset", {{"version", "2.0"}, {"generator", "town content generator"}}}};
+
+  // Appends the values as one buffer view and accessor; returns the accessor's index.
+  template <class T>
+  int accessor(const std::vector<T>& values, int component, const char* type, int components, bool bounds = false) {
+    while (buffer_.size() % 4) buffer_ += '\0';
+    const std::size_t offset = buffer_.size(), size = values.size() * sizeof(T);
+    buffer_.resize(offset + size);
+    if (size) std::memcpy(buffer_.data() + offset, values.data(), size);
+    doc["bufferViews"].push_back({{"buffer", 0}, {"byteOffset", offset}, {"byteLength", size}});
+    Json a = {{"bufferView", doc["bufferViews"].size() - 1},
+              {"componentType", component},
+              {"count", values.size()},
+              {"type", type}};
+    if (bounds && !values.empty()) add_bounds(a, values, components);
+    doc["accessors"].push_back(a);
+    return static_cast<int>(doc["accessors"].size()) - 1;
+  }
+
+  std::string finish() {
+    doc["buffers"] = Json::array(
+        {{{"byteLength", buffer_.size()}, {"uri", "data:application/octet-stream;base64," + base64(buffer_)}}});
+    return doc.dump();
+  }
+
+ private:
+  template <class T>
+  static void add_bounds(Json& a, const std::vector<T>& values, int components) {
+    std::vector<float> lo(components, 3.4e38f), hi(components, -3.4e38f);
+    for (const T& v : values) {
+      const float* f = reinterpret_cast<const float*>(&v);
+      for (int c = 0; c < components; ++c) lo[c] = std::min(lo[c], f[c]), hi[c] = std::max(hi[c], f[c]);
+    }
+    a["min"] = lo;
+    a["max"] = hi;
+  }
+  std::string buffer_;
+};
+
+std::vector<Vec3> mirrored(const std::vector<Vec3>& v) {
+  std::vector<Vec3> out;
+  out.reserve(v.size());
+  for (const Vec3& p : v) out.push_back(mirror(p));
+  return out;
+}
+
+Json primitive(Writer& w, const Mesh& m) {
+  Json attributes = {{"POSITION", w.accessor(mirrored(m.vertices), gl_float, "VEC3", 3, true)}};
+  if (!m.normals.empty()) attributes["NORMAL"] = w.accessor(mirrored(m.normals), gl_float, "VEC3", 3);
+  if (!m.uv.empty()) {
+    // glTF's texture origin is the top left corner.
+    std::vector<Vec2> uv;
+    for (const Vec2& t : m.uv) uv.push_back({t.x, 1.0f - t.y});
+    attributes["TEXCOORD_0"] = w.accessor(uv, gl_float, "VEC2", 2);
+  }
+  if (!m.colors.empty()) attributes["COLOR_0"] = w.accessor(m.colors, gl_float, "VEC4", 4);
+  if (m.skinned()) {
+    std::vector<std::array<std::uint16_t, 4>> joints;
+    std::vector<Vec4> weights;
+    for (const BoneWeight& b : m.bone_weights) {
+      joints.push_back({});
+      for (int k = 0; k < 4; ++k) joints.back()[k] = static_cast<std::uint16_t>(b.bone_index[k]);
+      weights.push_back({b.weight[0], b.weight[1], b.weight[2], b.weight[3]});
+    }
+    attributes["JOINTS_0"] = w.accessor(joints, gl_unsigned_short, "VEC4", 4);
+    attributes["WEIGHTS_0"] = w.accessor(weights, gl_float, "VEC4", 4);
+  }
+  Json p = {{"attributes", attributes}, {"indices", w.accessor(m.triangles, gl_unsigned_int, "SCALAR", 1)}};
+  for (const BlendShape& s : m.blend_shapes) {
+    if (s.frames.empty()) continue;
+    const BlendShapeFrame& f = s.frames.back();
+    Json t = {{"POSITION", w.accessor(mirrored(f.delta_vertices), gl_float, "VEC3", 3, true)}};
+    if (!f.delta_normals.empty()) t["NORMAL"] = w.accessor(mirrored(f.delta_normals), gl_float, "VEC3", 3);
+    p["targets"].push_back(t);
+  }
+  return p;
+}
+
+Json mesh_json(Writer& w, const Mesh& m) {
+  Json j = {{"name", m.name}, {"primitives", Json::array({primitive(w, m)})}};
+  Json names = Json::array();
+  for (const BlendShape& s : m.blend_shapes) {
+    if (!s.frames.empty()) names.push_back(s.name);
+  }
+  if (!names.empty()) {
+    j["extras"] = {{"targetNames", names}};
+    j["weights"] = std::vector<float>(names.size(), 0.0f);
+  }
+  return j;
+}
+
+void write_nodes(Writer& w, const SkinnedModel& model) {
+  Json& nodes = w.doc["nodes"] = Json::array();
+  Json roots = Json::array();
+  for (std::size_t i = 0; i < model.nodes.size(); ++i) {
+    const ModelNode& n = model.nodes[i];
+    const Quat r = mirror(n.rotation);
+    nodes.push_back({{"name", n.name},
+                     {"translation", {-n.position.x, n.position.y, n.position.z}},
+                     {"rotation", {r.x, r.y, r.z, r.w}},
+                     {"scale", {n.scale.x, n.scale.y, n.scale.z}}});
+    if (n.parent >= 0) {
+      nodes[n.parent]["children"].push_back(i);
+    } else {
+      roots.push_back(i);
+    }
+  }
+  w.doc["scene"] = 0;
+  w.doc["scenes"] = Json::array({{{"nodes", roots}}});
+}
+
+// A node carries one mesh: a second mesh of the same node rides on a child node of its own.
+int mesh_node(Writer& w, int node, const std::string& mesh_name) {
+  Json& nodes = w.doc["nodes"];
+  if (!nodes[node].contains("mesh")) return node;
+  nodes.push_back({{"name", nodes[node]["name"].get<std::string>() + "_" + mesh_name}});
+  const int child = static_cast<int>(nodes.size()) - 1;
+  nodes[node]["children"].push_back(child);
+  return child;
+}
+
+void write_meshes(Writer& w, const SkinnedModel& model) {
+  for (const ModelMesh& mm : model.meshes) {
+    if (mm.node < 0 || mm.node >= static_cast<int>(model.nodes.size())) continue;
+    w.doc["meshes"].push_back(mesh_json(w, mm.mesh));
+    const int node = mesh_node(w, mm.node, mm.mesh.name);
+    w.doc["nodes"][node]["mesh"] = w.doc["meshes"].size() - 1;
+    if (mm.bones.empty()) continue;
+    std::vector<Mat4> inverse_binds;
+    for (const Mat4& m : mm.mesh.bind_poses) inverse_binds.push_back(mirror(m));
+    w.doc["skins"].push_back({{"joints", mm.bones}, {"inverseBindMatrices", w.accessor(inverse_binds, gl_float, "MAT4", 16)}});
+    w.doc["nodes"][node]["skin"] = w.doc["skins"].size() - 1;
+  }
+}
+
+template <class K, class F>
+void channel(Writer& w, Json& anim, int node, const char* path, const std::vector<K>& keys, F value) {
+  if (keys.empty()) return;
+  std::vector<float> times;
+  using V = decltype(value(keys.front()));
+  std::vector<V> values;
+  for (const K& k : keys) times.push_back(k.time), values.push_back(value(k));
+  const int input = w.accessor(times, gl_float, "SCALAR", 1, true);
+  const char* type = sizeof(V) == 16 ? "VEC4" : "VEC3";
+  const int output = w.accessor(values, gl_float, type, sizeof(V) / 4);
+  anim["samplers"].push_back({{"input", input}, {"output", output}, {"interpolation", "LINEAR"}});
+  anim["channels"].push_back({{"sampler", anim["samplers"].size() - 1}, {"target", {{"node", node}, {"path", path}}}});
+}
+
+void write_clips(Writer& w, const SkinnedModel& model) {
+  for (const AnimationClip& clip : model.clips) {
+    Json anim = {{"name", clip.name}, {"samplers", Json::array()}, {"channels", Json::array()}};
+    for (const TransformCurve& c : clip.curves) {
+      int node = -1;
+      for (std::size_t i = 0; i < model.nodes.size() && node < 0; ++i) {
+        if (model.node_path(static_cast<int>(i)) == c.path) node = static_cast<int>(i);
+      }
+      if (node < 0) continue;
+      channel(w, anim, node, "translation", c.position, [](const VecKey& k) { return mirror(k.value); });
+      channel(w, anim, node, "rotation", c.rotation, [](const QuatKey& k) {
+        const Quat q = mirror(k.value);
+        return Vec4(q.x, q.y, q.z, q.w);
+      });
+      channel(w, anim, node, "scale", c.scale, [](const VecKey& k) { return k.value; });
+    }
+    if (!anim["channels"].empty()) w.doc["animations"].push_back(anim);
+  }
+}
+
+}  // namespace
+
+std::string SkinnedModel::node_path(int node) const {
+  std::string path;
+  for (int n = node; n >= 0 && n < static_cast<int>(nodes.size()); n = nodes[n].parent) {
+    path = path.empty() ? nodes[n].name : nodes[n].name + "/" + path;
+    if (nodes[n].parent >= n) break;
+  }
+  return path;
+}
+
+std::string write_gltf(const SkinnedModel& model) {
+  Writer w;
+  write_nodes(w, model);
+  write_meshes(w, model);
+  write_clips(w, model);
+  return w.finish();
+}
+
+}  // namespace engine

@@ -1,0 +1,190 @@
+#include "engine/assets/gltf.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Mat4;
+using engine::Mesh;
+using engine::ModelMesh;
+using engine::SkinnedModel;
+using engine::Vec3;
+
+void expect_near(Vec3 a, Vec3 b, const char* what) {
+  EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
+  EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
+  EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
+}
+
+// A toon root, three bones in a chain and a body on the root, the body's four corners shared by bones.
+SkinnedModel small_toon() {
+  SkinnedModel m;
+  m.nodes = {{"toon", -1, Vec3(0.0f), engine::quat_identity(), Vec3(1.0f)},
+             {"hips", 0, {0.2f, 1.0f, 0.1f}, engine::euler(0, 30, 0), Vec3(1.0f)},
+             {"spine", 1, {0, 0.5f, 0}, engine::euler(10, 0, 0), Vec3(1.0f)},
+             {"neck", 2, {0, 0.4f, 0}, engine::quat_identity(), Vec3(1.0f, 2.0f, 1.0f)},
+             {"body", 0, Vec3(0.0f), engine::quat_identity(), Vec3(1.0f)}};
+  ModelMesh body;
+  body.node = 4;
+  body.bones = {1, 2, 3};
+  Mesh& mesh = body.mesh;
+  mesh.name = "body";
+  mesh.vertices = {{-0.3f, 1, 0}, {0.3f, 1, 0}, {-0.3f, 2, 0.1f}, {0.3f, 2, 0}};
+  mesh.normals.assign(4, Vec3(0, 0, -1));
+  mesh.uv = {{0, 0}, {1, 0}, {0, 1}, {1, 0.75f}};
+  mesh.triangles = {0, 2, 1, 1, 2, 3};
+  mesh.bone_weights.resize(4);
+  mesh.bone_weights[0] = {{0, 0, 0, 0}, {1, 0, 0, 0}};
+  mesh.bone_weights[1] = {{0, 1, 0, 0}, {0.75f, 0.25f, 0, 0}};
+  mesh.bone_weights[2] = {{1, 2, 0, 0}, {0.5f, 0.5f, 0, 0}};
+  mesh.bone_weights[3] = {{2, 1, 0, 0}, {0.6f, 0.4f, 0, 0}};
+  for (int b = 0; b < 3; ++b) {
+    mesh.bind_poses.push_back(glm::translate(Mat4(1.0f), Vec3(0.1f * float(b), -1.0f - 0.5f * float(b), 0.2f)));
+  }
+  mesh.add_blend_shape_frame("smile", 1.0f, {{0, 0.1f, 0}, {0, 0, 0}, {0.05f, 0, 0}, {0, 0, 0.2f}},
+                             std::vector<Vec3>(4, Vec3(0.0f)), {});
+  mesh.recalculate_bounds();
+  m.meshes.push_back(body);
+  engine::AnimationClip walk;
+  walk.name = "walk";
+  walk.length = 1.0f;
+  engine::TransformCurve c;
+  c.path = "toon/hips/spine";
+  c.rotation = {{0.0f, engine::euler(0, 0, 0)}, {0.5f, engine::euler(0, 20, 0)}, {1.0f, engine::euler(0, 0, 0)}};
+  c.position = {{0.0f, {0, 0.5f, 0}}, {1.0f, {0.1f, 0.5f, 0}}};
+  walk.curves.push_back(c);
+  m.clips.push_back(walk);
+  return m;
+}
+
+class GltfFiles : public ::testing::Test {
+ protected:
+  GltfFiles() : folder(fs::temp_directory_path() / ("town_gltf_" + std::to_string(::getpid()))) {
+    fs::create_directories(folder / "models");
+  }
+  ~GltfFiles() override { fs::remove_all(folder); }
+
+  fs::path write(const std::string& name, const std::string& text) {
+    const fs::path p = folder / "models" / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+
+  std::optional<SkinnedModel> read(const fs::path& p) {
+    error.clear();
+    skipped.clear();
+    return engine::import_gltf(p, error, skipped);
+  }
+
+  fs::path folder;
+  std::string error;
+  std::vector<std::string> skipped;
+};
+
+TEST_F(GltfFiles, ASkinnedToonComesBackAsItWasWritten) {
+  const SkinnedModel original = small_toon();
+  const auto model = read(write("toon.gltf", engine::write_gltf(original)));
+  ASSERT_TRUE(model) << error;
+  EXPECT_TRUE(skipped.empty());
+  ASSERT_EQ(model->nodes.size(), original.nodes.size());
+  for (std::size_t i = 0; i < original.nodes.size(); ++i) {
+    EXPECT_EQ(model->nodes[i].name, original.nodes[i].name);
+    EXPECT_EQ(model->nodes[i].parent, original.nodes[i].parent);
+    expect_near(model->nodes[i].position, original.nodes[i].position, "node position");
+    EXPECT_TRUE(engine::nearly_equal(model->nodes[i].rotation, original.nodes[i].rotation)) << i;
+    expect_near(model->nodes[i].scale, original.nodes[i].scale, "node scale");
+  }
+  ASSERT_EQ(model->meshes.size(), 1u);
+  const ModelMesh& mm = model->meshes[0];
+  EXPECT_EQ(mm.node, 4);
+  EXPECT_EQ(mm.bones, (std::vector<int>{1, 2, 3}));
+  const Mesh& m = mm.mesh;
+  const Mesh& o = original.meshes[0].mesh;
+  ASSERT_EQ(m.vertex_count(), 4u);
+  EXPECT_EQ(m.triangles, o.triangles);
+  for (std::size_t i = 0; i < 4; ++i) {
+    expect_near(m.vertices[i], o.vertices[i], "vertex");
+    expect_near(m.normals[i], o.normals[i], "normal");
+    EXPECT_NEAR(m.uv[i].y, o.uv[i].y, 1e-6f) << i;
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(m.bone_weights[i].bone_index[k], o.bone_weights[i].bone_index[k]) << i;
+      EXPECT_NEAR(m.bone_weights[i].weight[k], o.bone_weights[i].weight[k], 1e-6f) << i;
+    }
+  }
+  ASSERT_EQ(m.bind_poses.size(), 3u);
+  for (int b = 0; b < 3; ++b) expect_near(Vec3(m.bind_poses[b][3]), Vec3(o.bind_poses[b][3]), "bind pose");
+  ASSERT_EQ(m.blend_shapes.size(), 1u);
+  EXPECT_EQ(m.blend_shapes[0].name, "smile");
+  for (std::size_t i = 0; i < 4; ++i) {
+    expect_near(m.blend_shapes[0].frames.back().delta_vertices[i], o.blend_shapes[0].frames[0].delta_vertices[i],
+                "blend shape delta");
+  }
+  ASSERT_EQ(model->clips.size(), 1u);
+  const engine::AnimationClip& walk = model->clips[0];
+  EXPECT_EQ(walk.name, "walk");
+  EXPECT_NEAR(walk.length, 1.0f, 1e-4f);
+  ASSERT_EQ(walk.curves.size(), 1u);
+  EXPECT_EQ(walk.curves[0].path, "toon/hips/spine");
+  ASSERT_EQ(walk.curves[0].rotation.size(), 3u);
+  EXPECT_NEAR(walk.curves[0].rotation[1].time, 0.5f, 1e-4f);
+  EXPECT_TRUE(engine::nearly_equal(walk.curves[0].rotation[1].value, engine::euler(0, 20, 0)));
+  expect_near(walk.curves[0].position[1].value, {0.1f, 0.5f, 0}, "clip position");
+}
+
+TEST_F(GltfFiles, UnreadableFilesAreRefusedWithTheirReason) {
+  struct Case {
+    const char* name;
+    const char* text;  // nullptr: no file
+    const char* reason;
+  } cases[] = {
+      {"missing.gltf", nullptr, ""},
+      {"broken.gltf", "{\"asset\": {\"version\": \"2.0\"", "its JSON does not parse"},
+      {"empty.gltf", "{}", "not readable as glTF"},
+      {"escape.gltf",
+       R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":4,"uri":"../../secret.bin"}]})",
+       "buffers names \"../../secret.bin\" outside its folder"},
+      {"absolute.gltf", R"({"asset":{"version":"2.0"},"images":[{"uri":"/etc/passwd"}]})", "outside its folder"},
+  };
+  for (const Case& c : cases) {
+    const fs::path p = c.text ? write(c.name, c.text) : folder / "models" / c.name;
+    EXPECT_FALSE(read(p)) << c.name;
+    EXPECT_FALSE(error.empty()) << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+// A broken skin leaves out only its mesh: the rest of the model, a rigid hat here, still comes in.
+TEST_F(GltfFiles, AnUnusableSkinLeavesOutItsMeshOnly) {
+  struct Case {
+    const char* name;
+    engine::BoneWeight weight;
+    const char* reason;
+  } cases[] = {
+      {"light", {{0, 1, 0, 0}, {0.5f, 0.2f, 0, 0}}, "the weights of vertex 2 sum to 0.7"},
+      {"beyond", {{0, 7, 0, 0}, {0.5f, 0.5f, 0, 0}}, "vertex 2"},
+  };
+  for (const Case& c : cases) {
+    SkinnedModel m = small_toon();
+    m.meshes[0].mesh.bone_weights[2] = c.weight;
+    ModelMesh hat;
+    hat.node = 3;
+    hat.mesh.name = "hat";
+    hat.mesh.vertices = {{0, 2, 0}, {0.1f, 2, 0}, {0, 2.1f, 0}};
+    hat.mesh.triangles = {0, 1, 2};
+    m.meshes.push_back(hat);
+    const auto model = read(write(std::string(c.name) + ".gltf", engine::write_gltf(m)));
+    ASSERT_TRUE(model) << c.name << ": " << error;
+    ASSERT_EQ(model->meshes.size(), 1u) << c.name;
+    EXPECT_EQ(model->meshes[0].mesh.name, "hat");
+    ASSERT_EQ(skipped.size(), 1u) << c.name;
+    EXPECT_NE(skipped[0].find("mesh \"body\" on node \"toon/body\" left out"), std::string::npos) << skipped[0];
+    EXPECT_NE(skipped[0].find(c.reason), std::string::npos) << c.name << ": " << skipped[0];
+  }
+}
+
+}  // namespace

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace town {
+
+void register_toons_types();
+
+}  // namespace town

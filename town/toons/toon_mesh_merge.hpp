@@ -1,0 +1,38 @@
+#pragma once
+// Turning a toon made of many skinned parts into one skinned mesh, and welding coincident vertices.
+#include "engine/assets/mesh.hpp"
+#include "engine/render/skinned.hpp"
+#include "engine/scene/world.hpp"
+
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace town {
+
+// A part's place in a shared texture, as fractions of it.
+struct UvRect {
+  float x = 0.0f, y = 0.0f, width = 1.0f, height = 1.0f;
+};
+
+// Merges every shown skinned part of `toon` into the first and destroys the others' objects; the
+// keeper is renamed "MergedSMR". Returns the merged mesh, or none (with one log line) when the toon
+// has no shown skinned part or its parts are not skinned to one skeleton.
+std::shared_ptr<engine::Mesh> BakeToonMesh(engine::SceneObject& toon);
+
+// Concatenates `meshes` (entries may be none) into one mesh "toonMsh" on `skinnedMeshRenderer`, which
+// takes `material`, `bones` and no root bone. Every part must carry one bind pose per bone of `bones`
+// and bone indices inside it; otherwise one log line and the renderer stays as it was. With `uvs`
+// (one rectangle per mesh), each part's texture square is moved into its rectangle. Blend shapes meet
+// by name; a part without a shape gets zero deltas in it. `baseBone` is not read.
+void SkinnedMeshCombine(engine::SkinnedMeshRenderer& skinnedMeshRenderer, engine::ObjectRef baseBone,
+                        std::shared_ptr<engine::Material> material, const std::vector<engine::ObjectRef>& bones,
+                        std::span<const engine::Mesh* const> meshes, std::span<const UvRect> uvs = {});
+
+// Vertices closer than sqrt(0.001) in one bucket of a grid of `bucketStep` become one; the mesh keeps
+// only positions and triangles afterwards. `threshold` is not read: the closeness is fixed. Returns
+// false and leaves the mesh as it was when `bucketStep` is not a positive number, a position is not
+// finite, the grid would be finer than 2^31 buckets per axis, or a triangle names a missing vertex.
+bool WeldVerts(engine::Mesh& mesh, float threshold, float bucketStep);
+
+}  // namespace town
