@@ -1,12 +1,13 @@
-// Frame time of the demo harbour rendered offscreen at 1280 x 720: as it ships, and the cost of the
-// ocean's planar reflection and of the sun flare's occlusion camera, each switched as the options
-// window switches it. Targets: the reflection at most 1.6 x the frame without it; the occlusion
-// camera under 3 % of a frame.
+// Frame time of the demo harbour rendered offscreen at 1280 x 720: as it ships, with passes never
+// enabled (for the breakdown against BM_OsgFloorFrame's), and the cost of the ocean's planar reflection
+// and of the sun flare's occlusion camera, each switched as the options window switches it. Targets:
+// the reflection at most 1.6 x the frame without it; the occlusion camera under 3 % of a frame.
 #include "engine/assets/assets.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/services.hpp"
+#include "town/environment/ocean_handler.hpp"
 #include "town/environment/sun_flare_occlusion_handler.hpp"
 #include "town/register.hpp"
 
@@ -27,8 +28,31 @@ constexpr int width = 1280;
 constexpr int height = 720;
 constexpr float frame_time = 1.0f / 60.0f;
 
+enum Pass : unsigned { mirror = 1, shadow = 2, occlusion = 4, all = 7 };
+
+// Keeps the occlusion camera from ever drawing: switched off after the start hook that makes it and
+// before the first render, the glare's sprites still shown and placed.
+class NoOcclusionCamera : public Service {
+ public:
+  void animate(World& world) override {
+    SceneObject* glare = world.find_path("/observer/cam/glare", true);
+    auto* handler = glare ? glare->get_component<town::sun_flare_occlusion_handler>() : nullptr;
+    if (Camera* c = handler ? handler->occlusion_camera() : nullptr) c->set_enabled(false);
+  }
+};
+
+// Passes left out are never enabled: set before the first frame's start hooks.
+void leave_out(World& world, unsigned passes) {
+  if (!(passes & mirror)) {
+    SceneObject* ocean = world.find_path("/ocean", true);
+    if (auto* o = ocean ? ocean->get_component<town::ocean_handler>() : nullptr) o->reflection_state = false;
+  }
+  if (!(passes & shadow)) world.singleton<RenderSettings>().shadows_enabled = false;
+  if (!(passes & occlusion)) world.add_service<NoOcclusionCamera>();
+}
+
 // The world as the player builds it for the bundled town, offscreen.
-bool open_harbour(World& world, benchmark::State& state) {
+bool open_harbour(World& world, benchmark::State& state, unsigned passes = all) {
   town::register_all_types();
   world.log.set_stderr(false);
   const std::filesystem::path content = TOWN_CONTENT_DIR;
@@ -47,6 +71,7 @@ bool open_harbour(World& world, benchmark::State& state) {
     state.SkipWithError("the harbour zone does not load");
     return false;
   }
+  leave_out(world, passes);
   for (int i = 0; i < 3; ++i) world.frame(frame_time);  // start hooks, first uploads
   return true;
 }
@@ -58,6 +83,23 @@ void BM_HarbourFrame(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HarbourFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// Every pass; then without the mirror, the shadow map, the occlusion camera; then the main view alone.
+void BM_HarbourFramePasses(benchmark::State& state) {
+  World world;
+  if (!open_harbour(world, state, static_cast<unsigned>(state.range(0)))) return;
+  for (auto _ : state) world.frame(frame_time);
+}
+BENCHMARK(BM_HarbourFramePasses)
+    ->ArgName("passes")
+    ->Arg(all)
+    ->Arg(all & ~mirror)
+    ->Arg(all & ~shadow)
+    ->Arg(all & ~occlusion)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 // Processor time of the whole process: the renderer's worker threads included, other processes not.
 double cpu_seconds() {

@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -60,6 +61,32 @@ struct CameraEntry {
   std::int64_t seen = 0;
 };
 
+// Static renderers of one material, layer and shadow flags are drawn as one geometry, in world space.
+struct BatchKey {
+  const Material* material = nullptr;
+  int layer = 0;
+  bool cast_shadows = true;
+  bool receive_shadows = true;
+  bool operator==(const BatchKey&) const = default;
+};
+
+struct BatchKeyHash {
+  std::size_t operator()(const BatchKey& k) const {
+    const std::size_t flags = (static_cast<std::size_t>(k.layer) << 2) | (k.cast_shadows ? 2u : 0u) |
+                              (k.receive_shadows ? 1u : 0u);
+    return std::hash<const Material*>()(k.material) ^ (flags * 0x9e3779b97f4a7c15ull);
+  }
+};
+
+struct StaticBatch {
+  std::shared_ptr<Material> material;
+  osg::ref_ptr<osg::MatrixTransform> node;  // under the world root: the engine frame, no transform of its own
+  osg::ref_ptr<osg::Geode> geode;
+  std::unordered_set<ComponentHandle> members;
+  bool uv_metres = false;  // built with uvs and tangents in metres, as the material asked
+  bool dirty = true;
+};
+
 struct RendererEntry {
   osg::ref_ptr<osg::MatrixTransform> node;
   osg::ref_ptr<osg::Geode> geode;
@@ -70,6 +97,8 @@ struct RendererEntry {
   PropertyBlock block;  // as last applied, with `receive_shadows`
   bool receive_shadows = true;
   bool block_applied = false;
+  bool merged = false;  // drawn by the batch of `batch`, its own node hidden
+  BatchKey batch;
   std::int64_t seen = 0;
 };
 
@@ -125,6 +154,14 @@ struct OsgRenderer::Impl {
   void sync_renderers(World& world);
   void sync_block(World& world, const MeshRenderer& r, RendererEntry& e);
   void sync_guides(World& world);
+  void set_caster(RendererEntry& e, bool casts);
+
+  // Static batches (osg_static.cpp).
+  static bool mergeable(const MeshRenderer& r, const Mesh* mesh);
+  void join_batch(const MeshRenderer& r, RendererEntry& e, bool changed);
+  void leave_batch(const ComponentHandle& h, RendererEntry& e);
+  void sync_batches(World& world);
+  void build_batch(StaticBatch& b);
 
   // Cameras (osg_cameras.cpp).
   void sync_cameras(World& world);
@@ -163,6 +200,7 @@ struct OsgRenderer::Impl {
   std::unordered_map<std::string, TextureEntry> textures;
   std::unordered_map<const RenderTexture*, RenderTextureEntry> render_textures;
   std::unordered_map<const Mesh*, osg::ref_ptr<osg::Geometry>> shared_geometry;
+  std::unordered_map<BatchKey, StaticBatch, BatchKeyHash> batches;
   std::vector<std::pair<float, const Camera*>> camera_order;
   // Cameras skipped for a texture that was not created, with the size logged: one line per size.
   std::unordered_map<ComponentHandle, std::pair<int, int>> skipped_cameras;
