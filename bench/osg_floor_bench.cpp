@@ -3,7 +3,8 @@
 // player (shadow map, the ocean's mirror, the 2 x 2 occlusion camera, the main view into a 4x multisampled
 // screen, a HUD quad), in its own offscreen context of the same size, each frame ended by a buffer swap.
 // BM_HarbourFrame over BM_OsgFloorFrame is what the engine's way of drawing costs beyond OSG's own.
-// The argument switches passes off, for a per-pass breakdown of the floor.
+// The argument switches passes off, for a per-pass breakdown of the floor. BM_HarbourOverFloor draws both in
+// one process, in alternating blocks of frames, so that the other work on a shared machine weighs on both alike.
 #include "engine/assets/assets.hpp"
 #include "engine/assets/primitives.hpp"
 #include "engine/render/osg_frame.hpp"
@@ -27,10 +28,15 @@
 #include <osg/Texture2D>
 #include <osgViewer/Viewer>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <vector>
+
+#include <time.h>
 
 namespace {
 
@@ -140,9 +146,12 @@ struct OffscreenContext {
       SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, s);
       window = SDL_CreateWindow("floor", 0, 0, width, height, SDL_WINDOW_OPENGL);
       if (window && (gl = SDL_GL_CreateContext(window))) {
-        samples = s;
         SDL_GL_MakeCurrent(window, gl);
         SDL_GL_SetSwapInterval(0);
+        // What the driver made, not what was asked.
+        GLint made = 0;
+        glGetIntegerv(GL_SAMPLES, &made);
+        samples = made;
         return true;
       }
       if (window) SDL_DestroyWindow(window);
@@ -518,6 +527,87 @@ void BM_OsgFloorFrame(benchmark::State& state) {
   state.counters["samples"] = context.samples;
   state.counters["renderers"] = static_cast<double>(world.singleton<RenderRegistry>().renderers.size());
 }
+// Processor time of the whole process, the rasteriser's threads included.
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// The harbour as the player draws it, every pass on, against the floor, in one process: each in its own context,
+// made current in turn. The medians of the blocks' ratios resist bursts of other work.
+void BM_HarbourOverFloor(benchmark::State& state) {
+  World harbour;
+  town::register_all_types();
+  harbour.log.set_stderr(false);
+  const std::filesystem::path content = TOWN_CONTENT_DIR;
+  harbour.singleton<Assets>().set_root(content);
+  harbour.scenes.add_folder(content / "zones");
+  ServiceOptions o;
+  o.picture = Picture::offscreen;
+  o.width = width;
+  o.height = height;
+  if (!install_services(harbour, o).picture || !load_zone(harbour, "harbour")) {
+    state.SkipWithError("no GL context or no harbour");
+    return;
+  }
+  SDL_Window* harbour_window = SDL_GL_GetCurrentWindow();
+  SDL_GLContext harbour_context = SDL_GL_GetCurrentContext();
+  for (int i = 0; i < 3; ++i) harbour.frame(frame_time);
+  World model;
+  OffscreenContext context;
+  if (!load_harbour(model) || !context.open()) {
+    state.SkipWithError("no floor");
+    return;
+  }
+  Floor floor(model, all);
+  const auto floor_frame = [&] {
+    floor.frame();
+    SDL_GL_SwapWindow(context.window);
+  };
+  for (int i = 0; i < 3; ++i) floor_frame();
+  using clock = std::chrono::steady_clock;
+  constexpr int frames = 4;
+  std::vector<double> ratios, cpu_ratios;
+  double seconds[2] = {0.0, 0.0};
+  double cpu[2] = {0.0, 0.0};
+  for (auto _ : state) {
+    double block[2], block_cpu[2];
+    for (int which = 0; which < 2; ++which) {
+      if (which == 0) {
+        SDL_GL_MakeCurrent(harbour_window, harbour_context);
+      } else {
+        SDL_GL_MakeCurrent(context.window, context.gl);
+      }
+      const auto start = clock::now();
+      const double cpu_start = process_cpu_seconds();
+      for (int i = 0; i < frames; ++i) which == 0 ? harbour.frame(frame_time) : floor_frame();
+      block_cpu[which] = process_cpu_seconds() - cpu_start;
+      block[which] = std::chrono::duration<double>(clock::now() - start).count();
+      seconds[which] += block[which];
+      cpu[which] += block_cpu[which];
+    }
+    ratios.push_back(block[0] / block[1]);
+    cpu_ratios.push_back(block_cpu[0] / block_cpu[1]);
+  }
+  SDL_GL_MakeCurrent(harbour_window, harbour_context);
+  if (ratios.empty()) return;
+  const double n = static_cast<double>(state.iterations()) * frames;
+  state.counters["harbour_ms"] = seconds[0] / n * 1e3;
+  state.counters["floor_ms"] = seconds[1] / n * 1e3;
+  state.counters["ratio"] = seconds[0] / seconds[1];
+  state.counters["median_ratio"] = median(ratios);
+  state.counters["harbour_cpu_ms"] = cpu[0] / n * 1e3;
+  state.counters["floor_cpu_ms"] = cpu[1] / n * 1e3;
+  state.counters["cpu_median_ratio"] = median(cpu_ratios);
+}
+BENCHMARK(BM_HarbourOverFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(20.0);
+
 // Every pass; then without the mirror, the shadow map, the occlusion camera, the HUD; then the main view alone.
 BENCHMARK(BM_OsgFloorFrame)
     ->ArgName("passes")

@@ -3,6 +3,7 @@
 // and of the sun flare's occlusion camera, each switched as the options window switches it. Targets:
 // the reflection at most 1.6 x the frame without it; the occlusion camera under 3 % of a frame.
 #include "engine/assets/assets.hpp"
+#include "engine/render/osg_renderer.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
@@ -189,6 +190,28 @@ void BM_FlareOcclusionCamera(benchmark::State& state) {
   paired(state, world, [&](bool on) { camera->set_enabled(on); });
 }
 BENCHMARK(BM_FlareOcclusionCamera)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
+
+// Static renderers merged per material against the same renderers drawn one by one, switched in one world.
+void BM_StaticMerge(benchmark::State& state) {
+  World world;
+  if (!open_harbour(world, state)) return;
+  std::vector<SceneObject*> flagged;
+  world.for_each_object([&](const SceneObject& o) {
+    if (o.is_static) flagged.push_back(const_cast<SceneObject*>(&o));
+  });
+  const auto draws = [&] {
+    const OsgRenderer::Counts c = world.find_service<OsgRenderer>()->counts();
+    return static_cast<double>(c.renderers - c.merged_renderers + c.static_batches);
+  };
+  state.counters["draws_merged"] = draws();
+  paired(state, world, [&](bool on) {
+    for (SceneObject* o : flagged) o->is_static = on;
+  });
+  world.frame(frame_time);
+  state.counters["draws_apart"] = draws();
+  state.counters["static_objects"] = static_cast<double>(flagged.size());
+}
+BENCHMARK(BM_StaticMerge)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
 
 // Hiding and showing a group of 10 renderers among many registered ones: the registry's cost must not
 // grow with the count.

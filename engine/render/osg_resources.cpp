@@ -100,7 +100,7 @@ osg::Texture2D* OsgRenderer::Impl::image_texture(World& world, const std::string
     e.texture->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR_MIPMAP_LINEAR);
     e.texture->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
     // Streets and walls are mostly seen at a grazing angle, where plain mipmapping blurs them.
-    e.texture->setMaxAnisotropy(8.0f);
+    e.texture->setMaxAnisotropy(anisotropy);
   }
   if (img && (e.version != img->version || e.image.lock() != img)) {
     upload(*e.texture, *img);
