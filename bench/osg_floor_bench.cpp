@@ -5,6 +5,7 @@
 // BM_HarbourFrame over BM_OsgFloorFrame is what the engine's way of drawing costs beyond OSG's own.
 // The argument switches passes off, for a per-pass breakdown of the floor. BM_HarbourOverFloor draws both in
 // one process, in alternating blocks of frames, so that the other work on a shared machine weighs on both alike.
+#include "bench/harbour.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/assets/primitives.hpp"
 #include "engine/render/osg_frame.hpp"
@@ -42,12 +43,13 @@ namespace {
 
 using namespace engine;
 
-constexpr int width = 1280;
-constexpr int height = 720;
-constexpr float frame_time = 1.0f / 60.0f;
+using bench_harbour::frame_time;
+using bench_harbour::height;
+using bench_harbour::width;
 constexpr int shadow_size = 1024;
 constexpr int screen_samples = 4;
 
+// The harbour's passes, and the HUD quad.
 enum Pass : unsigned { mirror = 1, shadow = 2, occlusion = 4, hud = 8, all = 15 };
 
 const char* const units[] = {"_MainTex", "_BumpMap", "_ReflMap", "_ConditionTex", "_Grass", "_Sand", "_Rock"};
@@ -543,22 +545,9 @@ double median(std::vector<double> v) {
 // made current in turn. The medians of the blocks' ratios resist bursts of other work.
 void BM_HarbourOverFloor(benchmark::State& state) {
   World harbour;
-  town::register_all_types();
-  harbour.log.set_stderr(false);
-  const std::filesystem::path content = TOWN_CONTENT_DIR;
-  harbour.singleton<Assets>().set_root(content);
-  harbour.scenes.add_folder(content / "zones");
-  ServiceOptions o;
-  o.picture = Picture::offscreen;
-  o.width = width;
-  o.height = height;
-  if (!install_services(harbour, o).picture || !load_zone(harbour, "harbour")) {
-    state.SkipWithError("no GL context or no harbour");
-    return;
-  }
+  if (!bench_harbour::open(harbour, state, static_cast<unsigned>(state.range(0)))) return;
   SDL_Window* harbour_window = SDL_GL_GetCurrentWindow();
   SDL_GLContext harbour_context = SDL_GL_GetCurrentContext();
-  for (int i = 0; i < 3; ++i) harbour.frame(frame_time);
   World model;
   OffscreenContext context;
   if (!load_harbour(model) || !context.open()) {
@@ -606,7 +595,15 @@ void BM_HarbourOverFloor(benchmark::State& state) {
   state.counters["floor_cpu_ms"] = cpu[1] / n * 1e3;
   state.counters["cpu_median_ratio"] = median(cpu_ratios);
 }
-BENCHMARK(BM_HarbourOverFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(20.0);
+// The harbour with every pass, and with the occlusion camera never enabled: the floor, the same in both, takes
+// the drift of the machine's load out of the comparison between the two.
+BENCHMARK(BM_HarbourOverFloor)
+    ->ArgName("harbour_passes")
+    ->Arg(bench_harbour::all)
+    ->Arg(bench_harbour::all & ~bench_harbour::occlusion)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(20.0);
 
 // Every pass; then without the mirror, the shadow map, the occlusion camera, the HUD; then the main view alone.
 BENCHMARK(BM_OsgFloorFrame)

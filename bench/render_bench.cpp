@@ -2,7 +2,7 @@
 // enabled (for the breakdown against BM_OsgFloorFrame's), and the cost of the ocean's planar reflection
 // and of the sun flare's occlusion camera, each switched as the options window switches it. Targets:
 // the reflection at most 1.6 x the frame without it; the occlusion camera under 3 % of a frame.
-#include "engine/assets/assets.hpp"
+#include "bench/harbour.hpp"
 #include "engine/render/osg_renderer.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/scene_file.hpp"
@@ -25,56 +25,11 @@ namespace {
 
 using namespace engine;
 
-constexpr int width = 1280;
-constexpr int height = 720;
-constexpr float frame_time = 1.0f / 60.0f;
+using bench_harbour::frame_time;
+using bench_harbour::Pass;
 
-enum Pass : unsigned { mirror = 1, shadow = 2, occlusion = 4, all = 7 };
-
-// Keeps the occlusion camera from ever drawing: switched off after the start hook that makes it and
-// before the first render, the glare's sprites still shown and placed.
-class NoOcclusionCamera : public Service {
- public:
-  void animate(World& world) override {
-    SceneObject* glare = world.find_path("/observer/cam/glare", true);
-    auto* handler = glare ? glare->get_component<town::sun_flare_occlusion_handler>() : nullptr;
-    if (Camera* c = handler ? handler->occlusion_camera() : nullptr) c->set_enabled(false);
-  }
-};
-
-// Passes left out are never enabled: set before the first frame's start hooks.
-void leave_out(World& world, unsigned passes) {
-  if (!(passes & mirror)) {
-    SceneObject* ocean = world.find_path("/ocean", true);
-    if (auto* o = ocean ? ocean->get_component<town::ocean_handler>() : nullptr) o->reflection_state = false;
-  }
-  if (!(passes & shadow)) world.singleton<RenderSettings>().shadows_enabled = false;
-  if (!(passes & occlusion)) world.add_service<NoOcclusionCamera>();
-}
-
-// The world as the player builds it for the bundled town, offscreen.
-bool open_harbour(World& world, benchmark::State& state, unsigned passes = all) {
-  town::register_all_types();
-  world.log.set_stderr(false);
-  const std::filesystem::path content = TOWN_CONTENT_DIR;
-  world.singleton<Assets>().set_root(content);
-  world.scenes.add_folder(content / "zones");
-  ServiceOptions o;
-  o.picture = Picture::offscreen;
-  o.width = width;
-  o.height = height;
-  o.title = "bench";
-  if (!install_services(world, o).picture) {
-    state.SkipWithError("no GL context");
-    return false;
-  }
-  if (!load_zone(world, "harbour")) {
-    state.SkipWithError("the harbour zone does not load");
-    return false;
-  }
-  leave_out(world, passes);
-  for (int i = 0; i < 3; ++i) world.frame(frame_time);  // start hooks, first uploads
-  return true;
+bool open_harbour(World& world, benchmark::State& state, unsigned passes = Pass::all) {
+  return bench_harbour::open(world, state, passes);
 }
 
 void BM_HarbourFrame(benchmark::State& state) {
@@ -93,10 +48,10 @@ void BM_HarbourFramePasses(benchmark::State& state) {
 }
 BENCHMARK(BM_HarbourFramePasses)
     ->ArgName("passes")
-    ->Arg(all)
-    ->Arg(all & ~mirror)
-    ->Arg(all & ~shadow)
-    ->Arg(all & ~occlusion)
+    ->Arg(Pass::all)
+    ->Arg(Pass::all & ~Pass::mirror)
+    ->Arg(Pass::all & ~Pass::shadow)
+    ->Arg(Pass::all & ~Pass::occlusion)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -31,6 +31,9 @@ bool same_object(const std::weak_ptr<A>& entry, const std::shared_ptr<B>& model)
   return !entry.owner_before(model) && !model.owner_before(entry);
 }
 
+osg::Geometry* build_geometry(const Mesh& mesh);
+std::vector<osg::ref_ptr<osg::Geometry>> tiles_of(osg::Geometry* whole);
+
 // Copies a render target's texture to the processor right after its camera has drawn.
 struct ReadBack : osg::Camera::DrawCallback {
   osg::ref_ptr<osg::Texture2D> texture;
@@ -171,7 +174,8 @@ struct OsgRenderer::Impl {
   void copy_read_backs();
 
   // Resources (osg_resources.cpp).
-  osg::Geometry* geometry(const Mesh& mesh, bool shared);
+  // The mesh's drawables added to the geode: uploaded once per mesh asset when shared.
+  void add_mesh(osg::Geode& geode, const Mesh& mesh, bool shared);
   osg::Texture2D* image_texture(World& world, const std::string& name);
   void sync_images(World& world);
   osg::Texture2D* render_texture(const std::shared_ptr<RenderTexture>& rt);
@@ -199,7 +203,7 @@ struct OsgRenderer::Impl {
   std::set<std::string> unknown_shaders;  // each one logged once
   std::unordered_map<std::string, TextureEntry> textures;
   std::unordered_map<const RenderTexture*, RenderTextureEntry> render_textures;
-  std::unordered_map<const Mesh*, osg::ref_ptr<osg::Geometry>> shared_geometry;
+  std::unordered_map<const Mesh*, std::vector<osg::ref_ptr<osg::Geometry>>> shared_geometry;
   std::unordered_map<BatchKey, StaticBatch, BatchKeyHash> batches;
   std::vector<std::pair<float, const Camera*>> camera_order;
   // Cameras skipped for a texture that was not created, with the size logged: one line per size.

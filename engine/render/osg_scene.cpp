@@ -48,7 +48,7 @@ void OsgRenderer::Impl::sync_settings(World& world) {
   if (!s.skybox) return;
   if (skybox->getNumChildren() == 0) {
     const Mesh cube = make_cube(2.0f);
-    skybox->addChild(make_skybox_geode(shaders.get(world, *context->getState(), "skybox"), geometry(cube, false)));
+    skybox->addChild(make_skybox_geode(shaders.get(world, *context->getState(), "skybox"), build_geometry(cube)));
   }
   osg::StateSet* material = material_state(world, s.skybox);
   if (skybox->getStateSet() != material) skybox->setStateSet(material);
@@ -166,7 +166,7 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
     const bool mesh_changed = mesh != e.mesh || own_changed;
     if (mesh_changed) {
       e.geode->removeDrawables(0, e.geode->getNumDrawables());
-      if (mesh) e.geode->addDrawable(geometry(*mesh, mesh != r->own_mesh.get()));
+      if (mesh) add_mesh(*e.geode, *mesh, mesh != r->own_mesh.get());
       e.mesh = mesh;
       e.own_mesh = r->own_mesh;
       flush_frames = 2;

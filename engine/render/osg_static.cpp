@@ -158,7 +158,7 @@ void OsgRenderer::Impl::build_batch(StaticBatch& b) {
   g->setColorArray(a.colors, osg::Array::BIND_PER_VERTEX);
   g->addPrimitiveSet(a.triangles);
   b.geode->removeDrawables(0, b.geode->getNumDrawables());
-  b.geode->addDrawable(g);
+  for (const auto& tile : tiles_of(g)) b.geode->addDrawable(tile);
   flush_frames = 2;
 }
 
