@@ -513,6 +513,22 @@ TEST_F(RenderGl, AMergedSurfaceInMetresLooksAsItDidOnItsOwn) {
   EXPECT_EQ(differing, 0);
 }
 
+// A mesh large enough to be drawn in tiles still draws every triangle, for each camera that sees it.
+TEST_F(RenderGl, ALargeMeshDrawnInTilesLeavesNoGap) {
+  auto rt = target(32, 32);
+  Camera& c = camera(Vec3(0.0f, 10.0f, 0.0f), rt);
+  c.game_object().set_rotation(euler(90.0f, 0.0f, 0.0f));  // looking straight down
+  c.field_of_view = 90.0f;
+  MeshRenderer& ground = box(Vec3(0.0f), Vec4(0.0f, 1.0f, 0.0f, 1.0f));
+  ground.own_mesh = std::make_shared<Mesh>(make_plane(40.0f, 160));  // 51,200 triangles
+  world.frame(0.02f);
+  int green = 0;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) green += rt->pixel(x, y).y > 0.95f;
+  }
+  EXPECT_EQ(green, 32 * 32);
+}
+
 TEST(RenderCapture, HeadlessScreenshotsLogAndWriteNothing) {
   World world;
   world.log.set_stderr(false);
