@@ -5,18 +5,13 @@
 #include "bench/harbour.hpp"
 #include "engine/render/osg_renderer.hpp"
 #include "engine/render/render_model.hpp"
-#include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
-#include "engine/services.hpp"
-#include "town/environment/ocean_handler.hpp"
 #include "town/environment/sun_flare_occlusion_handler.hpp"
-#include "town/register.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <vector>
 
 #include <time.h>
