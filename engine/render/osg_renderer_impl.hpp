@@ -32,7 +32,8 @@ bool same_object(const std::weak_ptr<A>& entry, const std::shared_ptr<B>& model)
 }
 
 osg::Geometry* build_geometry(const Mesh& mesh);
-std::vector<osg::ref_ptr<osg::Geometry>> tiles_of(osg::Geometry* whole);
+// Takes the whole geometry over: returned as it is, or released once cut.
+std::vector<osg::ref_ptr<osg::Geometry>> tiles_of(osg::ref_ptr<osg::Geometry> whole);
 
 // Copies a render target's texture to the processor right after its camera has drawn.
 struct ReadBack : osg::Camera::DrawCallback {

@@ -139,7 +139,7 @@ osg::Geometry* part_of(const osg::Geometry& whole, const std::vector<std::uint32
 // A large mesh (a terrain, a merged batch) is cut into tiles over x and z: every camera culls each tile to its own
 // view, so that the 2 x 2 occlusion camera, the shadow map and the mirror draw only the tiles they see. Vertex work
 // is the main thread's on a software rasteriser, and a whole terrain costs it milliseconds in every pass.
-std::vector<osg::ref_ptr<osg::Geometry>> tiles_of(osg::Geometry* whole) {
+std::vector<osg::ref_ptr<osg::Geometry>> tiles_of(osg::ref_ptr<osg::Geometry> whole) {
   constexpr std::size_t tile_triangles = 8192;
   auto* v = static_cast<const osg::Vec3Array*>(whole->getVertexArray());
   auto* e = whole->getNumPrimitiveSets() == 1 ? dynamic_cast<osg::DrawElementsUInt*>(whole->getPrimitiveSet(0)) : nullptr;
