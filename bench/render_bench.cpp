@@ -1,20 +1,18 @@
-// Frame time of the demo harbour rendered offscreen at 1280 x 720: as it ships, and the cost of the
-// ocean's planar reflection and of the sun flare's occlusion camera, each switched as the options
-// window switches it, and the town life. Targets: the reflection at most 1.6 x the frame without it; the
-// occlusion camera under 3 % of a frame; the town life at most 1.3 x.
-#include "engine/assets/assets.hpp"
+// Frame time of the demo harbour rendered offscreen at 1280 x 720: as it ships, with passes never
+// enabled (for the breakdown against BM_OsgFloorFrame's), and the cost of the ocean's planar reflection
+// and of the sun flare's occlusion camera, each switched as the options window switches it, and the
+// town life. Targets: the reflection at most 1.6 x the frame without it; the occlusion camera under
+// 3 % of a frame; the town life at most 1.3 x.
+#include "bench/harbour.hpp"
+#include "engine/render/osg_renderer.hpp"
 #include "engine/render/render_model.hpp"
-#include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
-#include "engine/services.hpp"
 #include "town/environment/sun_flare_occlusion_handler.hpp"
-#include "town/register.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <vector>
 
 #include <time.h>
@@ -23,32 +21,11 @@ namespace {
 
 using namespace engine;
 
-constexpr int width = 1280;
-constexpr int height = 720;
-constexpr float frame_time = 1.0f / 60.0f;
+using bench_harbour::frame_time;
+using bench_harbour::Pass;
 
-// The world as the player builds it for the bundled town, offscreen.
-bool open_harbour(World& world, benchmark::State& state) {
-  town::register_all_types();
-  world.log.set_stderr(false);
-  const std::filesystem::path content = TOWN_CONTENT_DIR;
-  world.singleton<Assets>().set_root(content);
-  world.scenes.add_folder(content / "zones");
-  ServiceOptions o;
-  o.picture = Picture::offscreen;
-  o.width = width;
-  o.height = height;
-  o.title = "bench";
-  if (!install_services(world, o).picture) {
-    state.SkipWithError("no GL context");
-    return false;
-  }
-  if (!load_zone(world, "harbour")) {
-    state.SkipWithError("the harbour zone does not load");
-    return false;
-  }
-  for (int i = 0; i < 3; ++i) world.frame(frame_time);  // start hooks, first uploads
-  return true;
+bool open_harbour(World& world, benchmark::State& state, unsigned passes = Pass::all) {
+  return bench_harbour::open(world, state, passes);
 }
 
 void BM_HarbourFrame(benchmark::State& state) {
@@ -58,6 +35,23 @@ void BM_HarbourFrame(benchmark::State& state) {
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HarbourFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// Every pass; then without the mirror, the shadow map, the occlusion camera; then the main view alone.
+void BM_HarbourFramePasses(benchmark::State& state) {
+  World world;
+  if (!open_harbour(world, state, static_cast<unsigned>(state.range(0)))) return;
+  for (auto _ : state) world.frame(frame_time);
+}
+BENCHMARK(BM_HarbourFramePasses)
+    ->ArgName("passes")
+    ->Arg(Pass::all)
+    ->Arg(Pass::all & ~Pass::mirror)
+    ->Arg(Pass::all & ~Pass::shadow)
+    ->Arg(Pass::all & ~Pass::occlusion)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 // Processor time of the whole process: the renderer's worker threads included, other processes not.
 double cpu_seconds() {
@@ -161,6 +155,28 @@ void BM_HarbourTownLife(benchmark::State& state) {
   paired(state, world, [&](bool on) { life->set_active(on); });
 }
 BENCHMARK(BM_HarbourTownLife)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
+
+// Static renderers merged per material against the same renderers drawn one by one, switched in one world.
+void BM_StaticMerge(benchmark::State& state) {
+  World world;
+  if (!open_harbour(world, state)) return;
+  std::vector<SceneObject*> flagged;
+  world.for_each_object([&](const SceneObject& o) {
+    if (o.is_static) flagged.push_back(const_cast<SceneObject*>(&o));
+  });
+  const auto draws = [&] {
+    const OsgRenderer::Counts c = world.find_service<OsgRenderer>()->counts();
+    return static_cast<double>(c.renderers - c.merged_renderers + c.static_batches);
+  };
+  state.counters["draws_merged"] = draws();
+  paired(state, world, [&](bool on) {
+    for (SceneObject* o : flagged) o->is_static = on;
+  });
+  world.frame(frame_time);
+  state.counters["draws_apart"] = draws();
+  state.counters["static_objects"] = static_cast<double>(flagged.size());
+}
+BENCHMARK(BM_StaticMerge)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
 
 // Hiding and showing a group of 10 renderers among many registered ones: the registry's cost must not
 // grow with the count.

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -307,6 +308,18 @@ Json town_gate_props() {
   return {{"name", "props"}, {"children", props}};
 }
 
+// Flags every drawn part of a built group static, so that the renderer merges them per material; the front
+// doors stay apart, since a door opener swings them.
+Json still(Json o) {
+  const bool drawn = o.contains("components") && std::any_of(o["components"].begin(), o["components"].end(),
+                                                              [](const Json& c) { return c["type"] == "MeshRenderer"; });
+  if (drawn && o["name"] != "door") o["static"] = true;
+  if (o.contains("children")) {
+    for (Json& c : o["children"]) c = still(std::move(c));
+  }
+  return o;
+}
+
 // Replaces the top-level objects of those names, or adds them before the zoning triggers' list.
 void put(Json& zone, Json part) {
   Json& objects = zone["objects"];
@@ -370,10 +383,11 @@ void write_zone_parts(const std::filesystem::path& out) {
                    {"children", {lantern("lantern_1", {-30, 0, 19}), lantern("lantern_2", {0, 0, 19}), lantern("lantern_3", {30, 0, 19}),
                                  lantern("lantern_4", {2.5f, 0, -34})}}};
   Meshes meshes;
-  rewrite(dir / "harbour.json", {harbour_houses(meshes), church({-62, 0, -2}, 0), town_wall(meshes, {0, 0, -40}, 0, 60),
-                                 harbour_props(), fires, lanterns});
-  rewrite(dir / "town_gate.json", {town_gate_houses(meshes), town_wall(meshes, {0, 0, -26}, 0, 40),
-                                   town_gate_house_dressing(meshes), town_gate_props(), tailor_shop(), street_navigation()});
+  rewrite(dir / "harbour.json", {still(harbour_houses(meshes)), still(church({-62, 0, -2}, 0)),
+                                 still(town_wall(meshes, {0, 0, -40}, 0, 60)), still(harbour_props()), fires, lanterns});
+  rewrite(dir / "town_gate.json", {still(town_gate_houses(meshes)), still(town_wall(meshes, {0, 0, -26}, 0, 40)),
+                                   still(town_gate_house_dressing(meshes)), still(town_gate_props()), tailor_shop(),
+                                   street_navigation()});
   for (const auto& [name, blocks] : meshes) {
     if (!write_blocks(out / "meshes" / "built" / (name + ".obj"), blocks)) std::fprintf(stderr, "cannot write %s.obj\n", name.c_str());
   }

@@ -1,8 +1,10 @@
 #version 120
 // World position, normal, texture coordinates and colour for the surface shaders.
 uniform mat4 u_view_inverse;
-// 0: the mesh's own uvs. Else uvs in metres, projected on the face of the object's box that the normal
-// faces, so that a scaled box shows its texture at the same size whatever its size.
+// 0: the mesh's own uvs. 1: uvs in metres, projected on the face of the object's box that the normal
+// faces, so that a scaled box shows its texture at the same size whatever its size. 2: those uvs worked
+// out beforehand, with the tangent (unnormalised, before the root transform) in the second coordinates:
+// static meshes merged in world space have no object box left.
 uniform float _UVMetres;
 varying vec3 v_world_pos;
 varying vec3 v_world_normal;
@@ -49,7 +51,9 @@ void main() {
   v_world_normal = normalize(mat3(u_view_inverse) * (gl_NormalMatrix * normal));
   v_uv = gl_MultiTexCoord0.xy;
   v_world_tangent = vec3(0.0);
-  if (_UVMetres > 0.5) {
+  if (_UVMetres > 1.5) {
+    v_world_tangent = normalize(mat3(u_view_inverse * gl_ModelViewMatrix) * gl_MultiTexCoord1.xyz);
+  } else if (_UVMetres > 0.5) {
     mat4 model = u_view_inverse * gl_ModelViewMatrix;
     vec3 size = vec3(length(model[0].xyz), length(model[1].xyz), length(model[2].xyz));
     vec3 p = vertex.xyz * size;

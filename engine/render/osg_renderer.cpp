@@ -301,8 +301,10 @@ void OsgRenderer::scene_unloading(World&) { impl_->release_pending = true; }
 
 OsgRenderer::Counts OsgRenderer::counts() const {
   const Impl& i = *impl_;
+  std::size_t merged = 0;
+  for (const auto& [key, batch] : i.batches) merged += batch.members.size();
   return {i.cameras.size(),  i.renderers.size(),       i.materials.size(),    i.render_textures.size(),
-          i.textures.size(), i.shared_geometry.size(), i.screen_buffer.samples};
+          i.textures.size(), i.shared_geometry.size(), i.screen_buffer.samples, i.batches.size(), merged};
 }
 
 void OsgRenderer::set_overlay(std::function<void()> overlay) { impl_->overlay = std::move(overlay); }

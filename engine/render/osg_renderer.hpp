@@ -36,6 +36,8 @@ class OsgRenderer : public Service, public FrameSource {
     std::size_t image_textures = 0;
     std::size_t shared_geometry = 0;
     int screen_samples = 0;  // of the multisampled screen buffer; 0 when the cameras draw onto the window
+    std::size_t static_batches = 0;    // merged draws of static renderers
+    std::size_t merged_renderers = 0;  // the renderers they draw
   };
   Counts counts() const;
 

@@ -21,6 +21,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -30,6 +31,10 @@ template <class A, class B>
 bool same_object(const std::weak_ptr<A>& entry, const std::shared_ptr<B>& model) {
   return !entry.owner_before(model) && !model.owner_before(entry);
 }
+
+osg::Geometry* build_geometry(const Mesh& mesh);
+// Takes the whole geometry over: returned as it is, or released once cut.
+std::vector<osg::ref_ptr<osg::Geometry>> tiles_of(osg::ref_ptr<osg::Geometry> whole);
 
 // Copies a render target's texture to the processor right after its camera has drawn.
 struct ReadBack : osg::Camera::DrawCallback {
@@ -61,6 +66,32 @@ struct CameraEntry {
   std::int64_t seen = 0;
 };
 
+// Static renderers of one material, layer and shadow flags are drawn as one geometry, in world space.
+struct BatchKey {
+  const Material* material = nullptr;
+  int layer = 0;
+  bool cast_shadows = true;
+  bool receive_shadows = true;
+  bool operator==(const BatchKey&) const = default;
+};
+
+struct BatchKeyHash {
+  std::size_t operator()(const BatchKey& k) const {
+    const std::size_t flags = (static_cast<std::size_t>(k.layer) << 2) | (k.cast_shadows ? 2u : 0u) |
+                              (k.receive_shadows ? 1u : 0u);
+    return std::hash<const Material*>()(k.material) ^ (flags * 0x9e3779b97f4a7c15ull);
+  }
+};
+
+struct StaticBatch {
+  std::shared_ptr<Material> material;
+  osg::ref_ptr<osg::MatrixTransform> node;  // under the world root: the engine frame, no transform of its own
+  osg::ref_ptr<osg::Geode> geode;
+  std::unordered_set<ComponentHandle> members;
+  bool uv_metres = false;  // built with uvs and tangents in metres, as the material asked
+  bool dirty = true;
+};
+
 struct RendererEntry {
   osg::ref_ptr<osg::MatrixTransform> node;
   osg::ref_ptr<osg::Geode> geode;
@@ -71,6 +102,8 @@ struct RendererEntry {
   PropertyBlock block;  // as last applied, with `receive_shadows`
   bool receive_shadows = true;
   bool block_applied = false;
+  bool merged = false;  // drawn by the batch of `batch`, its own node hidden
+  BatchKey batch;
   std::int64_t seen = 0;
   osg::ref_ptr<osg::Uniform> bones;  // skinned renderers: their bone matrices, on their own geometry
 };
@@ -141,6 +174,15 @@ struct OsgRenderer::Impl {
   // Particles (osg_particles.cpp).
   void sync_particles(World& world);
 
+  void set_caster(RendererEntry& e, bool casts);
+
+  // Static batches (osg_static.cpp).
+  static bool mergeable(const MeshRenderer& r, const Mesh* mesh);
+  void join_batch(const MeshRenderer& r, RendererEntry& e, bool changed);
+  void leave_batch(const ComponentHandle& h, RendererEntry& e);
+  void sync_batches(World& world);
+  void build_batch(StaticBatch& b);
+
   // Cameras (osg_cameras.cpp).
   void sync_cameras(World& world);
   CameraEntry make_camera(World& world, const Camera& c);
@@ -149,7 +191,8 @@ struct OsgRenderer::Impl {
   void copy_read_backs();
 
   // Resources (osg_resources.cpp).
-  osg::Geometry* geometry(const Mesh& mesh, bool shared);
+  // The mesh's drawables added to the geode: uploaded once per mesh asset when shared.
+  void add_mesh(osg::Geode& geode, const Mesh& mesh, bool shared);
   osg::Texture2D* image_texture(World& world, const std::string& name);
   void sync_images(World& world);
   osg::Texture2D* render_texture(const std::shared_ptr<RenderTexture>& rt);
@@ -178,7 +221,8 @@ struct OsgRenderer::Impl {
   std::set<std::string> unknown_shaders;  // each one logged once
   std::unordered_map<std::string, TextureEntry> textures;
   std::unordered_map<const RenderTexture*, RenderTextureEntry> render_textures;
-  std::unordered_map<const Mesh*, osg::ref_ptr<osg::Geometry>> shared_geometry;
+  std::unordered_map<const Mesh*, std::vector<osg::ref_ptr<osg::Geometry>>> shared_geometry;
+  std::unordered_map<BatchKey, StaticBatch, BatchKeyHash> batches;
   std::vector<std::pair<float, const Camera*>> camera_order;
   // Cameras skipped for a texture that was not created, with the size logged: one line per size.
   std::unordered_map<ComponentHandle, std::pair<int, int>> skipped_cameras;

@@ -8,7 +8,9 @@
 #include <osg/Depth>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace engine {
 namespace {
@@ -21,6 +23,8 @@ A* copy_array(const std::vector<V>& src) {
   if (!src.empty()) std::memcpy(static_cast<void*>(&(*a)[0]), src.data(), src.size() * sizeof(V));
   return a;
 }
+
+}  // namespace
 
 osg::Geometry* build_geometry(const Mesh& mesh) {
   auto* g = new osg::Geometry;
@@ -54,6 +58,8 @@ osg::Geometry* build_geometry(const Mesh& mesh) {
   g->addPrimitiveSet(e);
   return g;
 }
+
+namespace {
 
 void upload(osg::Texture2D& t, const Image& img) {
   auto* image = new osg::Image;
@@ -91,13 +97,93 @@ void set_blending(osg::StateSet& s, const Material& m, bool additive) {
   }
 }
 
+template <class A>
+A* gather(const osg::Array& source, const std::vector<std::uint32_t>& used) {
+  const auto& in = static_cast<const A&>(source);
+  auto* out = new A;
+  out->reserve(used.size());
+  for (std::uint32_t i : used) out->push_back(in[i]);
+  return out;
+}
+
+osg::Array* gather_any(const osg::Array* source, const std::vector<std::uint32_t>& used) {
+  switch (source->getType()) {
+    case osg::Array::Vec2ArrayType: return gather<osg::Vec2Array>(*source, used);
+    case osg::Array::Vec3ArrayType: return gather<osg::Vec3Array>(*source, used);
+    case osg::Array::Vec4ArrayType: return gather<osg::Vec4Array>(*source, used);
+    default: return nullptr;
+  }
+}
+
+// The triangles given, with only the vertices they use: per-vertex arrays are gathered, an overall colour kept.
+osg::Geometry* part_of(const osg::Geometry& whole, const std::vector<std::uint32_t>& triangles) {
+  std::unordered_map<std::uint32_t, std::uint32_t> renumbered;
+  std::vector<std::uint32_t> used;
+  auto* indices = new osg::DrawElementsUInt(GL_TRIANGLES);
+  indices->reserve(triangles.size());
+  for (std::uint32_t i : triangles) {
+    auto [it, fresh] = renumbered.try_emplace(i, static_cast<std::uint32_t>(used.size()));
+    if (fresh) used.push_back(i);
+    indices->push_back(it->second);
+  }
+  auto* g = new osg::Geometry;
+  g->setUseDisplayList(false);
+  g->setUseVertexBufferObjects(true);
+  g->setVertexArray(gather_any(whole.getVertexArray(), used));
+  if (const osg::Array* n = whole.getNormalArray()) g->setNormalArray(gather_any(n, used), osg::Array::BIND_PER_VERTEX);
+  for (unsigned unit = 0; unit < whole.getNumTexCoordArrays(); ++unit) {
+    if (const osg::Array* t = whole.getTexCoordArray(unit)) g->setTexCoordArray(unit, gather_any(t, used));
+  }
+  const osg::Array* c = whole.getColorArray();
+  if (c && c->getBinding() == osg::Array::BIND_PER_VERTEX) {
+    g->setColorArray(gather_any(c, used), osg::Array::BIND_PER_VERTEX);
+  } else if (c) {
+    g->setColorArray(const_cast<osg::Array*>(c), osg::Array::BIND_OVERALL);
+  }
+  g->addPrimitiveSet(indices);
+  return g;
+}
+
 }  // namespace
 
-osg::Geometry* OsgRenderer::Impl::geometry(const Mesh& mesh, bool shared) {
-  if (!shared) return build_geometry(mesh);
+// A large mesh (a terrain, a merged batch) is cut into tiles over x and z: every camera culls each tile to its own
+// view, so that the 2 x 2 occlusion camera, the shadow map and the mirror draw only the tiles they see. Vertex work
+// is the main thread's on a software rasteriser, and a whole terrain costs it milliseconds in every pass.
+std::vector<osg::ref_ptr<osg::Geometry>> tiles_of(osg::ref_ptr<osg::Geometry> whole) {
+  constexpr std::size_t tile_triangles = 8192;
+  auto* v = static_cast<const osg::Vec3Array*>(whole->getVertexArray());
+  auto* e = whole->getNumPrimitiveSets() == 1 ? dynamic_cast<osg::DrawElementsUInt*>(whole->getPrimitiveSet(0)) : nullptr;
+  const std::size_t count = e ? e->size() / 3 : 0;
+  if (!v || count <= 2 * tile_triangles) return {whole};
+  const int side = std::min(16, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count) / tile_triangles))));
+  osg::BoundingBox box;
+  for (const osg::Vec3f& p : *v) box.expandBy(p);
+  const float width_x = std::max(box.xMax() - box.xMin(), 1e-6f), width_z = std::max(box.zMax() - box.zMin(), 1e-6f);
+  std::vector<std::vector<std::uint32_t>> cells(static_cast<std::size_t>(side * side));
+  const auto cell_of = [&](float at, float low, float width) {
+    return std::clamp(static_cast<int>((at - low) / width * static_cast<float>(side)), 0, side - 1);
+  };
+  for (std::size_t t = 0; t < count; ++t) {
+    const osg::Vec3f c = ((*v)[(*e)[3 * t]] + (*v)[(*e)[3 * t + 1]] + (*v)[(*e)[3 * t + 2]]) / 3.0f;
+    const int cx = cell_of(c.x(), box.xMin(), width_x), cz = cell_of(c.z(), box.zMin(), width_z);
+    auto& cell = cells[static_cast<std::size_t>(cz * side + cx)];
+    for (int k = 0; k < 3; ++k) cell.push_back((*e)[3 * t + k]);
+  }
+  std::vector<osg::ref_ptr<osg::Geometry>> tiles;
+  for (const auto& cell : cells) {
+    if (!cell.empty()) tiles.emplace_back(part_of(*whole, cell));
+  }
+  return tiles;
+}
+
+void OsgRenderer::Impl::add_mesh(osg::Geode& geode, const Mesh& mesh, bool shared) {
+  if (!shared) {
+    for (const auto& tile : tiles_of(build_geometry(mesh))) geode.addDrawable(tile);
+    return;
+  }
   auto& slot = shared_geometry[&mesh];
-  if (!slot) slot = build_geometry(mesh);
-  return slot.get();
+  if (slot.empty()) slot = tiles_of(build_geometry(mesh));
+  for (const auto& tile : slot) geode.addDrawable(tile);
 }
 
 osg::Texture2D* OsgRenderer::Impl::image_texture(World& world, const std::string& name) {
@@ -110,7 +196,7 @@ osg::Texture2D* OsgRenderer::Impl::image_texture(World& world, const std::string
     e.texture->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR_MIPMAP_LINEAR);
     e.texture->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
     // Streets and walls are mostly seen at a grazing angle, where plain mipmapping blurs them.
-    e.texture->setMaxAnisotropy(8.0f);
+    e.texture->setMaxAnisotropy(anisotropy);
   }
   if (img && (e.version != img->version || e.image.lock() != img)) {
     upload(*e.texture, *img);

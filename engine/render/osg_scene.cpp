@@ -49,7 +49,7 @@ void OsgRenderer::Impl::sync_settings(World& world) {
   if (!s.skybox) return;
   if (skybox->getNumChildren() == 0) {
     const Mesh cube = make_cube(2.0f);
-    skybox->addChild(make_skybox_geode(shaders.get(world, *context->getState(), "skybox"), geometry(cube, false)));
+    skybox->addChild(make_skybox_geode(shaders.get(world, *context->getState(), "skybox"), build_geometry(cube)));
   }
   osg::StateSet* material = material_state(world, s.skybox);
   if (skybox->getStateSet() != material) skybox->setStateSet(material);
@@ -165,33 +165,37 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
     const Mesh* mesh = r->resolved_mesh();
     const bool own_changed = r->own_mesh ? !same_object(e.own_mesh, r->own_mesh) : !e.own_mesh.expired();
     auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r);
-    if (mesh != e.mesh || own_changed) {
+    const bool mesh_changed = mesh != e.mesh || own_changed;
+    if (mesh_changed) {
       e.geode->removeDrawables(0, e.geode->getNumDrawables());
       e.bones = nullptr;
-      if (mesh) {
-        const bool skin = skinned && mesh->skinned();
-        osg::Geometry* g = geometry(*mesh, mesh != r->own_mesh.get() && !skin);
-        if (skin) e.bones = skin_uniforms(world, *skinned, *mesh, *g);
+      if (mesh && skinned && mesh->skinned()) {
+        // A skinned renderer's bone matrices sit on its geometry, so it has one of its own, whole.
+        osg::Geometry* g = build_geometry(*mesh);
+        e.bones = skin_uniforms(world, *skinned, *mesh, *g);
         e.geode->addDrawable(g);
+      } else if (mesh) {
+        add_mesh(*e.geode, *mesh, mesh != r->own_mesh.get());
       }
       e.mesh = mesh;
       e.own_mesh = r->own_mesh;
       flush_frames = 2;
     }
-    if (o.transform_version() != e.transform_version) {
+    const bool moved = o.transform_version() != e.transform_version;
+    if (moved) {
       e.node->setMatrix(osg_frame::to_osg(o.local_to_world()));
       e.transform_version = o.transform_version();
     }
     if (e.bones) pose_bones(*skinned, *e.bones);
-    e.node->setNodeMask(mesh ? 1u << o.layer() : 0u);
-    if (r->cast_shadows != e.in_casters) {
-      if (r->cast_shadows) {
-        caster_root->addChild(e.node);
-      } else {
-        caster_root->removeChild(e.node);
-      }
-      e.in_casters = r->cast_shadows;
+    if (!skinned && mergeable(*r, mesh)) {
+      join_batch(*r, e, moved || mesh_changed);
+      e.node->setNodeMask(0);
+      set_caster(e, false);
+      continue;
     }
+    if (e.merged) leave_batch(h, e);
+    e.node->setNodeMask(mesh ? 1u << o.layer() : 0u);
+    set_caster(e, r->cast_shadows);
     osg::StateSet* material = material_state(world, r->material);
     if (e.node->getStateSet() != material) e.node->setStateSet(material);
     sync_block(world, *r, e);
@@ -204,6 +208,7 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
     }
     // Hidden renderers keep their nodes so that switching them back on costs nothing; destroyed ones go.
     e.node->setNodeMask(0);
+    if (e.merged) leave_batch(it->first, e);
     if (it->first.get() == nullptr) {
       world_root->removeChild(e.node);
       caster_root->removeChild(e.node);
@@ -213,6 +218,17 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
       ++it;
     }
   }
+  sync_batches(world);
+}
+
+void OsgRenderer::Impl::set_caster(RendererEntry& e, bool casts) {
+  if (casts == e.in_casters) return;
+  if (casts) {
+    caster_root->addChild(e.node);
+  } else {
+    caster_root->removeChild(e.node);
+  }
+  e.in_casters = casts;
 }
 
 // The skinning state on a skinned renderer's own geometry; none (drawn as bound) when the mesh has more

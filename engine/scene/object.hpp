@@ -31,6 +31,8 @@ class SceneObject {
 
   std::string name;
   std::string tag = "Untagged";
+  // Never moves nor changes its mesh: the renderer may draw it merged with others of its material.
+  bool is_static = false;
 
   World& world() const { return *world_; }
   ObjectRef ref() const { return {world_, index_, generation_}; }

@@ -87,7 +87,7 @@ class SceneBuilder {
   void read_object(SceneObject& o, const Json& j, bool& active) {
     static const std::vector<std::string> known = {"name",  "tag",      "layer",      "active",     "position",
                                                    "rotation", "scale", "components", "children", "template",
-                                                   "persistent"};
+                                                   "persistent", "static"};
     for (const auto& [key, value] : j.items()) {
       if (std::find(known.begin(), known.end(), key) == known.end()) warn(o, "unknown key \"" + printable(key) + "\"");
     }
@@ -118,6 +118,7 @@ class SceneBuilder {
       }
     }
     if (read_flag(o, j, "template")) world_.mark_template(o);
+    o.is_static = read_flag(o, j, "static");
     if (read_flag(o, j, "persistent")) {
       if (o.parent()) {
         warn(o, "persistent: only a top-level object can persist");
@@ -312,6 +313,7 @@ Json dump_state(const World& world) {
                        {"active_in_hierarchy", o.active_in_hierarchy()},
                        {"persistent", o.persistent()},
                        {"template", o.is_template()},
+                       {"static", o.is_static},
                        {"local",
                         {{"position", write_floats(&lp[0], 3)},
                          {"rotation", write_floats(&le[0], 3)},

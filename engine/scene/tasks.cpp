@@ -46,6 +46,7 @@ void TaskScheduler::start(Component& owner, NameId name, Task task) {
   if (!h) return;
   h.promise().scheduler = this;
   records_.push_back(Record{owner.handle(), name, h, false});
+  by_owner_[owner.handle()].push_back(records_.size() - 1);
   run(records_.size() - 1);
 }
 
@@ -60,9 +61,9 @@ void TaskScheduler::run(std::size_t i) {
     const Component* c = r.owner.get();
     world_.log.linef("task \"{}\" of \"{}\" stopped by an error", name_of(r.name),
                      c ? c->game_object().path() : std::string("?"));
-    r.dead = true;
+    kill(i);
   }
-  if (h.done()) r.dead = true;
+  if (h.done()) kill(i);
   r.wake = h.promise().wake;
 }
 
@@ -75,6 +76,27 @@ bool TaskScheduler::due_by_clock(const Wake& w) const {
     default:
       return true;
   }
+}
+
+void TaskScheduler::kill(std::size_t i) {
+  Record& r = records_[i];
+  if (r.dead) return;
+  r.dead = true;
+  if (dead_++ == 0 || i < first_dead_) first_dead_ = i;
+  forget(r.owner, i);
+}
+
+void TaskScheduler::forget(const ComponentHandle& owner, std::size_t i) {
+  auto it = by_owner_.find(owner);
+  if (it == by_owner_.end()) return;
+  std::erase(it->second, i);
+  if (it->second.empty()) by_owner_.erase(it);
+}
+
+void TaskScheduler::renumber(const ComponentHandle& owner, std::size_t from, std::size_t to) {
+  auto it = by_owner_.find(owner);
+  if (it == by_owner_.end()) return;
+  std::replace(it->second.begin(), it->second.end(), from, to);
 }
 
 bool TaskScheduler::due(const Wake& w) const {
@@ -100,7 +122,7 @@ void TaskScheduler::resume_due() {
     const Record& r = records_[i];
     if (r.dead || !due_by_clock(r.wake)) continue;
     if (!r.owner.get()) {
-      records_[i].dead = true;
+      kill(i);
       continue;
     }
     if (due(r.wake)) run(i);
@@ -108,33 +130,46 @@ void TaskScheduler::resume_due() {
   collect();
 }
 
+// Only the records from the first dead one on move, so that a task stopped near the end costs little.
 void TaskScheduler::collect() {
-  if (depth_ > 0) return;
-  auto dead = std::stable_partition(records_.begin(), records_.end(), [](const Record& r) { return !r.dead; });
-  for (auto it = dead; it != records_.end(); ++it) it->handle.destroy();
-  records_.erase(dead, records_.end());
+  if (depth_ > 0 || dead_ == 0) return;
+  std::size_t kept = first_dead_;
+  for (std::size_t i = first_dead_; i < records_.size(); ++i) {
+    Record& r = records_[i];
+    if (r.dead) {
+      r.handle.destroy();
+      continue;
+    }
+    renumber(r.owner, i, kept);
+    records_[kept++] = r;
+  }
+  records_.resize(kept);
+  dead_ = 0;
 }
 
 void TaskScheduler::stop(const Component& owner, NameId name) {
-  for (Record& r : records_) {
-    if (r.owner == owner.handle() && r.name == name) r.dead = true;
+  auto it = by_owner_.find(owner.handle());
+  if (it == by_owner_.end()) return;
+  const std::vector<std::size_t> live = it->second;
+  for (std::size_t i : live) {
+    if (records_[i].name == name) kill(i);
   }
 }
 
 void TaskScheduler::stop_all(const Component& owner) {
-  for (Record& r : records_) {
-    if (r.owner == owner.handle()) r.dead = true;
-  }
+  auto it = by_owner_.find(owner.handle());
+  if (it == by_owner_.end()) return;
+  const std::vector<std::size_t> live = std::move(it->second);
+  by_owner_.erase(it);
+  for (std::size_t i : live) kill(i);
 }
 
 bool TaskScheduler::running(const Component& owner, NameId name) const {
-  return std::any_of(records_.begin(), records_.end(), [&](const Record& r) {
-    return !r.dead && r.owner == owner.handle() && r.name == name;
-  });
+  auto it = by_owner_.find(owner.handle());
+  if (it == by_owner_.end()) return false;
+  return std::any_of(it->second.begin(), it->second.end(), [&](std::size_t i) { return records_[i].name == name; });
 }
 
-std::size_t TaskScheduler::count() const {
-  return static_cast<std::size_t>(std::count_if(records_.begin(), records_.end(), [](const Record& r) { return !r.dead; }));
-}
+std::size_t TaskScheduler::count() const { return records_.size() - dead_; }
 
 }  // namespace engine

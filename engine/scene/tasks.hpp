@@ -7,6 +7,7 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -113,9 +114,17 @@ class TaskScheduler {
   bool due_by_clock(const Wake& w) const;
   bool due(const Wake& w) const;
   void run(std::size_t i);
+  void kill(std::size_t i);
+  void forget(const ComponentHandle& owner, std::size_t i);
+  void renumber(const ComponentHandle& owner, std::size_t from, std::size_t to);
 
   World& world_;
+  // In start order, which is the order they are resumed in; dead ones are removed by collect().
   std::vector<Record> records_;
+  // The live records of each owner, by index: stopping an owner's tasks does not walk the others.
+  std::unordered_map<ComponentHandle, std::vector<std::size_t>> by_owner_;
+  std::size_t dead_ = 0;
+  std::size_t first_dead_ = 0;  // no dead record before it
   int depth_ = 0;
 };
 

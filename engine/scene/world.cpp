@@ -308,6 +308,7 @@ SceneObject& World::clone_tree(const SceneObject& original, SceneObject* parent,
   SceneObject& copy = create_object(original.name, parent);
   copy.set_active(false);
   copy.tag = original.tag;
+  copy.is_static = original.is_static;
   copy.layer_ = original.layer_;
   copy.local_position_ = original.local_position_;
   copy.local_rotation_ = original.local_rotation_;

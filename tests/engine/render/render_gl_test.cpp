@@ -17,6 +17,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include <unistd.h>
@@ -419,6 +420,113 @@ TEST_F(RenderGl, ZoneUnloadsReleaseWhatTheZoneBrought) {
   world.frame(0.02f);
   const OsgRenderer::Counts empty = renderer().counts();
   EXPECT_EQ(empty.cameras + empty.renderers + empty.materials + empty.render_textures, 0u);
+}
+
+// Static renderers of a material draw as one merged geometry; hiding, showing, moving (against the flag's
+// promise) and a property block must each still show what the model says.
+TEST_F(RenderGl, StaticRenderersMergePerMaterialAndStillHideShowAndMove) {
+  auto rt = target(32, 32);
+  Camera& c = camera(Vec3(0.0f, 0.0f, -6.0f), rt);
+  const auto at = [&](Vec3 p) {
+    const Vec3 v = c.world_to_viewport(p);
+    return rt->pixel(static_cast<int>(v.x * 32.0f), static_cast<int>(v.y * 32.0f));
+  };
+  const Vec4 red(1.0f, 0.0f, 0.0f, 1.0f), black(0.0f, 0.0f, 0.0f, 1.0f), green(0.0f, 1.0f, 0.0f, 1.0f);
+  const auto shared = std::make_shared<Material>("unlit");
+  shared->set_color("_Color", red);
+  std::vector<MeshRenderer*> boxes;
+  for (const float x : {-2.0f, 0.0f, 2.0f}) {
+    MeshRenderer& r = box(Vec3(x, 0.0f, 0.0f), red);
+    r.material = shared;
+    r.game_object().is_static = true;
+    boxes.push_back(&r);
+  }
+  MeshRenderer& other = box(Vec3(0.0f, 2.0f, 0.0f), green);
+  other.game_object().is_static = true;
+  world.frame(0.02f);
+  EXPECT_EQ(renderer().counts().static_batches, 2u);
+  EXPECT_EQ(renderer().counts().merged_renderers, 4u);
+  for (const float x : {-2.0f, 0.0f, 2.0f}) expect_color(at(Vec3(x, 0.0f, 0.0f)), red, "merged box");
+  expect_color(at(Vec3(0.0f, 2.0f, 0.0f)), green, "box of another material");
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    Vec4 centre;
+    std::size_t merged;
+  };
+  SceneObject& middle = boxes[1]->game_object();
+  const Step steps[] = {
+      {"hidden", [&] { boxes[1]->set_enabled(false); }, black, 3},
+      {"shown again", [&] { boxes[1]->set_enabled(true); }, red, 4},
+      {"moved away", [&] { middle.set_position(Vec3(0.0f, -20.0f, 0.0f)); }, black, 4},
+      {"moved back", [&] { middle.set_position(Vec3(0.0f)); }, red, 4},
+      {"deactivated", [&] { middle.set_active(false); }, black, 3},
+      {"reactivated", [&] { middle.set_active(true); }, red, 4},
+      {"own colour", [&] { boxes[1]->properties.colors["_Color"] = green; }, green, 3},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    world.frame(0.02f);
+    expect_color(at(Vec3(0.0f)), s.centre, s.what);
+    expect_color(at(Vec3(-2.0f, 0.0f, 0.0f)), red, s.what);
+    EXPECT_EQ(renderer().counts().merged_renderers, s.merged) << s.what;
+  }
+  for (MeshRenderer* r : boxes) world.destroy(r->game_object());
+  world.destroy(other.game_object());
+  world.frame(0.02f);
+  world.frame(0.02f);
+  EXPECT_EQ(renderer().counts().static_batches, 0u);
+}
+
+// Merged in world space, a box-mapped, normal-mapped surface keeps the picture it had on its own: its uvs
+// and tangents in metres are worked out from its own scale as the shader works them out.
+TEST_F(RenderGl, AMergedSurfaceInMetresLooksAsItDidOnItsOwn) {
+  world.singleton<RenderSettings>().ambient_light = Vec4(0.3f, 0.3f, 0.3f, 1.0f);
+  world.create_object("sun").add_component<Light>().game_object().set_rotation(euler(30.0f, 20.0f, 0.0f));
+  auto rt = target(32, 32);
+  camera(Vec3(0.0f, 0.0f, -6.0f), rt);
+  MeshRenderer& wall = box(Vec3(0.5f, 0.0f, 0.0f), Vec4(1.0f));
+  wall.game_object().set_rotation(euler(0.0f, 25.0f, 10.0f));
+  wall.game_object().set_local_scale(Vec3(9.0f, 7.0f, 2.5f));
+  wall.material = std::make_shared<Material>("standard");
+  wall.material->set_texture("_MainTex", TextureRef{"textures/brick.png"});
+  wall.material->set_texture_scale("_MainTex", Vec2(0.5f));
+  wall.material->set_texture("_BumpMap", TextureRef{"textures/brick_bump.png"});
+  wall.material->set_float("_BumpScale", 1.0f);
+  wall.material->set_float("_UVMetres", 1.0f);
+  for (int i = 0; i < 2; ++i) world.frame(0.02f);  // the first frame draws before the textures are in
+  const std::vector<std::uint8_t> alone = rt->pixels;
+  wall.game_object().is_static = true;
+  world.frame(0.02f);
+  ASSERT_EQ(renderer().counts().merged_renderers, 1u);
+  ASSERT_EQ(rt->pixels.size(), alone.size());
+  int differing = 0;
+  for (int y = 8; y < 24; ++y) {
+    for (int x = 8; x < 24; ++x) {
+      for (int ch = 0; ch < 3; ++ch) {
+        const std::size_t i = (static_cast<std::size_t>(y) * 32 + x) * 4 + ch;
+        if (std::abs(int(rt->pixels[i]) - int(alone[i])) > 3) ++differing;
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+// A mesh large enough to be drawn in tiles still draws every triangle, for each camera that sees it.
+TEST_F(RenderGl, ALargeMeshDrawnInTilesLeavesNoGap) {
+  auto rt = target(32, 32);
+  Camera& c = camera(Vec3(0.0f, 10.0f, 0.0f), rt);
+  c.game_object().set_rotation(euler(90.0f, 0.0f, 0.0f));  // looking straight down
+  c.field_of_view = 90.0f;
+  MeshRenderer& ground = box(Vec3(0.0f), Vec4(0.0f, 1.0f, 0.0f, 1.0f));
+  ground.own_mesh = std::make_shared<Mesh>(make_plane(40.0f, 160));  // 51,200 triangles
+  world.frame(0.02f);
+  int green = 0;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) green += rt->pixel(x, y).y > 0.95f;
+  }
+  EXPECT_EQ(green, 32 * 32);
 }
 
 TEST(RenderCapture, HeadlessScreenshotsLogAndWriteNothing) {
