@@ -61,7 +61,7 @@ std::size_t code_points(std::string_view s) {
 
 }  // namespace
 
-std::optional<std::string> parse_skin(GuiSkin& out, std::string_view text) {
+std::optional<std::string> parse_skin(GuiStyleSet& out, std::string_view text) {
   const auto j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded()) return "not JSON";
   if (!j.is_object() || !j.contains("styles") || !j["styles"].is_object()) return "no \"styles\" object";
@@ -114,9 +114,9 @@ bool Gui::covers(Vec2 bottom_left_point) const {
   return false;
 }
 
-const GuiSkin* Gui::skin(const std::string& name) {
+const GuiStyleSet* Gui::skin(const std::string& name) {
   if (auto it = skins_.find(name); it != skins_.end()) return it->second.get();
-  auto loaded = std::make_unique<GuiSkin>();
+  auto loaded = std::make_unique<GuiStyleSet>();
   loaded->name = name;
   Assets& assets = world_.singleton<Assets>();
   std::filesystem::path file;

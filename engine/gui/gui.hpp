@@ -28,14 +28,14 @@ struct GuiStyle {
   Vec4 background{0.0f};  // alpha 0: no background
 };
 
-struct GuiSkin {
+struct GuiStyleSet {
   std::string name;
   std::map<std::string, GuiStyle, std::less<>> styles;
 };
 
 // A skin file: {"styles": {"Box": {"font_size": 14, "padding": 4, "text_color": [1, 1, 1, 1],
 // "background": [0, 0, 0, 0.5]}, ...}}. An empty optional when it was read, else the reason.
-std::optional<std::string> parse_skin(GuiSkin& out, std::string_view text);
+std::optional<std::string> parse_skin(GuiStyleSet& out, std::string_view text);
 
 enum class GuiKind { box, label, button, toggle, slider, selection_grid, window, scroll_view };
 
@@ -65,8 +65,8 @@ class Gui : public Service {
   bool covers(Vec2 bottom_left_point) const;
 
   // The named skin asset, read once; nullptr (logged once) when it cannot be read.
-  const GuiSkin* skin(const std::string& name);
-  void set_skin(const GuiSkin* skin) { skin_ = skin; }
+  const GuiStyleSet* skin(const std::string& name);
+  void set_skin(const GuiStyleSet* skin) { skin_ = skin; }
   // A style of the current skin; a missing one logs once per skin and style and draws in a plain default.
   const GuiStyle& style(std::string_view name);
   // The size of a text drawn in a style: a fixed advance per character, so that it is the same headless and drawn.
@@ -128,8 +128,8 @@ class Gui : public Service {
   std::vector<Group> groups_;
   std::vector<std::string> scripted_clicks_, clicks_now_;
   World& world_;
-  const GuiSkin* skin_ = nullptr;
-  std::map<std::string, std::unique_ptr<GuiSkin>, std::less<>> skins_;
+  const GuiStyleSet* skin_ = nullptr;
+  std::map<std::string, std::unique_ptr<GuiStyleSet>, std::less<>> skins_;
   std::set<std::string> warned_;
   Vec2 mouse_{0.0f};
   bool mouse_down_ = false, mouse_held_ = false;

@@ -150,7 +150,7 @@ TEST(Gui, SlidersAndScrollBarsRecordTheirRange) {
   EXPECT_EQ(rec[2].value, 40.0f);
 }
 
-class GuiSkins : public ::testing::Test {
+class GuiStyleSets : public ::testing::Test {
  protected:
   void SetUp() override {
     root = std::filesystem::temp_directory_path() / ("gui_skins_" + std::to_string(getpid()));
@@ -170,7 +170,7 @@ class GuiSkins : public ::testing::Test {
   GuiWorld w;
 };
 
-TEST_F(GuiSkins, StylesComeFromTheSkinFileAndMeasureTheirText) {
+TEST_F(GuiStyleSets, StylesComeFromTheSkinFileAndMeasureTheirText) {
   w.probe->draw = [](Gui& g) {
     g.set_skin(g.skin("skins/good.json"));
     const Vec2 size = g.calc_size("abcd", "OpaqueBox");
@@ -185,7 +185,7 @@ TEST_F(GuiSkins, StylesComeFromTheSkinFileAndMeasureTheirText) {
   EXPECT_FLOAT_EQ(box->rect.w, 20 * 1.25f + 4);
 }
 
-TEST_F(GuiSkins, AMissingStyleOrSkinLogsOnceAndDrawsInTheDefaultStyle) {
+TEST_F(GuiStyleSets, AMissingStyleOrSkinLogsOnceAndDrawsInTheDefaultStyle) {
   w.probe->draw = [](Gui& g) {
     g.set_skin(g.skin("skins/good.json"));
     g.box({0, 0, 10, 10}, "a", "window_title");
@@ -206,10 +206,10 @@ TEST_F(GuiSkins, AMissingStyleOrSkinLogsOnceAndDrawsInTheDefaultStyle) {
   }
 }
 
-TEST(GuiSkinFile, RefusesWhatIsNotASkin) {
+TEST(GuiStyleSetFile, RefusesWhatIsNotASkin) {
   for (const char* text : {"", "[1]", R"({"styles": 3})", R"({"styles": {"a": {"padding": -1}}})",
                            R"({"styles": {"a": {"text_color": [1, 2]}}})"}) {
-    GuiSkin s;
+    GuiStyleSet s;
     EXPECT_TRUE(parse_skin(s, text).has_value()) << text;
   }
 }
