@@ -50,14 +50,7 @@ class CaptureGl : public ::testing::Test {
     register_render_types();
     register_hud_types();
     register_type<ShotFromGui>("ShotFromGui");
-    world.log.set_stderr(false);
-    world.log.set_capture(true);
-    world.singleton<Assets>().set_root(TOWN_CONTENT_DIR);
-    ServiceOptions o;
-    o.picture = Picture::offscreen;
-    o.width = screen_w;
-    o.height = screen_h;
-    testing_support::require_gl(world, install_services(world, o).picture);
+    testing_support::open_offscreen(world, screen_w, screen_h);
     if (IsSkipped() || HasFatalFailure()) return;
     folder = std::filesystem::temp_directory_path() / ("capture_gl_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);

@@ -17,14 +17,7 @@ class ParticlesGl : public ::testing::Test {
   void SetUp() override {
     register_render_types();
     register_particle_types();
-    world.log.set_stderr(false);
-    world.log.set_capture(true);
-    world.singleton<Assets>().set_root(TOWN_CONTENT_DIR);
-    ServiceOptions o;
-    o.picture = Picture::offscreen;
-    o.width = 32;
-    o.height = 32;
-    testing_support::require_gl(world, install_services(world, o).picture);
+    testing_support::open_offscreen(world, 32, 32);
     if (IsSkipped() || HasFatalFailure()) return;
     rt = std::make_shared<RenderTexture>();
     rt->width = rt->height = 16;

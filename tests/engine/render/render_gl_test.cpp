@@ -31,14 +31,7 @@ class RenderGl : public ::testing::Test {
  protected:
   void SetUp() override {
     register_render_types();
-    world.log.set_stderr(false);
-    world.log.set_capture(true);
-    world.singleton<Assets>().set_root(TOWN_CONTENT_DIR);
-    ServiceOptions o;
-    o.picture = Picture::offscreen;
-    o.width = 64;
-    o.height = 48;
-    testing_support::require_gl(world, install_services(world, o).picture);
+    testing_support::open_offscreen(world, 64, 48);
   }
 
   std::shared_ptr<RenderTexture> target(int w, int h) {

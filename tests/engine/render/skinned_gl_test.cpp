@@ -16,14 +16,7 @@ class SkinnedGl : public ::testing::Test {
   void SetUp() override {
     register_render_types();
     register_skinned_types();
-    world.log.set_stderr(false);
-    world.log.set_capture(true);
-    world.singleton<Assets>().set_root(TOWN_CONTENT_DIR);
-    ServiceOptions o;
-    o.picture = Picture::offscreen;
-    o.width = 32;
-    o.height = 32;
-    testing_support::require_gl(world, install_services(world, o).picture);
+    testing_support::open_offscreen(world, 32, 32);
   }
 
   World world;
