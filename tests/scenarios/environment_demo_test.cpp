@@ -6,19 +6,12 @@
 #include "tests/support/world_fixture.hpp"
 #include "town/frame/global_settings_script.hpp"
 
-#include <fstream>
-#include <sstream>
-
 namespace {
 
 class EnvironmentDemo : public testing_support::WorldTest {
  protected:
   void open(const std::string& zone) {
-    world->singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
-    std::ifstream f(std::string(TOWN_CONTENT_DIR) + "/zones/" + zone + ".json");
-    std::stringstream text;
-    text << f.rdbuf();
-    load(text.str());
+    load_demo_zone(zone);
     frames(3);
   }
   void hour(float h) {

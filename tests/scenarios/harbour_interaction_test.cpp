@@ -5,19 +5,12 @@
 #include "tests/support/world_fixture.hpp"
 #include "town/interaction/doors.hpp"
 
-#include <fstream>
-#include <sstream>
-
 namespace {
 
 class HarbourInteraction : public testing_support::WorldTest {
  protected:
   void SetUp() override {
-    world->singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
-    std::ifstream f(std::string(TOWN_CONTENT_DIR) + "/zones/harbour.json");
-    std::stringstream text;
-    text << f.rdbuf();
-    load(text.str());
+    load_demo_zone("harbour");
     frames(3);
   }
   // Puts the observer at the centre of a volume's box.

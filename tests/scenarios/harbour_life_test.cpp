@@ -6,19 +6,12 @@
 #include "town/animals/controle_animal.hpp"
 #include "town/animals/vol_mouette.hpp"
 
-#include <fstream>
-#include <sstream>
-
 namespace {
 
 class HarbourLife : public testing_support::WorldTest {
  protected:
   void SetUp() override {
-    world->singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
-    std::ifstream f(std::string(TOWN_CONTENT_DIR) + "/zones/harbour.json");
-    std::stringstream text;
-    text << f.rdbuf();
-    load(text.str());
+    load_demo_zone("harbour");
     world->random.seed(21);
   }
 };

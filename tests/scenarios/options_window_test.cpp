@@ -13,8 +13,6 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -25,11 +23,7 @@ const std::string window = options + "/window";
 class HarbourOptions : public testing_support::WorldTest {
  protected:
   void SetUp() override {
-    world->singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
-    std::ifstream f(std::string(TOWN_CONTENT_DIR) + "/zones/harbour.json");
-    std::stringstream text;
-    text << f.rdbuf();
-    load(text.str());
+    load_demo_zone("harbour");
     frames(3);
   }
   void press(const std::string& path) {

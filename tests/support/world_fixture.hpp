@@ -1,6 +1,7 @@
 #pragma once
 // A world with every component type registered, the log captured, and scripted input: headless,
 // or with an offscreen picture for the tests that read pixels.
+#include "engine/assets/assets.hpp"
 #include "engine/hud/hud.hpp"
 #include "engine/input/input_script.hpp"
 #include "engine/scene/scene_file.hpp"
@@ -10,10 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace testing_support {
+
+// The text of a bundled demo zone's scene file.
+inline std::string demo_zone_text(const std::string& zone) {
+  std::ifstream f(std::string(TOWN_CONTENT_DIR) + "/zones/" + zone + ".json");
+  std::stringstream text;
+  text << f.rdbuf();
+  return text.str();
+}
 
 class WorldTest : public ::testing::Test {
  protected:
@@ -45,6 +56,12 @@ class WorldTest : public ::testing::Test {
   void load(const std::string& text) {
     const engine::SceneLoadResult r = engine::load_scene_text(*world, text, "test scene");
     ASSERT_TRUE(r.ok) << r.error;
+  }
+
+  // Loads a bundled demo zone with its content folder.
+  void load_demo_zone(const std::string& zone) {
+    world->singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
+    load(demo_zone_text(zone));
   }
 
   void frames(int n, float dt = 0.02f) {

@@ -4,26 +4,17 @@
 #include "engine/assets/assets.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/audio/footstep_sound.hpp"
+#include "tests/support/world_fixture.hpp"
 #include "town/audio/AudioZoneEngine.hpp"
-
-#include <fstream>
-#include <sstream>
 
 namespace town::testing {
 namespace {
-
-std::string zone_text(const std::string& zone) {
-  std::ifstream f(std::string(TOWN_CONTENT_DIR) + "/zones/" + zone + ".json");
-  std::stringstream text;
-  text << f.rdbuf();
-  return text.str();
-}
 
 TEST(HarbourAudio, ClipsLoadAndTheSeaZoneSounds) {
   ObserverWorld w;
   auto& audio = w.world.add_service<engine::AudioService>();
   w.world.singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
-  w.load(zone_text("harbour"));
+  w.load(testing_support::demo_zone_text("harbour"));
   w.run(3);
   auto& sea = w.component<AudioZoneEngine>("/audio/audio_zone_sea");
   EXPECT_EQ(sea.border_edge.size(), 16u);
@@ -52,7 +43,7 @@ TEST(DemoFootsteps, FollowTheWalkingSpeedInBothZones) {
     SCOPED_TRACE(zone);
     ObserverWorld w;
     w.world.singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
-    w.load(zone_text(zone));
+    w.load(testing_support::demo_zone_text(zone));
     auto& feet = w.component<engine::AudioSource>("/observer/footsteps");
     w.run(30);
     EXPECT_FALSE(feet.playing()) << "standing";

@@ -7,28 +7,19 @@
 #include "engine/hud/hud.hpp"
 #include "tests/support/world_fixture.hpp"
 
-#include <fstream>
 #include <ostream>
-#include <sstream>
 
 namespace town_test {
 namespace {
 
 using engine::Key;
 
-std::string zone_text(const std::string& zone) {
-  std::ifstream f(std::string(TOWN_CONTENT_DIR) + "/zones/" + zone + ".json");
-  std::stringstream text;
-  text << f.rdbuf();
-  return text.str();
-}
-
 class VisitorKeys : public testing_support::WorldTest {
  protected:
   void load_zone(const std::string& zone) {
     world->singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
     world->set_scene_name(zone);
-    load(zone_text(zone));
+    load(testing_support::demo_zone_text(zone));
     frames(2);
   }
   void tap(Key k) {
@@ -121,7 +112,7 @@ class ZoneHud : public testing_support::WorldTest, public ::testing::WithParamIn
 TEST_P(ZoneHud, EveryRectangleIsOnScreenAndNoneFloats) {
   const ScreenCase& c = GetParam();
   world->singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
-  load(zone_text(c.zone));
+  load(testing_support::demo_zone_text(c.zone));
   world->singleton<engine::Screen>() = engine::Screen{c.width, c.height, 96.0f};
   const engine::Vec2 screen(static_cast<float>(c.width), static_cast<float>(c.height));
   int checked = 0;
