@@ -106,6 +106,7 @@ struct RendererEntry {
   BatchKey batch;
   std::int64_t seen = 0;
   osg::ref_ptr<osg::Uniform> bones;  // skinned renderers: their bone matrices, on their own geometry
+  bool skinned = false;
 };
 
 // One particle system's quads, rewritten in place each frame from the model's live particles.

@@ -159,12 +159,14 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
       e.geode = new osg::Geode;
       e.node->addChild(e.geode);
       world_root->addChild(e.node);
+      // A handle names one component for its whole life, so its type is looked at once.
+      e.skinned = dynamic_cast<SkinnedMeshRenderer*>(r) != nullptr;
     }
     e.seen = frame;
     const SceneObject& o = r->game_object();
     const Mesh* mesh = r->resolved_mesh();
     const bool own_changed = r->own_mesh ? !same_object(e.own_mesh, r->own_mesh) : !e.own_mesh.expired();
-    auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r);
+    auto* skinned = e.skinned ? static_cast<SkinnedMeshRenderer*>(r) : nullptr;
     const bool mesh_changed = mesh != e.mesh || own_changed;
     if (mesh_changed) {
       e.geode->removeDrawables(0, e.geode->getNumDrawables());
