@@ -17,14 +17,18 @@ using engine::Vec3;
 using engine::Vec4;
 using Json = nlohmann::json;
 
-// The skeleton: name, parent (node index), offset from the parent.
+// The skeleton: name, parent (node index), offset from the parent, turn about x in degrees.
 struct Bone {
   const char* name;
   int parent;
   Vec3 offset;
+  float turn = 0.0f;
 };
+// The neck's up axis points where the face looks, as head turning expects of a neck bone; the head sits
+// along the neck's own axes, above it.
+constexpr float neck_turn = 90.0f;
 const Bone skeleton[] = {{"armature", -1, {0, 0, 0}},     {"hips", 0, {0, 0.95f, 0}},    {"spine", 1, {0, 0.15f, 0}},
-                         {"neck", 2, {0, 0.42f, 0}},      {"head", 3, {0, 0.1f, 0}},     {"arm_l", 2, {-0.24f, 0.35f, 0}},
+                         {"neck", 2, {0, 0.42f, 0}, neck_turn}, {"head", 3, {0, 0, -0.1f}},     {"arm_l", 2, {-0.24f, 0.35f, 0}},
                          {"arm_r", 2, {0.24f, 0.35f, 0}}, {"leg_l", 1, {-0.1f, -0.05f, 0}}, {"leg_r", 1, {0.1f, -0.05f, 0}}};
 constexpr int bone_count = 8;  // every node but the armature
 enum B { hips, spine, neck, head, arm_l, arm_r, leg_l, leg_r };
@@ -104,14 +108,25 @@ std::vector<Part> parts() {
   return p;
 }
 
+engine::Quat turn_of(const Bone& b) { return glm::angleAxis(glm::radians(b.turn), Vec3(1, 0, 0)); }
+
 // Each bone's matrix at rest, in the model's space.
 std::vector<engine::Mat4> rest_matrices() {
   std::vector<engine::Mat4> m;
   for (const Bone& b : skeleton) {
-    const engine::Mat4 local = glm::translate(engine::Mat4(1.0f), b.offset);
+    const engine::Mat4 local = glm::translate(engine::Mat4(1.0f), b.offset) * glm::mat4_cast(turn_of(b));
     m.push_back(b.parent < 0 ? local : m[b.parent] * local);
   }
   return m;
+}
+
+// Hair, eyebrows and beards carry the hair mark, an alpha of zero: the toon shader gives them the toon's
+// hair colour.
+Vec4 hair_marked(const Part& part) {
+  const std::string name = part.name;
+  const bool hair = name.find("_hair_") != std::string::npos || name.find("_eyebrow_") != std::string::npos ||
+                    name.find("_beard_") != std::string::npos;
+  return hair ? Vec4(Vec3(part.colour), 0.0f) : part.colour;
 }
 
 engine::Mesh part_mesh(const Part& part, const std::vector<engine::Mat4>& rest) {
@@ -124,7 +139,7 @@ engine::Mesh part_mesh(const Part& part, const std::vector<engine::Mat4>& rest) 
       m.vertices.push_back(piece.centre + cube.vertices[i] * piece.size);
       m.normals.push_back(cube.normals[i]);
       m.uv.push_back(cube.uv[i]);
-      m.colors.push_back(part.colour);
+      m.colors.push_back(hair_marked(part));
       m.bone_weights.push_back({{piece.bone, 0, 0, 0}, {1.0f, 0, 0, 0}});
     }
     for (std::uint32_t t : cube.triangles) m.triangles.push_back(base + t);
@@ -136,7 +151,7 @@ engine::Mesh part_mesh(const Part& part, const std::vector<engine::Mat4>& rest) 
 
 engine::SkinnedModel toon_template() {
   engine::SkinnedModel model;
-  for (const Bone& b : skeleton) model.nodes.push_back({b.name, b.parent, b.offset});
+  for (const Bone& b : skeleton) model.nodes.push_back({b.name, b.parent, b.offset, turn_of(b)});
   const std::vector<engine::Mat4> rest = rest_matrices();
   std::vector<int> bones;
   for (int b = 1; b <= bone_count; ++b) bones.push_back(b);
@@ -191,11 +206,17 @@ Json state(const char* name, Json clip_json, int select) {
   return {{"name", name}, {"clip", std::move(clip_json)}, {"transitions", to}};
 }
 
+// Every clip poses the neck, so that a head that stops looking at the observer turns back.
+const char* const neck_path = "armature/hips/spine/neck";
+std::vector<std::array<float, 4>> neck_at_rest() { return {{0, neck_turn, 0, 0}, {1, neck_turn, 0, 0}}; }
+
 Json animator() {
-  const Json idle = clip("idle", {{"armature/hips/spine", {{0, 0, 0, 0}, {0.5f, 0, 0, 3}, {1, 0, 0, 0}}}});
+  const Json idle = clip("idle", {{"armature/hips/spine", {{0, 0, 0, 0}, {0.5f, 0, 0, 3}, {1, 0, 0, 0}}}, {neck_path, neck_at_rest()}});
   const Json walk = clip("walk", {{"armature/hips/leg_l", about_x(25)}, {"armature/hips/leg_r", about_x(-25)},
-                                  {"armature/hips/spine/arm_l", about_x(-20)}, {"armature/hips/spine/arm_r", about_x(20)}});
-  const Json wave = clip("wave", {{"armature/hips/spine/arm_r", {{0, 0, 0, 150}, {0.5f, 0, 0, 120}, {1, 0, 0, 150}}}});
+                                  {"armature/hips/spine/arm_l", about_x(-20)}, {"armature/hips/spine/arm_r", about_x(20)},
+                                  {neck_path, neck_at_rest()}});
+  const Json wave = clip("wave", {{"armature/hips/spine/arm_r", {{0, 0, 0, 150}, {0.5f, 0, 0, 120}, {1, 0, 0, 150}}},
+                                  {neck_path, neck_at_rest()}});
   return {{"type", "Animator"},
           {"default_state", "idle"},
           {"states", {state("idle", idle, 0), state("walk", walk, 1), state("wave", wave, 2)}}};
@@ -207,8 +228,8 @@ void write_toons(const std::filesystem::path& out) {
   std::filesystem::create_directories(out / "meshes" / "toons");
   std::ofstream(out / "meshes" / "toons" / "toon_template.gltf") << engine::write_gltf(toon_template());
   write_palette(out / "textures" / "hairs_palette.png");
-  const Json material = {{"shader", "standard"},
-                         {"colors", {{"_Color", {1, 1, 1, 1}}}},
+  const Json material = {{"shader", "toon"},
+                         {"colors", {{"_Color", {1, 1, 1, 1}}, {"_HairsColor", {0.45, 0.3, 0.18, 1}}}},
                          {"floats", {{"_UVMetres", 1}}},
                          {"textures", {{"_MainTex", {{"name", "textures/plaster.png"}, {"offset", {0, 0}}, {"scale", {1, 1}}}}}}};
   std::ofstream(out / "materials" / "toon.json") << material.dump(2) << '\n';
@@ -221,6 +242,7 @@ Json tailor_shop() {
        {{"type", "ToonBuilderElements"}},
        animator(),
        {{"type", "PerToonProperties"}, {"randomColor", true}, {"hairsColorVariants", "textures/hairs_palette.png"}},
+       {{"type", "ToonLookat"}, {"neckBone", "/tailor_shop/toon_template/armature/hips/spine/neck"}},
        {{"type", "ingame_toon_builder"}, {"toon_behaviour_script", "toon_random_walk"},
         {"anim_for_created_toons", "/tailor_shop/toon_template"}}});
   Json sign = {{"name", "tailor_sign"},

@@ -5,6 +5,8 @@
 #include "engine/render/material_files.hpp"
 #include "engine/scene/world.hpp"
 
+#include <algorithm>
+
 namespace engine {
 
 void SkinnedMeshRenderer::describe(TypeBuilder<SkinnedMeshRenderer>& t) {
@@ -58,6 +60,12 @@ void add_clips(SceneObject& root, const SkinnedModel& model) {
   a.clip = a.clips.front();
 }
 
+// A clone of an instance comes with the model's top objects: making them again would double the model.
+bool already_holds(const SceneObject& root, const SkinnedModel& model) {
+  const auto top = std::find_if(model.nodes.begin(), model.nodes.end(), [](const ModelNode& n) { return n.parent < 0; });
+  return top != model.nodes.end() && root.find_child(top->name);
+}
+
 }  // namespace
 
 SceneObject& instantiate_model(World& world, std::shared_ptr<const SkinnedModel> model, const std::string& name,
@@ -105,10 +113,12 @@ void ModelInstance::describe(TypeBuilder<ModelInstance>& t) {
       .field("play_clips", &ModelInstance::play_clips);
 }
 
-void ModelInstance::on_enabled() {
+void ModelInstance::make() {
   if (made_ || model.empty()) return;
   made_ = true;
-  if (auto m = world().singleton<Models>().get(world(), model)) populate_model(world(), *m, game_object(), material_name, play_clips);
+  const auto m = world().singleton<Models>().get(world(), model);
+  if (!m || already_holds(game_object(), *m)) return;
+  populate_model(world(), *m, game_object(), material_name, play_clips);
 }
 
 void register_skinned_types() {

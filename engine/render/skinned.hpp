@@ -68,8 +68,9 @@ SceneObject& instantiate_model(World& world, std::shared_ptr<const SkinnedModel>
 void populate_model(World& world, const SkinnedModel& model, SceneObject& root, const std::string& material,
                     bool clips = true);
 
-// A model file of the scene's assets made into children of this object when it is first enabled, so
-// that the components after it find the model's objects before the first frame.
+// A model file of the scene's assets made into children of this object: from a scene file before its
+// references are resolved, so that other components name the model's objects (a bone) by path; added at
+// run time, when first enabled. A copy of an instance keeps the objects its original brought.
 class ModelInstance : public Component {
  public:
   static void describe(TypeBuilder<ModelInstance>& t);
@@ -78,9 +79,11 @@ class ModelInstance : public Component {
   std::string material_name;
   bool play_clips = true;  // false: an animator of the scene poses the model instead
 
-  void on_enabled() override;
+  void on_fields_read() override { make(); }
+  void on_enabled() override { make(); }
 
  private:
+  void make();
   bool made_ = false;
 };
 

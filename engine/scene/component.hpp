@@ -30,6 +30,9 @@ class Component {
   bool started() const { return started_; }
 
   // Hooks. A type takes part in a per-frame pass only when it overrides that pass's hook.
+  // A scene file's fields are read and the other components' references not yet resolved: a component
+  // that makes child objects from its fields makes them here, so that the scene can name them.
+  virtual void on_fields_read() {}
   virtual void on_created() {}
   virtual void on_enabled() {}
   virtual void on_disabled() {}

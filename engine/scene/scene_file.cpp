@@ -41,7 +41,15 @@ class SceneBuilder {
                          SceneObject* o = world_.find_path(path, true);
                          return o ? o->ref() : ObjectRef{};
                        }};
-    for (const PendingComponent& p : pending_) read_fields(p, reader);
+    // Objects that components make from their own fields exist before any reference is resolved.
+    for (const PendingComponent& p : pending_) {
+      if (!p.component->type().makes_children) continue;
+      read_fields(p, reader);
+      p.component->on_fields_read();
+    }
+    for (const PendingComponent& p : pending_) {
+      if (!p.component->type().makes_children) read_fields(p, reader);
+    }
     // Children first, so that activating each top-level object wakes its whole tree in order.
     for (auto it = created.rbegin(); it != created.rend(); ++it) it->first->set_active(it->second);
   }

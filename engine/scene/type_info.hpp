@@ -168,6 +168,7 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldInfo> fields;
   std::uint32_t hooks = 0;
+  bool makes_children = false;  // overrides on_fields_read: read from a scene file before the others
 
   const HandlerFn* handler(NameId id) const {
     if (id >= handler_slot.size() || handler_slot[id] == 0) return nullptr;
@@ -278,6 +279,7 @@ const TypeInfo& register_type(const std::string& name) {
   TypeInfo& info = TypeRegistry::instance().add(name);
   info.create = [] { return std::make_unique<T>(); };
   info.hooks = hooks_of<T>();
+  info.makes_children = !std::is_same_v<decltype(&T::on_fields_read), void (Component::*)()>;
   TypeBuilder<T> builder(info);
   T::describe(builder);
   type_of_slot<T>() = &info;

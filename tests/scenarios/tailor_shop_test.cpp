@@ -69,5 +69,47 @@ TEST_F(TailorShop, TheObserverDressesAToonThatWalksOffAlongTheStreet) {
   EXPECT_GT(glm::distance(start, toon->position()), 0.3f);
 }
 
+// The template and the toons made from it turn their heads to the observer standing in front of
+// them, and not to one behind them.
+TEST_F(TailorShop, ToonsLookAtTheObserverInFrontOfThem) {
+  engine::SceneObject& template_ = w.object("/tailor_shop/toon_template");
+  auto* look = template_.get_component<ToonLookat>();
+  ASSERT_NE(look, nullptr);
+  engine::SceneObject* neck = look->neckBone.get();
+  ASSERT_EQ(neck, w.world.find_path("/tailor_shop/toon_template/armature/hips/spine/neck"));
+  engine::SceneObject& camera = engine::Camera::main_camera(w.world)->game_object();
+  const auto towards_camera = [&](const engine::SceneObject& n) {
+    return glm::dot(n.up(), glm::normalize(camera.position() - n.position()));
+  };
+  engine::SceneObject& observer = w.object("/observer");
+  const struct Case {
+    const char* name;
+    float ahead, aside;
+    bool looks;
+  } cases[] = {{"in front", 4.0f, 1.5f, true}, {"behind", -4.0f, 0.0f, false}, {"in front, far", 12.0f, 0.0f, false}};
+  for (const Case& c : cases) {
+    observer.set_position(template_.position() + template_.forward() * c.ahead + template_.right() * c.aside +
+                          engine::Vec3(0.0f, 0.95f, 0.0f));
+    w.run(100);
+    EXPECT_EQ(look->isLooking, c.looks) << c.name;
+    if (c.looks) {
+      EXPECT_GT(towards_camera(*neck), 0.999f) << c.name;
+    } else {
+      EXPECT_GT(glm::dot(neck->up(), template_.forward()), 0.999f) << c.name << ": the animated pose";
+    }
+  }
+
+  auto* builder = template_.get_component<ingame_toon_builder>();
+  builder->start_task(builder->Create_prefab());
+  for (int i = 0; i < 150 && builder->created.empty(); ++i) w.run(1);
+  ASSERT_EQ(builder->created.size(), 1u);
+  engine::SceneObject& toon = *builder->created[0].get();
+  auto* own = toon.get_component<ToonLookat>();
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(own->neckBone.get(), nullptr);
+  EXPECT_TRUE(own->neckBone->is_descendant_of(toon)) << "the copy turns its own head";
+  EXPECT_TRUE(own->enabled());
+}
+
 }  // namespace
 }  // namespace town

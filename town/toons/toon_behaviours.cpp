@@ -67,8 +67,21 @@ void PerToonProperties::describe(engine::TypeBuilder<PerToonProperties>& t) {
       .field("hairsColor", &PerToonProperties::hairsColor);
 }
 
+namespace {
+
+// Hidden parts too: the builder may show them later.
+void give_hair_colour(engine::SceneObject& o, const engine::Vec4& colour) {
+  for (std::size_t i = 0; i < o.component_count(); ++i) {
+    if (auto* r = dynamic_cast<engine::SkinnedMeshRenderer*>(o.component(i))) r->properties.colors["_HairsColor"] = colour;
+  }
+  for (std::size_t i = 0; i < o.child_count(); ++i) {
+    if (engine::SceneObject* c = o.child(i)) give_hair_colour(*c, colour);
+  }
+}
+
+}  // namespace
+
 void PerToonProperties::RollNewHairsColor() {
-  engine::PropertyBlock block;
   if (randomColor && !hairsColorVariants.empty()) {
     const auto palette = world().singleton<engine::Assets>().texture(hairsColorVariants, world().log);
     if (palette && palette->width > 0 && palette->height > 0) {
@@ -82,8 +95,9 @@ void PerToonProperties::RollNewHairsColor() {
       hairsColor = engine::Vec4(p[0], p[1], p[2], p[3]) / 255.0f;
     }
   }
-  block.colors["_HairsColor"] = hairsColor;
-  if (auto* r = game_object().get_component_in_children<engine::SkinnedMeshRenderer>()) r->properties = block;
+  // A toon not merged into one mesh draws its hair with a renderer of its own: every part takes the
+  // colour, which only the texels marked as hair show.
+  give_hair_colour(game_object(), hairsColor);
 }
 
 void PerObjectProperty::describe(engine::TypeBuilder<PerObjectProperty>& t) {

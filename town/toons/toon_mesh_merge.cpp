@@ -1,5 +1,7 @@
 #include "town/toons/toon_mesh_merge.hpp"
 
+#include "engine/assets/assets.hpp"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -156,19 +158,18 @@ void shown_skinned_renderers(engine::SceneObject& o, std::vector<engine::Skinned
 
 }  // namespace
 
-std::shared_ptr<Mesh> BakeToonMesh(engine::SceneObject& toon) {
-  std::vector<engine::SkinnedMeshRenderer*> all;
-  shown_skinned_renderers(toon, all);
-  if (all.empty()) {
-    toon.world().log.linef("BakeToonMesh on \"{}\": no shown skinned part; nothing merged", toon.path());
-    return nullptr;
-  }
+namespace {
+
+// Merges the shown parts into the first; with `uvs`, one rectangle per part of `all`.
+std::shared_ptr<Mesh> bake(engine::SceneObject& toon, const std::vector<engine::SkinnedMeshRenderer*>& all,
+                           std::span<const UvRect> uvs, const std::string& atlas) {
   engine::SkinnedMeshRenderer& first = *all.front();
   std::vector<const Mesh*> meshes;
   for (const engine::SkinnedMeshRenderer* r : all) meshes.push_back(r->resolved_mesh());
   const std::shared_ptr<Mesh> before = first.shared_mesh();
-  first.instance_material();
-  SkinnedMeshCombine(first, first.root_bone, first.material, first.bones, meshes);
+  engine::Material& material = first.instance_material();
+  if (!atlas.empty()) material.set_texture("_MainTex", engine::TextureRef{atlas});
+  SkinnedMeshCombine(first, first.root_bone, first.material, first.bones, meshes, uvs);
   if (first.shared_mesh() == before || !first.shared_mesh() || first.shared_mesh()->name != "toonMsh") return nullptr;
   std::vector<engine::ObjectRef> others;
   for (std::size_t i = 1; i < all.size(); ++i) others.push_back(all[i]->game_object().ref());
@@ -177,6 +178,54 @@ std::shared_ptr<Mesh> BakeToonMesh(engine::SceneObject& toon) {
   }
   first.game_object().name = "MergedSMR";
   return first.shared_mesh();
+}
+
+std::vector<engine::SkinnedMeshRenderer*> shown_parts(engine::SceneObject& toon) {
+  std::vector<engine::SkinnedMeshRenderer*> all;
+  shown_skinned_renderers(toon, all);
+  if (all.empty()) toon.world().log.linef("BakeToonMesh on \"{}\": no shown skinned part; nothing merged", toon.path());
+  return all;
+}
+
+// A part's main texture, or one white texel for a part drawn by its colours alone.
+std::shared_ptr<const engine::Image> main_texture(engine::World& world, const engine::SkinnedMeshRenderer& r) {
+  if (const engine::Material* m = r.material.get()) {
+    const auto t = m->textures.find("_MainTex");
+    if (t != m->textures.end() && !t->second.name.empty()) {
+      if (auto img = world.singleton<engine::Assets>().texture(t->second.name, world.log)) return img;
+    }
+  }
+  auto white = std::make_shared<engine::Image>();
+  white->name = "white";
+  white->width = white->height = 1;
+  white->rgba = {255, 255, 255, 255};
+  return white;
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> BakeToonMesh(engine::SceneObject& toon) {
+  const std::vector<engine::SkinnedMeshRenderer*> all = shown_parts(toon);
+  return all.empty() ? nullptr : bake(toon, all, {}, {});
+}
+
+std::shared_ptr<Mesh> BakeToonMeshInAtlas(engine::SceneObject& toon, int atlas_side) {
+  const std::vector<engine::SkinnedMeshRenderer*> all = shown_parts(toon);
+  if (all.empty()) return nullptr;
+  engine::World& world = toon.world();
+  std::vector<std::shared_ptr<const engine::Image>> held;
+  std::vector<const engine::Image*> images;
+  for (const engine::SkinnedMeshRenderer* r : all) images.push_back(held.emplace_back(main_texture(world, *r)).get());
+  engine::Atlas atlas;
+  std::string error;
+  if (!engine::build_atlas(images, atlas_side, atlas_side, atlas, error)) {
+    world.log.linef("BakeToonMesh on \"{}\": {}; nothing merged", toon.path(), error);
+    return nullptr;
+  }
+  const std::string name = "atlases" + toon.path() + ".png";
+  atlas.image.name = name;
+  world.singleton<engine::Assets>().add_texture(name, std::move(atlas.image));
+  return bake(toon, all, atlas.rects, name);
 }
 
 namespace {

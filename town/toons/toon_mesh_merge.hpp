@@ -1,5 +1,6 @@
 #pragma once
 // Turning a toon made of many skinned parts into one skinned mesh, and welding coincident vertices.
+#include "engine/assets/atlas.hpp"
 #include "engine/assets/mesh.hpp"
 #include "engine/render/skinned.hpp"
 #include "engine/scene/world.hpp"
@@ -11,14 +12,17 @@
 namespace town {
 
 // A part's place in a shared texture, as fractions of it.
-struct UvRect {
-  float x = 0.0f, y = 0.0f, width = 1.0f, height = 1.0f;
-};
+using UvRect = engine::AtlasRect;
 
 // Merges every shown skinned part of `toon` into the first and destroys the others' objects; the
 // keeper is renamed "MergedSMR". Returns the merged mesh, or none (with one log line) when the toon
 // has no shown skinned part or its parts are not skinned to one skeleton.
 std::shared_ptr<engine::Mesh> BakeToonMesh(engine::SceneObject& toon);
+// The same, with the parts' main textures (a white texel for a part without one) packed into one
+// `atlas_side` square atlas that the merged material draws, each part's texture coordinates moved into
+// its rectangle; the parts' texture scales and offsets are not kept. Images that do not fit log one
+// line and nothing is merged.
+std::shared_ptr<engine::Mesh> BakeToonMeshInAtlas(engine::SceneObject& toon, int atlas_side);
 
 // Concatenates `meshes` (entries may be none) into one mesh "toonMsh" on `skinnedMeshRenderer`, which
 // takes `material`, `bones` and no root bone. Every part must carry one bind pose per bone of `bones`

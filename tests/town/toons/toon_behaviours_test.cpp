@@ -162,6 +162,30 @@ TEST_F(HairColour, APaletteDrawStaysInItsColumnsAndRows) {
   EXPECT_EQ(r.properties.colors.at("_HairsColor"), engine::Vec4(0.1f, 0.2f, 0.3f, 1.0f));
 }
 
+// A toon of separate parts: each part, shown or hidden, takes the colour (the shader shows it only on
+// hair texels), keeping what else its block held; renderers outside the toon are left alone.
+TEST_F(HairColour, EveryPartOfTheToonTakesTheColour) {
+  engine::SceneObject& toon = world->create_object("toon");
+  engine::SceneObject& head = world->create_object("head", &toon);
+  engine::SceneObject& hat = world->create_object("hat", &head);
+  engine::SceneObject& hair = world->create_object("hair", &toon);
+  hair.set_active(false);
+  auto& head_r = head.add_component<engine::SkinnedMeshRenderer>();
+  auto& hat_r = hat.add_component<engine::SkinnedMeshRenderer>();
+  auto& hair_r = hair.add_component<engine::SkinnedMeshRenderer>();
+  auto& other = world->create_object("other").add_component<engine::SkinnedMeshRenderer>();
+  hat_r.properties.floats["_Glossiness"] = 0.5f;
+  auto& p = toon.add_component<PerToonProperties>();
+  p.hairsColor = {0.3f, 0.2f, 0.1f, 1.0f};
+  frames(1);
+  for (engine::SkinnedMeshRenderer* r : {&head_r, &hat_r, &hair_r}) {
+    ASSERT_EQ(r->properties.colors.count("_HairsColor"), 1u) << r->game_object().name;
+    EXPECT_EQ(r->properties.colors.at("_HairsColor"), p.hairsColor) << r->game_object().name;
+  }
+  EXPECT_EQ(hat_r.properties.floats.at("_Glossiness"), 0.5f);
+  EXPECT_TRUE(other.properties.colors.empty());
+}
+
 TEST_F(HairColour, PerObjectPropertyReportsItsObject) {
   world->create_object("Hat").add_component<PerObjectProperty>();
   frames(1);

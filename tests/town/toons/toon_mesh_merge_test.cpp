@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace town {
@@ -203,6 +204,75 @@ TEST_F(MergeTest, BakeToonMeshWithoutShownPartsLogsAndKeepsTheToon) {
   world->create_object("hat", &toon).add_component<SkinnedMeshRenderer>().game_object().set_active(false);
   EXPECT_FALSE(BakeToonMesh(toon));
   EXPECT_TRUE(world->log.contains("BakeToonMesh on \"/bare\": no shown skinned part"));
+}
+
+// A toon of two textured parts and one drawn by its colours: the merged material draws the atlas,
+// each part's texture coordinates land in its rectangle, and each rectangle holds that part's texels.
+TEST_F(MergeTest, BakeToonMeshInAtlasPacksThePartsTexturesIntoOne) {
+  auto& assets = world->singleton<engine::Assets>();
+  const auto plain = [&](const std::string& name, int w, int h, std::uint8_t red) {
+    engine::Image img;
+    img.name = name;
+    img.width = w;
+    img.height = h;
+    for (int i = 0; i < w * h; ++i) img.rgba.insert(img.rgba.end(), {red, 0, 0, 255});
+    assets.add_texture(name, img);
+  };
+  plain("head.png", 32, 32, 10);
+  plain("chest.png", 64, 16, 20);
+  engine::SceneObject& toon = world->create_object("toon");
+  const auto bones = skeleton(4);
+  const char* textures[] = {"head.png", "chest.png", nullptr};
+  std::vector<Mesh> meshes;
+  for (int i = 0; i < 3; ++i) {
+    engine::SceneObject& o = world->create_object("part" + std::to_string(i), &toon);
+    auto& r = o.add_component<SkinnedMeshRenderer>();
+    meshes.push_back(part(o.name, 4, 4));
+    r.shared_mesh() = std::make_shared<Mesh>(meshes.back());
+    r.bones = bones;
+    r.material = std::make_shared<engine::Material>("toon");
+    if (textures[i]) r.material->set_texture("_MainTex", engine::TextureRef{textures[i]});
+  }
+  const std::shared_ptr<Mesh> merged = BakeToonMeshInAtlas(toon, 128);
+  ASSERT_TRUE(merged);
+  auto* kept = toon.find_child("MergedSMR")->get_component<SkinnedMeshRenderer>();
+  const std::string atlas_name = kept->material->textures.at("_MainTex").name;
+  const auto atlas = assets.texture(atlas_name, world->log);
+  ASSERT_TRUE(atlas);
+  ASSERT_EQ(atlas->width, 128);
+  const std::uint8_t reds[] = {10, 20, 255};
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = 0; j < 4; ++j) {
+      const Vec2 uv = merged->uv[i * 4 + j];
+      const Vec2 own = meshes[i].uv[j];
+      // The part's far corner lands on its rectangle's far edge: step back half a texel to sample it.
+      const int x = std::min(static_cast<int>(uv.x * 128.0f - own.x * 0.5f), 127);
+      const int y = std::min(static_cast<int>(uv.y * 128.0f - own.y * 0.5f), 127);
+      EXPECT_EQ(atlas->rgba[(static_cast<std::size_t>(y) * 128 + x) * 4], reds[i]) << "part " << i << ", vertex " << j;
+    }
+  }
+  EXPECT_TRUE(world->log.captured().empty()) << world->log.captured().front();
+}
+
+TEST_F(MergeTest, BakeToonMeshInAtlasTooSmallLogsAndMergesNothing) {
+  engine::Image big;
+  big.width = big.height = 64;
+  big.rgba.assign(64 * 64 * 4, 255);
+  world->singleton<engine::Assets>().add_texture("big.png", big);
+  engine::SceneObject& toon = world->create_object("toon");
+  const auto bones = skeleton(4);
+  for (int i = 0; i < 2; ++i) {
+    auto& r = world->create_object("part" + std::to_string(i), &toon).add_component<SkinnedMeshRenderer>();
+    r.shared_mesh() = std::make_shared<Mesh>(part("p", 4, 4));
+    r.bones = bones;
+    r.material = std::make_shared<engine::Material>("toon");
+    r.material->set_texture("_MainTex", engine::TextureRef{"big.png"});
+  }
+  EXPECT_FALSE(BakeToonMeshInAtlas(toon, 96));
+  EXPECT_TRUE(world->log.contains("BakeToonMesh on \"/toon\": 1 of 2 images do not fit a 96 x 96 atlas; nothing merged"));
+  EXPECT_EQ(world->log.captured().size(), 1u);
+  EXPECT_EQ(toon.child_count(), 2u);
+  EXPECT_EQ(toon.find_child("MergedSMR"), nullptr);
 }
 
 // 24 corners, four per face, on 8 positions; every face two triangles.
