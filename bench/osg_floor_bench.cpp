@@ -414,6 +414,7 @@ class Floor {
     cam->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
     cam->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
     cam->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+    cam->setCullingMode(osg::CullSettings::VIEW_FRUSTUM_CULLING);
     cam->setRenderOrder(osg::Camera::PRE_RENDER, -1000);
     cam->setViewport(0, 0, shadow_size, shadow_size);
     cam->setClearMask(GL_DEPTH_BUFFER_BIT);
