@@ -1,7 +1,9 @@
 // The floor under the harbour's frame: a bare OpenSceneGraph program drawing the same content (meshes,
 // transforms, textures, GLSL and uniforms, taken from the harbour loaded headless) with the same passes as the
 // player (shadow map, the ocean's mirror, the 2 x 2 occlusion camera, the main view into a 4x multisampled
-// screen, a HUD quad), in its own offscreen context of the same size, each frame ended by a buffer swap.
+// screen, a HUD quad), in its own offscreen context of the same size, each frame ended by a buffer swap. On a
+// software rasteriser the screen is smoothed as the player smooths it there: the main view into a single-sampled
+// texture, drawn onto the window by the same edge-smoothing pass.
 // BM_HarbourFrame over BM_OsgFloorFrame is what the engine's way of drawing costs beyond OSG's own.
 // The argument switches passes off, for a per-pass breakdown of the floor. BM_HarbourOverFloor draws both in
 // one process, in alternating blocks of frames, so that the other work on a shared machine weighs on both alike.
@@ -9,6 +11,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/assets/primitives.hpp"
 #include "engine/render/osg_frame.hpp"
+#include "engine/render/osg_shaders.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/render/shader_files.hpp"
 #include "engine/scene/scene_file.hpp"
@@ -131,16 +134,32 @@ bool load_harbour(World& world) {
   return true;
 }
 
-// An offscreen SDL window with a multisampled GL compatibility context, as a bare program would make one.
+bool software_rasteriser() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer = name ? name : "";
+  return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+         renderer.find("swrast") != std::string::npos;
+}
+
+// An offscreen SDL window with a GL compatibility context, as a bare program would make one: multisampled, or
+// on a software rasteriser single-sampled with the screen smoothed.
 struct OffscreenContext {
   SDL_Window* window = nullptr;
   SDL_GLContext gl = nullptr;
   int samples = 0;
+  bool smoothed = false;
 
   bool open() {
+    if (!open_with(screen_samples)) return false;
+    if (!software_rasteriser()) return true;
+    close();
+    smoothed = true;
+    return open_with(0);
+  }
+  bool open_with(int wanted) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-    for (int s : {screen_samples, 0}) {
+    for (int s : {wanted, 0}) {
       SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
       SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
       SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
@@ -161,16 +180,19 @@ struct OffscreenContext {
     }
     return false;
   }
-  ~OffscreenContext() {
+  void close() {
     if (gl) SDL_GL_DeleteContext(gl);
     if (window) SDL_DestroyWindow(window);
+    gl = nullptr;
+    window = nullptr;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
+  ~OffscreenContext() { close(); }
 };
 
 class Floor {
  public:
-  Floor(World& world, unsigned passes) : world_(world), passes_(passes) {
+  Floor(World& world, unsigned passes, bool smoothed) : world_(world), passes_(passes) {
     viewer_ = new osgViewer::Viewer;
     viewer_->setThreadingModel(osgViewer::Viewer::SingleThreaded);
     viewer_->setUseConfigureAffinity(false);
@@ -182,6 +204,7 @@ class Floor {
     scene_ = new osg::Group;
     root_ = new osg::MatrixTransform(osg_frame::world_root());
     casters_ = new osg::MatrixTransform(osg_frame::world_root());
+    if (smoothed) build_smoothing();
     build_root_state();
     build_renderers();
     build_skybox();
@@ -391,6 +414,7 @@ class Floor {
     cam->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
     cam->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
     cam->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+    cam->setCullingMode(osg::CullSettings::VIEW_FRUSTUM_CULLING);
     cam->setRenderOrder(osg::Camera::PRE_RENDER, -1000);
     cam->setViewport(0, 0, shadow_size, shadow_size);
     cam->setClearMask(GL_DEPTH_BUFFER_BIT);
@@ -453,6 +477,12 @@ class Floor {
       cam->setRenderOrder(osg::Camera::PRE_RENDER, order);
       cam->attach(osg::Camera::COLOR_BUFFER, target(*rt));
       cam->attach(osg::Camera::DEPTH_BUFFER, rt->depth_bits > 16 ? GL_DEPTH_COMPONENT24 : GL_DEPTH_COMPONENT16);
+    } else if (screen_) {
+      // Drawn into the single-sampled screen texture that the smoothing pass puts on the window.
+      cam->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
+      cam->setRenderOrder(osg::Camera::PRE_RENDER, 1000 + order);
+      cam->attach(osg::Camera::COLOR_BUFFER, screen_.get());
+      cam->attach(osg::Camera::DEPTH_BUFFER, GL_DEPTH_COMPONENT24);
     } else {
       cam->setRenderOrder(osg::Camera::POST_RENDER, order);
     }
@@ -462,6 +492,36 @@ class Floor {
     s->addUniform(new osg::Uniform("u_viewport", osg::Vec2f(static_cast<float>(w), static_cast<float>(h))));
     const auto face = c.invert_culling ? osg::FrontFace::COUNTER_CLOCKWISE : osg::FrontFace::CLOCKWISE;
     s->setAttributeAndModes(new osg::FrontFace(face), osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+    scene_->addChild(cam);
+  }
+
+  // The screen texture and the full-screen pass that smooths it onto the window, before the HUD.
+  void build_smoothing() {
+    screen_ = new osg::Texture2D;
+    screen_->setTextureSize(width, height);
+    screen_->setInternalFormat(GL_RGBA8);
+    screen_->setFilter(osg::Texture::MIN_FILTER, osg::Texture::LINEAR);
+    screen_->setFilter(osg::Texture::MAG_FILTER, osg::Texture::LINEAR);
+    screen_->setWrap(osg::Texture::WRAP_S, osg::Texture::CLAMP_TO_EDGE);
+    screen_->setWrap(osg::Texture::WRAP_T, osg::Texture::CLAMP_TO_EDGE);
+    auto* cam = new osg::Camera;
+    cam->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+    cam->setRenderOrder(osg::Camera::POST_RENDER, 999);
+    cam->setClearMask(0);
+    cam->setViewport(0, 0, width, height);
+    cam->setProjectionMatrix(osg::Matrix::identity());
+    cam->setViewMatrix(osg::Matrix::identity());
+    auto* quad = osg::createTexturedQuadGeometry(osg::Vec3(-1, -1, 0), osg::Vec3(2, 0, 0), osg::Vec3(0, 2, 0));
+    auto* geode = new osg::Geode;
+    geode->addDrawable(quad);
+    osg::StateSet* s = geode->getOrCreateStateSet();
+    s->setAttributeAndModes(program(screen_smoothing_vertex(), screen_smoothing_fragment()));
+    s->setTextureAttribute(0, screen_.get());
+    s->addUniform(new osg::Uniform("u_frame", 0));
+    s->addUniform(new osg::Uniform("u_texel", osg::Vec2f(1.0f / width, 1.0f / height)));
+    s->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
+    s->setMode(GL_CULL_FACE, osg::StateAttribute::OFF);
+    cam->addChild(geode);
     scene_->addChild(cam);
   }
 
@@ -497,6 +557,7 @@ class Floor {
   osg::ref_ptr<osg::Geode> skybox_;
   osg::ref_ptr<osg::Group> skybox_holder_;
   osg::ref_ptr<osg::Texture2D> white_;
+  osg::ref_ptr<osg::Texture2D> screen_;  // the single-sampled screen, smoothed onto the window
   const Light* sun_ = nullptr;
   int shadow_index_ = -1;
   std::map<std::string, osg::ref_ptr<osg::Program>> programs_;
@@ -517,7 +578,7 @@ void BM_OsgFloorFrame(benchmark::State& state) {
     state.SkipWithError("no GL context");
     return;
   }
-  Floor floor(world, static_cast<unsigned>(state.range(0)));
+  Floor floor(world, static_cast<unsigned>(state.range(0)), context.smoothed);
   for (int i = 0; i < 3; ++i) {
     floor.frame();
     SDL_GL_SwapWindow(context.window);
@@ -527,6 +588,7 @@ void BM_OsgFloorFrame(benchmark::State& state) {
     SDL_GL_SwapWindow(context.window);
   }
   state.counters["samples"] = context.samples;
+  state.counters["smoothed"] = context.smoothed;
   state.counters["renderers"] = static_cast<double>(world.singleton<RenderRegistry>().renderers.size());
 }
 // Processor time of the whole process, the rasteriser's threads included.
@@ -554,7 +616,7 @@ void BM_HarbourOverFloor(benchmark::State& state) {
     state.SkipWithError("no floor");
     return;
   }
-  Floor floor(model, all);
+  Floor floor(model, all, context.smoothed);
   const auto floor_frame = [&] {
     floor.frame();
     SDL_GL_SwapWindow(context.window);

@@ -124,31 +124,50 @@ bool load_height_map(HeightMap& out, const std::filesystem::path& file, std::str
   return decode_height_map(out, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), error);
 }
 
-Mesh terrain_mesh(const HeightMap& m, Vec3 size) {
+namespace {
+
+// The sample indices a side of the drawn surface takes: every stride-th one, and the last.
+std::vector<int> drawn_indices(int n, int stride) {
+  std::vector<int> at;
+  for (int i = 0; i < n - 1; i += stride) at.push_back(i);
+  at.push_back(n - 1);
+  return at;
+}
+
+}  // namespace
+
+int drawn_stride(int resolution) {
+  return std::max(1, (resolution - 1 + max_drawn_resolution - 2) / (max_drawn_resolution - 1));
+}
+
+Mesh terrain_mesh(const HeightMap& m, Vec3 size, int stride) {
   Mesh mesh;
   const int n = m.resolution;
   if (n < 2) return mesh;
+  const std::vector<int> at = drawn_indices(n, std::max(stride, 1));
+  const int side = static_cast<int>(at.size());
   const float step_x = size.x / static_cast<float>(n - 1);
   const float step_z = size.z / static_cast<float>(n - 1);
-  const auto count = static_cast<std::size_t>(n) * n;
+  const auto count = static_cast<std::size_t>(side) * side;
   mesh.vertices.reserve(count);
   mesh.normals.reserve(count);
   mesh.uv.reserve(count);
-  for (int z = 0; z < n; ++z) {
-    for (int x = 0; x < n; ++x) {
+  for (const int z : at) {
+    for (const int x : at) {
       mesh.vertices.emplace_back(step_x * x, m.sample(x, z) * size.y, step_z * z);
-      // Central differences; the edges fall back to one-sided ones through the clamped samples.
+      // Central differences of the full map, so that a coarser surface is shaded as the full one; the edges fall
+      // back to one-sided ones through the clamped samples.
       const float dx = (m.sample(x + 1, z) - m.sample(x - 1, z)) * size.y / (step_x * (x > 0 && x < n - 1 ? 2 : 1));
       const float dz = (m.sample(x, z + 1) - m.sample(x, z - 1)) * size.y / (step_z * (z > 0 && z < n - 1 ? 2 : 1));
       mesh.normals.push_back(glm::normalize(Vec3(-dx, 1.0f, -dz)));
       mesh.uv.emplace_back(static_cast<float>(x) / (n - 1), static_cast<float>(z) / (n - 1));
     }
   }
-  mesh.triangles.reserve(static_cast<std::size_t>(n - 1) * (n - 1) * 6);
-  for (int z = 0; z + 1 < n; ++z) {
-    for (int x = 0; x + 1 < n; ++x) {
-      const auto i = static_cast<std::uint32_t>(z * n + x);
-      const auto right = i + 1, up = i + static_cast<std::uint32_t>(n), diag = up + 1;
+  mesh.triangles.reserve(static_cast<std::size_t>(side - 1) * (side - 1) * 6);
+  for (int z = 0; z + 1 < side; ++z) {
+    for (int x = 0; x + 1 < side; ++x) {
+      const auto i = static_cast<std::uint32_t>(z * side + x);
+      const auto right = i + 1, up = i + static_cast<std::uint32_t>(side), diag = up + 1;
       mesh.triangles.insert(mesh.triangles.end(), {i, up, right, right, up, diag});
     }
   }

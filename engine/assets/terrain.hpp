@@ -1,7 +1,8 @@
 #pragma once
 // Terrains: a square height map stretched over a size and placed at its object's position. Rendering and
-// collision read the same samples and split each cell along the same diagonal, so what is drawn is what is
-// walked on. The object's rotation and scale do not apply to a terrain.
+// collision read the same samples and split each cell along the same diagonal, so that up to
+// `max_drawn_resolution` samples a side what is drawn is what is walked on; larger maps are drawn coarser.
+// The object's rotation and scale do not apply to a terrain.
 #include "engine/assets/mesh.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/type_info.hpp"
@@ -33,8 +34,16 @@ bool decode_height_map(HeightMap& out, const std::uint8_t* data, std::size_t siz
 bool load_height_map(HeightMap& out, const std::filesystem::path& file, std::string& error);
 
 // The surface as triangles in the terrain's own frame (its position at the origin), with normals and
-// texture coordinates running 0 to 1 across it.
-Mesh terrain_mesh(const HeightMap& map, Vec3 size);
+// texture coordinates running 0 to 1 across it. A stride above 1 takes every stride-th sample a side (and the
+// last), each vertex on its sample and with the full map's normal there: a coarser surface to draw.
+Mesh terrain_mesh(const HeightMap& map, Vec3 size, int stride = 1);
+
+// Drawn surfaces take at most this many samples a side. Collisions and height queries keep every sample: a
+// 513-sample map is drawn with every second one, which a software rasteriser shades in far less time (its cost
+// grows with the number of small triangles) while the ground looks the same from eye height.
+inline constexpr int max_drawn_resolution = 257;
+// The stride that brings a map of that resolution within `max_drawn_resolution`.
+int drawn_stride(int resolution);
 
 class Terrain : public Component {
  public:

@@ -135,6 +135,7 @@ OsgRenderer::Impl::Impl(int w, int h) : width(w), height(h) {
 OsgRenderer::Impl::~Impl() {
   // GL objects go while the window's context is still current.
   delete_screen_buffer();
+  if (smoothing) context->getState()->get<osg::GLExtensions>()->glDeleteProgram(smoothing);
   context->close(true);
 }
 
@@ -181,10 +182,16 @@ void OsgRenderer::Impl::sync_screen_buffer(World& world) {
     max_samples = most;
   }
   const int samples = std::min(asked, std::max(max_samples, 0));
+  const bool smoothed = software && !multisample_on_software && samples > 0 && smoothing_program(world, *gl);
   const ScreenBuffer& b = screen_buffer;
-  if (b.samples != samples || (samples > 0 && (b.width != width || b.height != height))) {
+  if (b.samples != samples || (b.texture != 0) != smoothed ||
+      (samples > 0 && (b.width != width || b.height != height))) {
     delete_screen_buffer();
-    if (samples > 0) make_screen_buffer(*gl, samples);
+    if (smoothed) {
+      make_smoothed_buffer(*gl, samples);
+    } else if (samples > 0) {
+      make_screen_buffer(*gl, samples);
+    }
   }
   if (screen_buffer.samples != asked && logged_samples != asked) {
     logged_samples = asked;
@@ -196,8 +203,8 @@ void OsgRenderer::Impl::check_device() {
   device_checked = true;
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const std::string renderer = name ? name : "";
-  const bool software = renderer.find("llvmpipe") != std::string::npos ||
-                        renderer.find("softpipe") != std::string::npos || renderer.find("swrast") != std::string::npos;
+  software = renderer.find("llvmpipe") != std::string::npos ||
+             renderer.find("softpipe") != std::string::npos || renderer.find("swrast") != std::string::npos;
   if (!software) return;
   anisotropy = 1.0f;
   for (auto& [image, e] : textures) {
@@ -218,10 +225,14 @@ void OsgRenderer::Impl::make_screen_buffer(osg::GLExtensions& gl, int samples) {
   }
   gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, n.color);
   gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, n.depth);
+  finish_screen_buffer(gl, n);
+}
+
+void OsgRenderer::Impl::finish_screen_buffer(osg::GLExtensions& gl, const ScreenBuffer& made) {
   const bool complete = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
   gl.glBindRenderbuffer(GL_RENDERBUFFER_EXT, 0);
   gl.glBindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
-  screen_buffer = n;
+  screen_buffer = made;
   if (!complete) {
     // Not tried again: the screen stays single-sampled.
     delete_screen_buffer();
@@ -237,8 +248,9 @@ void OsgRenderer::Impl::delete_screen_buffer() {
   if (b.fbo == 0) return;
   osg::GLExtensions* gl = context->getState()->get<osg::GLExtensions>();
   gl->glDeleteFramebuffers(1, &b.fbo);
-  gl->glDeleteRenderbuffers(1, &b.color);
+  if (b.color) gl->glDeleteRenderbuffers(1, &b.color);
   gl->glDeleteRenderbuffers(1, &b.depth);
+  if (b.texture) glDeleteTextures(1, &b.texture);
   b = ScreenBuffer{};
   context->setDefaultFboId(0);
 }
@@ -250,7 +262,9 @@ void OsgRenderer::Impl::begin_draw(osg::RenderInfo& info) {
 
 void OsgRenderer::Impl::draw_overlay(osg::RenderInfo& info) {
   osg::State* state = info.getState();
-  if (screen_buffer.fbo) {
+  if (screen_buffer.texture) {
+    draw_smoothed(*state);
+  } else if (screen_buffer.fbo) {
     osg::GLExtensions* gl = state->get<osg::GLExtensions>();
     gl->glBindFramebuffer(GL_READ_FRAMEBUFFER_EXT, screen_buffer.fbo);
     gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, 0);
@@ -271,10 +285,7 @@ void OsgRenderer::Impl::draw_overlay(osg::RenderInfo& info) {
     state->unbindElementBufferObject();
     state->disableAllVertexArrays();
     overlay();
-    state->dirtyAllModes();
-    state->dirtyAllAttributes();
-    state->dirtyAllVertexArrays();
-    state->setLastAppliedProgramObject(nullptr);
+    forget_gl_state(*state);
   }
   if (want_frame) {
     screen.width = width;
@@ -304,8 +315,11 @@ OsgRenderer::Counts OsgRenderer::counts() const {
   std::size_t merged = 0;
   for (const auto& [key, batch] : i.batches) merged += batch.members.size();
   return {i.cameras.size(),  i.renderers.size(),       i.materials.size(),    i.render_textures.size(),
-          i.textures.size(), i.shared_geometry.size(), i.screen_buffer.samples, i.batches.size(), merged};
+          i.textures.size(), i.shared_geometry.size(), i.screen_buffer.samples, i.screen_buffer.texture != 0,
+          i.batches.size(),  merged};
 }
+
+void OsgRenderer::set_multisample_on_software(bool multisample) { impl_->multisample_on_software = multisample; }
 
 void OsgRenderer::set_overlay(std::function<void()> overlay) { impl_->overlay = std::move(overlay); }
 

@@ -138,14 +138,16 @@ struct RenderTextureEntry {
   bool built = false;
 };
 
-// The multisampled frame that screen cameras draw into while anti-aliasing is on; resolved onto the window.
+// The frame that screen cameras draw into while anti-aliasing is on, resolved onto the window: multisampled
+// (`color`), or on a software rasteriser single-sampled (`texture`) and smoothed along its edges.
 struct ScreenBuffer {
   GLuint fbo = 0;
   GLuint color = 0;
   GLuint depth = 0;
   int width = 0;
   int height = 0;
-  int samples = 0;
+  int samples = 0;  // the anti-aliasing in effect
+  GLuint texture = 0;
 };
 
 struct OsgRenderer::Impl {
@@ -159,7 +161,13 @@ struct OsgRenderer::Impl {
   void sync_screen_buffer(World& world);
   void check_device();
   void make_screen_buffer(osg::GLExtensions& gl, int samples);
+  void finish_screen_buffer(osg::GLExtensions& gl, const ScreenBuffer& made);
   void delete_screen_buffer();
+  // Edge smoothing in place of multisampling (osg_smoothing.cpp).
+  GLuint smoothing_program(World& world, osg::GLExtensions& gl);
+  void make_smoothed_buffer(osg::GLExtensions& gl, int samples);
+  void draw_smoothed(osg::State& state);
+  void forget_gl_state(osg::State& state);
   void release_gone();
 
   // Scene (osg_scene.cpp).
@@ -242,6 +250,10 @@ struct OsgRenderer::Impl {
   // Of image textures. A software rasteriser takes several times as long per frame with it: off there.
   float anisotropy = 8.0f;
   bool device_checked = false;
+  bool software = false;  // a software rasteriser: anti-aliasing by edge smoothing unless told otherwise
+  bool multisample_on_software = false;
+  GLuint smoothing = 0;
+  bool smoothing_built = false;
   int logged_samples = 0;  // the anti-aliasing last found unavailable, logged once
   int width;
   int height;

@@ -134,6 +134,9 @@ void OsgRenderer::Impl::ensure_shadow_camera() {
   shadow_camera = new osg::Camera;
   shadow_camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
   shadow_camera->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+  // Set here, not inherited from the viewer's camera (which culls nothing): the map then draws only the casters
+  // and terrain tiles in its own box, not the whole town's.
+  shadow_camera->setCullingMode(osg::CullSettings::VIEW_FRUSTUM_CULLING);
   shadow_camera->setRenderTargetImplementation(osg::Camera::FRAME_BUFFER_OBJECT);
   shadow_camera->setRenderOrder(osg::Camera::PRE_RENDER, -1000);
   shadow_camera->setViewport(0, 0, shadow_map_size, shadow_map_size);

@@ -23,6 +23,11 @@ inline constexpr unsigned max_skin_bones = 64;
 int texture_unit(const std::string& property);
 const char* const* texture_properties();  // null-terminated list, in unit order
 
+// The screen's edge smoothing (GLSL 1.20): a full-screen pass over the single-sampled frame in `u_frame`, one
+// pixel being `u_texel` in its texture coordinates; the vertex stage takes the quad's corners in clip space.
+const char* screen_smoothing_vertex();
+const char* screen_smoothing_fragment();
+
 class ShaderLibrary {
  public:
   // The program of a named shader, built on first use. A name the list lacks, a file that could not be read

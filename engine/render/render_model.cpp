@@ -252,7 +252,7 @@ void TerrainRenderer::on_enabled() {
     const Terrain* terrain = game_object().get_component<Terrain>();
     const HeightMap* map = terrain ? terrain->data() : nullptr;
     if (map) {
-      own_mesh = std::make_shared<Mesh>(terrain_mesh(*map, terrain->size));
+      own_mesh = std::make_shared<Mesh>(terrain_mesh(*map, terrain->size, drawn_stride(map->resolution)));
     } else {
       world().log.linef("TerrainRenderer on \"{}\": no terrain with a height map; nothing drawn",
                         game_object().path());

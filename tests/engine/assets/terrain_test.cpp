@@ -133,5 +133,45 @@ TEST(TerrainMesh, CoversTheSizeWithClockwiseTrianglesAndSlopeNormals) {
   }
 }
 
+// A coarser surface keeps the samples it takes exactly (positions, the full map's normals, uvs) and the last row
+// and column, so its edges meet the full surface's.
+TEST(TerrainMesh, ACoarserStrideTakesItsSamplesAndTheEdges) {
+  HeightMap m;
+  m.resolution = 5;
+  for (int z = 0; z < 5; ++z) {
+    for (int x = 0; x < 5; ++x) m.samples.push_back(static_cast<float>((x * 3 + z * 7) % 5) / 4.0f);
+  }
+  const Vec3 size{8, 4, 12};
+  const Mesh full = terrain_mesh(m, size);
+  struct Case {
+    int stride;
+    std::vector<int> taken;
+  };
+  for (const Case& c : {Case{1, {0, 1, 2, 3, 4}}, Case{2, {0, 2, 4}}, Case{3, {0, 3, 4}}, Case{9, {0, 4}}}) {
+    const Mesh coarse = terrain_mesh(m, size, c.stride);
+    const std::size_t side = c.taken.size();
+    ASSERT_EQ(coarse.vertices.size(), side * side) << c.stride;
+    EXPECT_EQ(coarse.triangle_count(), (side - 1) * (side - 1) * 2) << c.stride;
+    EXPECT_EQ(coarse.bounds.max().x, 8.0f) << c.stride;
+    EXPECT_EQ(coarse.bounds.max().z, 12.0f) << c.stride;
+    for (std::size_t j = 0; j < side; ++j) {
+      for (std::size_t i = 0; i < side; ++i) {
+        const std::size_t k = j * side + i, f = static_cast<std::size_t>(c.taken[j] * 5 + c.taken[i]);
+        EXPECT_EQ(coarse.vertices[k], full.vertices[f]) << c.stride << " at " << i << ", " << j;
+        EXPECT_EQ(coarse.normals[k], full.normals[f]) << c.stride << " at " << i << ", " << j;
+        EXPECT_EQ(coarse.uv[k], full.uv[f]) << c.stride << " at " << i << ", " << j;
+      }
+    }
+  }
+}
+
+TEST(TerrainMesh, LargeMapsAreDrawnWithinTheDrawnResolution) {
+  const std::pair<int, int> cases[] = {{2, 1}, {257, 1}, {258, 2}, {513, 2}, {514, 3}, {1025, 4}, {4097, 16}};
+  for (const auto& [resolution, stride] : cases) {
+    EXPECT_EQ(drawn_stride(resolution), stride) << resolution;
+    EXPECT_LE((resolution - 2) / stride + 2, max_drawn_resolution) << resolution;
+  }
+}
+
 }  // namespace
 }  // namespace engine

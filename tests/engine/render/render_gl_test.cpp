@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <GL/gl.h>
 #include <stb_image.h>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -264,6 +265,13 @@ TEST_F(RenderGl, ScreenshotsAreDecodablePngsOfTheScreenSize) {
   std::filesystem::remove_all(folder);
 }
 
+bool software_rasteriser() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const std::string renderer = name ? name : "";
+  return renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+         renderer.find("swrast") != std::string::npos;
+}
+
 // Pixels along a slanted edge are partly covered: with multisampling they take a blend of the two colours.
 TEST_F(RenderGl, AntiAliasingSwitchesOnTheScreenWhileRunning) {
   SceneObject& o = world.create_object("main");
@@ -279,14 +287,20 @@ TEST_F(RenderGl, AntiAliasingSwitchesOnTheScreenWhileRunning) {
     for (std::size_t i = 0; i + 3 < f.rgba.size(); i += 4) n += f.rgba[i] > 16 && f.rgba[i] < 240;
     return n;
   };
-  for (const int samples : {0, 4, 0, 4}) {
-    world.singleton<RenderSettings>().anti_aliasing = samples;
-    world.frame(0.02f);
-    EXPECT_EQ(renderer().counts().screen_samples, samples);
-    if (samples == 0) {
-      EXPECT_EQ(blended_pixels(), 0) << "without anti-aliasing every pixel is box or background";
-    } else {
-      EXPECT_GT(blended_pixels(), 20) << samples << " samples";
+  // On a software rasteriser the edges are smoothed by default and multisampled when asked; elsewhere both are
+  // multisampled.
+  for (const bool multisample : {false, true, false}) {
+    renderer().set_multisample_on_software(multisample);
+    for (const int samples : {0, 4, 0, 4}) {
+      world.singleton<RenderSettings>().anti_aliasing = samples;
+      world.frame(0.02f);
+      EXPECT_EQ(renderer().counts().screen_samples, samples);
+      EXPECT_EQ(renderer().counts().screen_smoothed, software_rasteriser() && !multisample && samples > 0);
+      if (samples == 0) {
+        EXPECT_EQ(blended_pixels(), 0) << "without anti-aliasing every pixel is box or background";
+      } else {
+        EXPECT_GT(blended_pixels(), 20) << samples << " samples, multisampled on software: " << multisample;
+      }
     }
   }
   const FramePixels f = screen();
