@@ -2,6 +2,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/assets/gltf.hpp"
 
+#include <assimp/DefaultIOSystem.h>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -72,6 +73,42 @@ std::size_t top_node_count(const Json& doc) {
   return s.is_object() && s.contains("nodes") && s["nodes"].is_array() ? s["nodes"].size() : 0;
 }
 
+// Assimp opens the model and every file it names through this: nothing outside the model's folder and
+// nothing larger than an asset may be, so that a name Assimp's JSON reader takes differently from ours
+// (a duplicate key, a glTF 1.0 buffer table) still cannot reach elsewhere.
+class FolderIO : public Assimp::DefaultIOSystem {
+ public:
+  explicit FolderIO(const fs::path& folder) {
+    std::error_code ec;
+    folder_ = fs::weakly_canonical(folder, ec);
+  }
+
+  bool Exists(const char* file) const override { return allowed(file) && DefaultIOSystem::Exists(file); }
+
+  Assimp::IOStream* Open(const char* file, const char* mode) override {
+    if (!allowed(file) || std::string_view(mode).find_first_of("wa+") != std::string_view::npos) {
+      if (refused.empty()) refused = file;
+      return nullptr;
+    }
+    return DefaultIOSystem::Open(file, mode);
+  }
+
+  std::string refused;  // the first file refused, for the log
+
+ private:
+  bool allowed(const char* file) const {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(fs::path(file), ec);
+    if (ec || folder_.empty()) return false;
+    const fs::path rel = real.lexically_relative(folder_);
+    if (rel.empty() || *rel.begin() == "..") return false;
+    const auto size = fs::file_size(real, ec);
+    return ec || size <= max_asset_file_bytes;
+  }
+
+  fs::path folder_;
+};
+
 class Converter {
  public:
   Converter(const aiScene& scene, std::vector<std::string>& skipped) : scene_(scene), skipped_(skipped) {}
@@ -117,7 +154,7 @@ class Converter {
       skipped_.push_back(fmt::format("mesh \"{}\" on node \"{}\" left out: {}", m.name, model_.node_path(node), why));
       return;
     }
-    read_morphs(a, m);
+    read_morphs(a, mm);
     m.recalculate_bounds();
     model_.meshes.push_back(std::move(mm));
   }
@@ -188,17 +225,30 @@ class Converter {
     return {};
   }
 
-  static void read_morphs(const aiMesh& a, Mesh& m) {
+  // Morph targets, which Assimp gives as whole shapes, become deltas from the base mesh; the file's
+  // default weights (0 to 1) become the renderer's (0 to 100).
+  static void read_morphs(const aiMesh& a, ModelMesh& mm) {
+    Mesh& m = mm.mesh;
     for (unsigned k = 0; k < a.mNumAnimMeshes; ++k) {
       const aiAnimMesh& t = *a.mAnimMeshes[k];
       if (t.mNumVertices != a.mNumVertices || !t.mVertices) continue;
-      std::vector<Vec3> dv, dn;
+      std::vector<Vec3> dv, dn, dt;
       for (unsigned i = 0; i < a.mNumVertices; ++i) dv.push_back(mirror(t.mVertices[i] - a.mVertices[i]));
       if (t.mNormals && a.HasNormals()) {
         for (unsigned i = 0; i < a.mNumVertices; ++i) dn.push_back(mirror(t.mNormals[i] - a.mNormals[i]));
       }
+      if (t.mTangents && a.mTangents && m.tangents.size() == a.mNumVertices) {
+        for (unsigned i = 0; i < a.mNumVertices; ++i) dt.push_back(mirror(t.mTangents[i] - a.mTangents[i]));
+      }
       const std::string name = t.mName.length ? t.mName.C_Str() : fmt::format("shape{}", k);
-      m.add_blend_shape_frame(name, 1.0f, std::move(dv), std::move(dn), {});
+      m.add_blend_shape_frame(name, 1.0f, std::move(dv), std::move(dn), std::move(dt));
+      const float w = std::isfinite(t.mWeight) ? std::clamp(t.mWeight, 0.0f, 1.0f) * 100.0f : 0.0f;
+      const std::size_t shape = static_cast<std::size_t>(m.blend_shape_index(name));
+      if (mm.blend_shape_weights.size() <= shape) mm.blend_shape_weights.resize(shape + 1, 0.0f);
+      mm.blend_shape_weights[shape] = w;
+    }
+    if (std::all_of(mm.blend_shape_weights.begin(), mm.blend_shape_weights.end(), [](float w) { return w == 0.0f; })) {
+      mm.blend_shape_weights.clear();
     }
   }
 
@@ -255,7 +305,13 @@ std::optional<SkinnedModel> import_gltf(const fs::path& file, std::string& error
     return std::nullopt;
   }
   Assimp::Importer importer;
+  auto* io = new FolderIO(file.parent_path());
+  importer.SetIOHandler(io);
   const aiScene* scene = importer.ReadFile(file.string(), aiProcess_Triangulate | aiProcess_ValidateDataStructure);
+  if (!io->refused.empty()) {
+    error = fmt::format("names \"{}\", outside its folder or too large", io->refused);
+    return std::nullopt;
+  }
   if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
     error = fmt::format("not readable as glTF: {}", importer.GetErrorString());
     return std::nullopt;

@@ -117,15 +117,20 @@ Json primitive(Writer& w, const Mesh& m) {
   return p;
 }
 
-Json mesh_json(Writer& w, const Mesh& m) {
+// The renderer's default weights (0 to 100) as glTF's (0 to 1).
+Json mesh_json(Writer& w, const ModelMesh& mm) {
+  const Mesh& m = mm.mesh;
   Json j = {{"name", m.name}, {"primitives", Json::array({primitive(w, m)})}};
   Json names = Json::array();
-  for (const BlendShape& s : m.blend_shapes) {
-    if (!s.frames.empty()) names.push_back(s.name);
+  std::vector<float> weights;
+  for (std::size_t i = 0; i < m.blend_shapes.size(); ++i) {
+    if (m.blend_shapes[i].frames.empty()) continue;
+    names.push_back(m.blend_shapes[i].name);
+    weights.push_back(i < mm.blend_shape_weights.size() ? mm.blend_shape_weights[i] / 100.0f : 0.0f);
   }
   if (!names.empty()) {
     j["extras"] = {{"targetNames", names}};
-    j["weights"] = std::vector<float>(names.size(), 0.0f);
+    j["weights"] = weights;
   }
   return j;
 }
@@ -163,7 +168,7 @@ int mesh_node(Writer& w, int node, const std::string& mesh_name) {
 void write_meshes(Writer& w, const SkinnedModel& model) {
   for (const ModelMesh& mm : model.meshes) {
     if (mm.node < 0 || mm.node >= static_cast<int>(model.nodes.size())) continue;
-    w.doc["meshes"].push_back(mesh_json(w, mm.mesh));
+    w.doc["meshes"].push_back(mesh_json(w, mm));
     const int node = mesh_node(w, mm.node, mm.mesh.name);
     w.doc["nodes"][node]["mesh"] = w.doc["meshes"].size() - 1;
     if (mm.bones.empty()) continue;
