@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 namespace engine {
 
@@ -155,6 +156,7 @@ class Converter {
       return;
     }
     read_morphs(a, mm);
+    if (!morph_shapes_.count(node)) morph_shapes_[node] = morph_shape_table(a, m);
     m.recalculate_bounds();
     model_.meshes.push_back(std::move(mm));
   }
@@ -252,6 +254,41 @@ class Converter {
     }
   }
 
+  // Per morph target of the file, the blend shape it became, or -1 when it was left out.
+  static std::vector<int> morph_shape_table(const aiMesh& a, const Mesh& m) {
+    std::vector<int> table;
+    for (unsigned k = 0; k < a.mNumAnimMeshes; ++k) {
+      const aiAnimMesh& t = *a.mAnimMeshes[k];
+      const bool kept = t.mNumVertices == a.mNumVertices && t.mVertices;
+      table.push_back(kept ? m.blend_shape_index(t.mName.length ? t.mName.C_Str() : fmt::format("shape{}", k)) : -1);
+    }
+    return table;
+  }
+
+  // A morph channel keys the weights (0 to 1) of the first mesh on its node, which become the renderer's.
+  void add_morph_channel(const aiMeshMorphAnim& ch, double tps, AnimationClip& clip) {
+    auto node = by_name_.find(ch.mName.C_Str());
+    if (node == by_name_.end()) return;
+    auto table = morph_shapes_.find(node->second);
+    if (table == morph_shapes_.end()) return;
+    const std::size_t first = clip.shapes.size();
+    for (unsigned k = 0; k < ch.mNumKeys; ++k) {
+      const aiMeshMorphKey& key = ch.mKeys[k];
+      const float time = static_cast<float>(key.mTime / tps);
+      for (unsigned v = 0; v < key.mNumValuesAndWeights; ++v) {
+        const unsigned target = key.mValues[v];
+        if (target >= table->second.size() || table->second[target] < 0 || !std::isfinite(key.mWeights[v])) continue;
+        const int shape = table->second[target];
+        auto curve = std::find_if(clip.shapes.begin() + first, clip.shapes.end(), [&](const auto& c) { return c.shape == shape; });
+        if (curve == clip.shapes.end()) {
+          clip.shapes.push_back({model_.node_path(node->second), shape, {}});
+          curve = clip.shapes.end() - 1;
+        }
+        curve->weights.push_back({time, static_cast<float>(key.mWeights[v]) * 100.0f});
+      }
+    }
+  }
+
   void add_clip(const aiAnimation& a, unsigned index) {
     AnimationClip clip;
     clip.name = a.mName.length ? a.mName.C_Str() : fmt::format("clip{}", index);
@@ -277,6 +314,10 @@ class Converter {
       }
       clip.curves.push_back(std::move(curve));
     }
+    for (unsigned c = 0; c < a.mNumMorphMeshChannels; ++c) add_morph_channel(*a.mMorphMeshChannels[c], tps, clip);
+    for (BlendShapeCurve& c : clip.shapes) {
+      std::stable_sort(c.weights.begin(), c.weights.end(), [](const FloatKey& x, const FloatKey& y) { return x.time < y.time; });
+    }
     model_.clips.push_back(std::move(clip));
   }
 
@@ -285,6 +326,7 @@ class Converter {
   SkinnedModel model_;
   std::map<std::string, int> by_name_;
   std::vector<std::pair<int, unsigned>> pending_meshes_;
+  std::map<int, std::vector<int>> morph_shapes_;  // by node, its first mesh's morph_shape_table
 };
 
 }  // namespace

@@ -30,7 +30,7 @@ struct FieldCodec<std::shared_ptr<Material>> : SharedAssetCodec<Material> {};
 
 // The shared mesh is `own_mesh` and the shared material `material`: a skinned renderer draws like any
 // mesh renderer, with its vertices moved by `bones`, whose bind poses the mesh holds.
-class SkinnedMeshRenderer : public MeshRenderer {
+class SkinnedMeshRenderer : public MeshRenderer, public BlendShapeTarget {
  public:
   static void describe(TypeBuilder<SkinnedMeshRenderer>& t);
 
@@ -43,7 +43,7 @@ class SkinnedMeshRenderer : public MeshRenderer {
   std::shared_ptr<Material>& shared_material() { return material; }
 
   // A shape the mesh lacks is left alone; the weight list grows to reach the shape.
-  void set_blend_shape_weight(int shape, float weight);
+  void set_blend_shape_weight(int shape, float weight) override;
   float blend_shape_weight(int shape) const;
 
   // One matrix per bind pose, from the mesh's space at binding to the renderer's object space as the

@@ -58,6 +58,7 @@ SkinnedModel small_toon() {
   c.rotation = {{0.0f, engine::euler(0, 0, 0)}, {0.5f, engine::euler(0, 20, 0)}, {1.0f, engine::euler(0, 0, 0)}};
   c.position = {{0.0f, {0, 0.5f, 0}}, {1.0f, {0.1f, 0.5f, 0}}};
   walk.curves.push_back(c);
+  walk.shapes.push_back({"toon/body", 0, {{0.0f, 0.0f}, {0.5f, 100.0f}, {1.0f, 0.0f}}});
   m.clips.push_back(walk);
   return m;
 }
@@ -87,7 +88,9 @@ class GltfFiles : public ::testing::Test {
 };
 
 TEST_F(GltfFiles, ASkinnedToonComesBackAsItWasWritten) {
-  const SkinnedModel original = small_toon();
+  SkinnedModel original = small_toon();
+  original.meshes[0].mesh.add_blend_shape_frame("blink", 1.0f, std::vector<Vec3>(4, Vec3(0, -0.05f, 0)), {}, {});
+  original.meshes[0].blend_shape_weights = {0.0f, 40.0f};
   const auto model = read(write("toon.gltf", engine::write_gltf(original)));
   ASSERT_TRUE(model) << error;
   EXPECT_TRUE(skipped.empty());
@@ -118,12 +121,17 @@ TEST_F(GltfFiles, ASkinnedToonComesBackAsItWasWritten) {
   }
   ASSERT_EQ(m.bind_poses.size(), 3u);
   for (int b = 0; b < 3; ++b) expect_near(Vec3(m.bind_poses[b][3]), Vec3(o.bind_poses[b][3]), "bind pose");
-  ASSERT_EQ(m.blend_shapes.size(), 1u);
-  EXPECT_EQ(m.blend_shapes[0].name, "smile");
-  for (std::size_t i = 0; i < 4; ++i) {
-    expect_near(m.blend_shapes[0].frames.back().delta_vertices[i], o.blend_shapes[0].frames[0].delta_vertices[i],
-                "blend shape delta");
+  ASSERT_EQ(m.blend_shapes.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(m.blend_shapes[k].name, o.blend_shapes[k].name);
+    for (std::size_t i = 0; i < 4; ++i) {
+      expect_near(m.blend_shapes[k].frames.back().delta_vertices[i], o.blend_shapes[k].frames[0].delta_vertices[i],
+                  "blend shape delta");
+    }
   }
+  ASSERT_EQ(mm.blend_shape_weights.size(), 2u);
+  EXPECT_EQ(mm.blend_shape_weights[0], 0.0f);
+  EXPECT_NEAR(mm.blend_shape_weights[1], 40.0f, 1e-3f);
   ASSERT_EQ(model->clips.size(), 1u);
   const engine::AnimationClip& walk = model->clips[0];
   EXPECT_EQ(walk.name, "walk");
@@ -134,6 +142,17 @@ TEST_F(GltfFiles, ASkinnedToonComesBackAsItWasWritten) {
   EXPECT_NEAR(walk.curves[0].rotation[1].time, 0.5f, 1e-4f);
   EXPECT_TRUE(engine::nearly_equal(walk.curves[0].rotation[1].value, engine::euler(0, 20, 0)));
   expect_near(walk.curves[0].position[1].value, {0.1f, 0.5f, 0}, "clip position");
+  // glTF keys every morph weight of the body at once: the smile as keyed, the blink held at its weight.
+  ASSERT_EQ(walk.shapes.size(), 2u);
+  for (const engine::BlendShapeCurve& shape : walk.shapes) {
+    EXPECT_EQ(shape.path, "toon/body");
+    ASSERT_EQ(shape.weights.size(), 3u);
+    EXPECT_NEAR(shape.weights[1].time, 0.5f, 1e-4f);
+    for (std::size_t k = 0; k < 3; ++k) {
+      const float want = shape.shape == 0 ? (k == 1 ? 100.0f : 0.0f) : 40.0f;
+      EXPECT_NEAR(shape.weights[k].value, want, 1e-3f) << "shape " << shape.shape << " key " << k;
+    }
+  }
 }
 
 TEST_F(GltfFiles, UnreadableFilesAreRefusedWithTheirReason) {
@@ -149,7 +168,18 @@ TEST_F(GltfFiles, UnreadableFilesAreRefusedWithTheirReason) {
        R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":4,"uri":"../../secret.bin"}]})",
        "buffers names \"../../secret.bin\" outside its folder"},
       {"absolute.gltf", R"({"asset":{"version":"2.0"},"images":[{"uri":"/etc/passwd"}]})", "outside its folder"},
+      // Our JSON reader keeps the last of two equal keys, Assimp's the first: Assimp's own reads are
+      // confined as well.
+      {"twice.gltf",
+       R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],
+          "meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],
+          "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3"}],
+          "bufferViews":[{"buffer":0,"byteLength":36}],
+          "buffers":[{"byteLength":36,"uri":"../outside.bin","uri":"inside.bin"}]})",
+       "outside.bin\", outside its folder"},
   };
+  std::ofstream(folder / "outside.bin", std::ios::binary) << std::string(36, '\0');
+  std::ofstream(folder / "models" / "inside.bin", std::ios::binary) << std::string(36, '\0');
   for (const Case& c : cases) {
     const fs::path p = c.text ? write(c.name, c.text) : folder / "models" / c.name;
     EXPECT_FALSE(read(p)) << c.name;
