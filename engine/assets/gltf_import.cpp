@@ -275,6 +275,7 @@ class Converter {
     for (unsigned k = 0; k < ch.mNumKeys; ++k) {
       const aiMeshMorphKey& key = ch.mKeys[k];
       const float time = static_cast<float>(key.mTime / tps);
+      if (!std::isfinite(time)) continue;
       for (unsigned v = 0; v < key.mNumValuesAndWeights; ++v) {
         const unsigned target = key.mValues[v];
         if (target >= table->second.size() || table->second[target] < 0 || !std::isfinite(key.mWeights[v])) continue;
