@@ -3,6 +3,7 @@
 #include "engine/assets/gltf.hpp"
 
 #include <assimp/DefaultIOSystem.h>
+#include <assimp/IOStream.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -13,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <set>
 #include <string_view>
 
 namespace engine {
@@ -66,6 +69,131 @@ std::string outside_reference(const Json& doc, const fs::path& folder) {
   return {};
 }
 
+const Json& list(const Json& doc, const char* name) {
+  static const Json none = Json::array();
+  return doc.contains(name) && doc[name].is_array() ? doc[name] : none;
+}
+
+// Assimp gives a channel without keys arrays it never frees: every channel must name a sampler whose
+// accessors hold keys, and a path Assimp knows.
+std::string channel_pitfall(const Json& doc, const Json& animation, std::size_t a) {
+  const Json& samplers = list(animation, "samplers");
+  const Json& accessors = list(doc, "accessors");
+  for (const Json& c : list(animation, "channels")) {
+    const Json* sampler = c.is_object() && c.contains("sampler") && c["sampler"].is_number_unsigned() &&
+                                  c["sampler"].get<std::size_t>() < samplers.size()
+                              ? &samplers[c["sampler"].get<std::size_t>()]
+                              : nullptr;
+    const std::string path = c.is_object() && c.contains("target") && c["target"].is_object()
+                                 ? c["target"].value("path", std::string{})
+                                 : std::string{};
+    if (!sampler || !sampler->is_object() ||
+        (path != "translation" && path != "rotation" && path != "scale" && path != "weights")) {
+      return fmt::format("animation {} has a channel without a sampler or a known path", a);
+    }
+    for (const char* end : {"input", "output"}) {
+      const Json& i = sampler->contains(end) ? (*sampler)[end] : Json();
+      const bool keyed = i.is_number_unsigned() && i.get<std::size_t>() < accessors.size() &&
+                         accessors[i.get<std::size_t>()].is_object() &&
+                         accessors[i.get<std::size_t>()].value("count", 0) > 0;
+      if (!keyed) return fmt::format("animation {} has a sampler without keys", a);
+    }
+  }
+  return {};
+}
+
+std::uint64_t unsigned_field(const Json& j, const char* name) {
+  return j.is_object() && j.contains(name) && j[name].is_number_unsigned() ? j[name].get<std::uint64_t>() : 0;
+}
+
+std::uint64_t component_bytes(const Json& j) {
+  switch (unsigned_field(j, "componentType")) {
+    case 5120: case 5121: return 1;
+    case 5122: case 5123: return 2;
+    case 5125: case 5126: return 4;
+    default: return 0;
+  }
+}
+
+std::uint64_t components(const Json& accessor) {
+  const std::string type = accessor.is_object() ? accessor.value("type", std::string{}) : std::string{};
+  for (const auto& [name, n] : {std::pair{"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}, {"MAT2", 4}, {"MAT3", 9},
+                                {"MAT4", 16}}) {
+    if (type == name) return n;
+  }
+  return 0;
+}
+
+// Whether `bytes` from `offset` fit in the buffer view `view` and the view in its buffer.
+bool fits(const Json& doc, const Json& view_index, std::uint64_t offset, std::uint64_t bytes) {
+  const Json& views = list(doc, "bufferViews");
+  if (!view_index.is_number_unsigned() || view_index.get<std::uint64_t>() >= views.size()) return false;
+  const Json& view = views[view_index.get<std::size_t>()];
+  const Json& buffers = list(doc, "buffers");
+  const std::uint64_t buffer = unsigned_field(view, "buffer"), length = unsigned_field(view, "byteLength");
+  if (buffer >= buffers.size() || unsigned_field(view, "byteOffset") + length > unsigned_field(buffers[buffer], "byteLength")) {
+    return false;
+  }
+  return offset <= length && bytes <= length - offset;
+}
+
+// Assimp reads an accessor past its buffer view by throwing, after it allocated what an earlier
+// accessor of the same step gave, which it never frees: every accessor (and its sparse parts) must fit.
+std::string accessor_pitfall(const Json& doc, const Json& a, std::size_t i) {
+  const std::uint64_t element = components(a) * component_bytes(a);
+  const std::uint64_t count = unsigned_field(a, "count");
+  // Read as zeros by Assimp into memory it never frees.
+  if (!a.is_object() || !a.contains("bufferView")) return fmt::format("accessor {} has no bufferView", i);
+  if (element == 0 || count == 0 || count > (1u << 26)) return fmt::format("accessor {} has no type or count", i);
+  const Json& views = list(doc, "bufferViews");
+  const std::uint64_t view = a["bufferView"].is_number_unsigned() ? a["bufferView"].get<std::uint64_t>() : views.size();
+  const std::uint64_t stride = view < views.size() ? std::max(unsigned_field(views[view], "byteStride"), element) : element;
+  if (!fits(doc, a["bufferView"], unsigned_field(a, "byteOffset"), (count - 1) * stride + element)) {
+    return fmt::format("accessor {} reaches past its buffer", i);
+  }
+  if (!a.contains("sparse")) return {};
+  const Json& sparse = a["sparse"];
+  const std::uint64_t n = unsigned_field(sparse, "count");
+  const Json& indices = sparse.is_object() && sparse.contains("indices") ? sparse["indices"] : Json();
+  const Json& values = sparse.is_object() && sparse.contains("values") ? sparse["values"] : Json();
+  if (n == 0 || n > count || !indices.is_object() || !values.is_object() || !indices.contains("bufferView") ||
+      !values.contains("bufferView") || component_bytes(indices) == 0 ||
+      !fits(doc, indices["bufferView"], unsigned_field(indices, "byteOffset"), n * component_bytes(indices)) ||
+      !fits(doc, values["bufferView"], unsigned_field(values, "byteOffset"), n * element)) {
+    return fmt::format("accessor {} has sparse values past their buffer", i);
+  }
+  return {};
+}
+
+// Why Assimp cannot be trusted with the file, or empty: shapes of glTF that Assimp 5.2 mishandles
+// (found by fuzzing), refused before it sees them.
+std::string assimp_pitfall(const Json& doc) {
+  const Json& accessors = list(doc, "accessors");
+  for (std::size_t i = 0; i < accessors.size(); ++i) {
+    if (std::string why = accessor_pitfall(doc, accessors[i], i); !why.empty()) return why;
+  }
+  // A skin without joints leaves Assimp's bone table unfreed.
+  const Json& skins = list(doc, "skins");
+  for (std::size_t i = 0; i < skins.size(); ++i) {
+    const Json& joints = skins[i].is_object() ? list(skins[i], "joints") : list(Json(), "");
+    const bool named = std::all_of(joints.begin(), joints.end(), [&](const Json& j) {
+      return j.is_number_unsigned() && j.get<std::size_t>() < list(doc, "nodes").size();
+    });
+    if (joints.empty() || !named) return fmt::format("skin {} has no joints, or joints that are no nodes", i);
+    // Without its bind matrices Assimp reads through a null pointer.
+    const std::uint64_t binds = unsigned_field(skins[i], "inverseBindMatrices");
+    if (!skins[i].contains("inverseBindMatrices") || binds >= accessors.size() || components(accessors[binds]) != 16 ||
+        unsigned_field(accessors[binds], "count") < joints.size()) {
+      return fmt::format("skin {} has no inverse bind matrix for each joint", i);
+    }
+  }
+  const Json& animations = list(doc, "animations");
+  for (std::size_t a = 0; a < animations.size(); ++a) {
+    if (std::string why = channel_pitfall(doc, animations[a], a); !why.empty()) return why;
+  }
+  return {};
+}
+
 // How many top nodes the file's scene has: Assimp gathers several under a root of its own.
 std::size_t top_node_count(const Json& doc) {
   const std::size_t scene = doc.contains("scene") && doc["scene"].is_number_unsigned() ? doc["scene"].get<std::size_t>() : 0;
@@ -73,6 +201,29 @@ std::size_t top_node_count(const Json& doc) {
   const Json& s = doc["scenes"][scene];
   return s.is_object() && s.contains("nodes") && s["nodes"].is_array() ? s["nodes"].size() : 0;
 }
+
+// A file Assimp opened, kept on a list while it lives: Assimp 5.2 drops some streams on its error paths
+// without closing them, so the IO system closes what is left when the import ends.
+class TrackedStream : public Assimp::IOStream {
+ public:
+  using Registry = std::set<TrackedStream*>;
+  TrackedStream(Assimp::IOStream* inner, std::shared_ptr<Registry> registry)
+      : inner_(inner), registry_(std::move(registry)) {
+    registry_->insert(this);
+  }
+  ~TrackedStream() override { registry_->erase(this); }
+
+  size_t Read(void* buffer, size_t size, size_t count) override { return inner_->Read(buffer, size, count); }
+  size_t Write(const void* buffer, size_t size, size_t count) override { return inner_->Write(buffer, size, count); }
+  aiReturn Seek(size_t offset, aiOrigin origin) override { return inner_->Seek(offset, origin); }
+  size_t Tell() const override { return inner_->Tell(); }
+  size_t FileSize() const override { return inner_->FileSize(); }
+  void Flush() override { inner_->Flush(); }
+
+ private:
+  std::unique_ptr<Assimp::IOStream> inner_;
+  std::shared_ptr<Registry> registry_;  // shared, so a stream deleted after its IO system still finds it
+};
 
 // Assimp opens the model and every file it names through this: nothing outside the model's folder and
 // nothing larger than an asset may be, so that a name Assimp's JSON reader takes differently from ours
@@ -83,6 +234,9 @@ class FolderIO : public Assimp::DefaultIOSystem {
     std::error_code ec;
     folder_ = fs::weakly_canonical(folder, ec);
   }
+  ~FolderIO() override {
+    while (!open_->empty()) delete *open_->begin();
+  }
 
   bool Exists(const char* file) const override { return allowed(file) && DefaultIOSystem::Exists(file); }
 
@@ -91,8 +245,11 @@ class FolderIO : public Assimp::DefaultIOSystem {
       if (refused.empty()) refused = file;
       return nullptr;
     }
-    return DefaultIOSystem::Open(file, mode);
+    Assimp::IOStream* inner = DefaultIOSystem::Open(file, mode);
+    return inner ? new TrackedStream(inner, open_) : nullptr;
   }
+
+  void Close(Assimp::IOStream* stream) override { delete stream; }
 
   std::string refused;  // the first file refused, for the log
 
@@ -108,6 +265,7 @@ class FolderIO : public Assimp::DefaultIOSystem {
   }
 
   fs::path folder_;
+  std::shared_ptr<TrackedStream::Registry> open_ = std::make_shared<TrackedStream::Registry>();
 };
 
 class Converter {
@@ -345,6 +503,10 @@ std::optional<SkinnedModel> import_gltf(const fs::path& file, std::string& error
   }
   if (std::string why = outside_reference(doc, file.parent_path()); !why.empty()) {
     error = why;
+    return std::nullopt;
+  }
+  if (std::string why = assimp_pitfall(doc); !why.empty()) {
+    error = fmt::format("not read: {}", why);
     return std::nullopt;
   }
   Assimp::Importer importer;
