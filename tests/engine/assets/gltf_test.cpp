@@ -1,6 +1,7 @@
 #include "engine/assets/gltf.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <filesystem>
@@ -184,6 +185,33 @@ TEST_F(GltfFiles, UnreadableFilesAreRefusedWithTheirReason) {
     const fs::path p = c.text ? write(c.name, c.text) : folder / "models" / c.name;
     EXPECT_FALSE(read(p)) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+// Malformed files that Assimp reads through a null pointer or leaks on are refused, with their reason,
+// before it sees them; the toon they were made from reads.
+TEST_F(GltfFiles, FilesAssimpMishandlesAreRefusedBeforeItReadsThem) {
+  using Json = nlohmann::json;
+  const Json toon = Json::parse(engine::write_gltf(small_toon()));
+  ASSERT_TRUE(read(write("toon.gltf", toon.dump()))) << error;
+  struct Case {
+    const char* name;
+    void (*spoil)(Json&);
+    const char* reason;
+  } cases[] = {
+      {"no_bind_matrices", [](Json& j) { j["skins"][0].erase("inverseBindMatrices"); },
+       "skin 0 has no inverse bind matrix for each joint"},
+      {"no_joints", [](Json& j) { j["skins"][0]["joints"] = Json::array(); }, "skin 0 has no joints"},
+      {"long_accessor", [](Json& j) { j["accessors"][0]["count"] = 5; }, "accessor 0 reaches past its buffer"},
+      {"zero_accessor", [](Json& j) { j["accessors"][1].erase("bufferView"); }, "accessor 1 has no bufferView"},
+      {"unknown_path", [](Json& j) { j["animations"][0]["channels"][0]["target"]["path"] = "rotetion"; },
+       "animation 0 has a channel without a sampler or a known path"},
+  };
+  for (const Case& c : cases) {
+    Json j = toon;
+    c.spoil(j);
+    EXPECT_FALSE(read(write(std::string(c.name) + ".gltf", j.dump()))) << c.name;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
   }
 }
