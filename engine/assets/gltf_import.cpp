@@ -46,6 +46,23 @@ std::string json_part(const std::string& bytes) {
   return bytes.substr(20, length);
 }
 
+// The file's JSON, and whether an object of it holds a key twice: Assimp's reader takes the first of
+// the two and ours the last, so the checks below would look at what Assimp does not read.
+Json parse_once(const std::string& text, bool& twice) {
+  std::vector<std::set<std::string>> keys;
+  return Json::parse(
+      text,
+      [&](int, Json::parse_event_t event, Json& value) {
+        if (event == Json::parse_event_t::object_start) keys.emplace_back();
+        if (event == Json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
+        if (event == Json::parse_event_t::key && !keys.empty() && !keys.back().insert(value.get<std::string>()).second) {
+          twice = true;
+        }
+        return true;
+      },
+      false);
+}
+
 // Why a buffer or image name of the file would read outside its folder, or empty.
 std::string outside_reference(const Json& doc, const fs::path& folder) {
   for (const char* list : {"buffers", "images"}) {
@@ -72,34 +89,6 @@ std::string outside_reference(const Json& doc, const fs::path& folder) {
 const Json& list(const Json& doc, const char* name) {
   static const Json none = Json::array();
   return doc.contains(name) && doc[name].is_array() ? doc[name] : none;
-}
-
-// Assimp gives a channel without keys arrays it never frees: every channel must name a sampler whose
-// accessors hold keys, and a path Assimp knows.
-std::string channel_pitfall(const Json& doc, const Json& animation, std::size_t a) {
-  const Json& samplers = list(animation, "samplers");
-  const Json& accessors = list(doc, "accessors");
-  for (const Json& c : list(animation, "channels")) {
-    const Json* sampler = c.is_object() && c.contains("sampler") && c["sampler"].is_number_unsigned() &&
-                                  c["sampler"].get<std::size_t>() < samplers.size()
-                              ? &samplers[c["sampler"].get<std::size_t>()]
-                              : nullptr;
-    const std::string path = c.is_object() && c.contains("target") && c["target"].is_object()
-                                 ? c["target"].value("path", std::string{})
-                                 : std::string{};
-    if (!sampler || !sampler->is_object() ||
-        (path != "translation" && path != "rotation" && path != "scale" && path != "weights")) {
-      return fmt::format("animation {} has a channel without a sampler or a known path", a);
-    }
-    for (const char* end : {"input", "output"}) {
-      const Json& i = sampler->contains(end) ? (*sampler)[end] : Json();
-      const bool keyed = i.is_number_unsigned() && i.get<std::size_t>() < accessors.size() &&
-                         accessors[i.get<std::size_t>()].is_object() &&
-                         accessors[i.get<std::size_t>()].value("count", 0) > 0;
-      if (!keyed) return fmt::format("animation {} has a sampler without keys", a);
-    }
-  }
-  return {};
 }
 
 std::uint64_t unsigned_field(const Json& j, const char* name) {
@@ -165,12 +154,86 @@ std::string accessor_pitfall(const Json& doc, const Json& a, std::size_t i) {
   return {};
 }
 
+// Assimp gives a channel without keys arrays it never frees: every channel must name a sampler whose
+// accessors hold keys, and a path Assimp knows.
+std::string channel_pitfall(const Json& doc, const Json& animation, std::size_t a) {
+  const Json& samplers = list(animation, "samplers");
+  const Json& accessors = list(doc, "accessors");
+  for (const Json& c : list(animation, "channels")) {
+    const Json* sampler = c.is_object() && c.contains("sampler") && c["sampler"].is_number_unsigned() &&
+                                  c["sampler"].get<std::size_t>() < samplers.size()
+                              ? &samplers[c["sampler"].get<std::size_t>()]
+                              : nullptr;
+    const std::string path = c.is_object() && c.contains("target") && c["target"].is_object()
+                                 ? c["target"].value("path", std::string{})
+                                 : std::string{};
+    if (!sampler || !sampler->is_object() ||
+        (path != "translation" && path != "rotation" && path != "scale" && path != "weights")) {
+      return fmt::format("animation {} has a channel without a sampler or a known path", a);
+    }
+    const Json* ends[2] = {nullptr, nullptr};
+    for (int e = 0; e < 2; ++e) {
+      const char* end = e == 0 ? "input" : "output";
+      const Json& i = sampler->contains(end) ? (*sampler)[end] : Json();
+      if (!i.is_number_unsigned() || i.get<std::size_t>() >= accessors.size()) {
+        return fmt::format("animation {} has a sampler without keys", a);
+      }
+      ends[e] = &accessors[i.get<std::size_t>()];
+    }
+    // Assimp reads an output of another shape by throwing (leaking the times it read) and fewer values
+    // than times past their end.
+    const std::uint64_t want = path == "rotation" ? 4 : path == "weights" ? 1 : 3;
+    const std::uint64_t per_key = sampler->value("interpolation", std::string{}) == "CUBICSPLINE" ? 3 : 1;
+    if (components(*ends[0]) != 1 || unsigned_field(*ends[0], "componentType") != 5126 ||
+        components(*ends[1]) != want || (want == 3 && unsigned_field(*ends[1], "componentType") != 5126) ||
+        unsigned_field(*ends[1], "count") < unsigned_field(*ends[0], "count") * per_key) {
+      return fmt::format("animation {} has a sampler whose keys do not match its channel", a);
+    }
+  }
+  return {};
+}
+
+// Assimp copies each attribute's elements into its own vectors whatever their size: an attribute of
+// another shape than glTF's reads as garbage, or, longer, throws after earlier attributes were read.
+std::string attribute_pitfall(const Json& doc, const Json& attributes, std::size_t m) {
+  if (!attributes.is_object()) return fmt::format("mesh {} has a primitive without attributes", m);
+  const Json& accessors = list(doc, "accessors");
+  for (const auto& [name, index] : attributes.items()) {
+    if (!index.is_number_unsigned() || index.get<std::size_t>() >= accessors.size()) {
+      return fmt::format("mesh {} names no accessor for {}", m, name);
+    }
+    const std::uint64_t n = components(accessors[index.get<std::size_t>()]);
+    const bool vec3 = name == "POSITION" || name == "NORMAL";
+    const bool vec4 = name.rfind("JOINTS_", 0) == 0 || name.rfind("WEIGHTS_", 0) == 0 || name == "TANGENT";
+    const bool ok = vec3 ? n == 3 : vec4 ? n == 4 : name.rfind("TEXCOORD_", 0) == 0 ? n == 2 : n >= 1 && n <= 4;
+    if (!ok) return fmt::format("mesh {} has a {} of {} components", m, name, n);
+  }
+  return {};
+}
+
+std::string mesh_pitfall(const Json& doc, const Json& mesh, std::size_t m) {
+  for (const Json& p : mesh.is_object() ? list(mesh, "primitives") : list(Json(), "")) {
+    if (std::string why = attribute_pitfall(doc, p.is_object() && p.contains("attributes") ? p["attributes"] : Json(), m);
+        !why.empty()) {
+      return why;
+    }
+    for (const Json& t : p.is_object() ? list(p, "targets") : list(Json(), "")) {
+      if (std::string why = attribute_pitfall(doc, t, m); !why.empty()) return why;
+    }
+  }
+  return {};
+}
+
 // Why Assimp cannot be trusted with the file, or empty: shapes of glTF that Assimp 5.2 mishandles
 // (found by fuzzing), refused before it sees them.
 std::string assimp_pitfall(const Json& doc) {
   const Json& accessors = list(doc, "accessors");
   for (std::size_t i = 0; i < accessors.size(); ++i) {
     if (std::string why = accessor_pitfall(doc, accessors[i], i); !why.empty()) return why;
+  }
+  const Json& meshes = list(doc, "meshes");
+  for (std::size_t m = 0; m < meshes.size(); ++m) {
+    if (std::string why = mesh_pitfall(doc, meshes[m], m); !why.empty()) return why;
   }
   // A skin without joints leaves Assimp's bone table unfreed.
   const Json& skins = list(doc, "skins");
@@ -496,9 +559,18 @@ std::optional<SkinnedModel> import_gltf(const fs::path& file, std::string& error
     error = *why;
     return std::nullopt;
   }
-  const Json doc = Json::parse(json_part(bytes), nullptr, false);
+  bool twice = false;
+  const Json doc = parse_once(json_part(bytes), twice);
   if (doc.is_discarded() || !doc.is_object()) {
     error = "not glTF: its JSON does not parse";
+    return std::nullopt;
+  }
+  if (twice) {
+    error = "not read: a key appears twice in one object";
+    return std::nullopt;
+  }
+  if (!doc.contains("asset") || !doc["asset"].is_object() || doc["asset"].value("version", std::string{}) != "2.0") {
+    error = "not glTF 2.0: asset.version is not \"2.0\"";
     return std::nullopt;
   }
   if (std::string why = outside_reference(doc, file.parent_path()); !why.empty()) {

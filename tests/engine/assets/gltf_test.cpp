@@ -164,20 +164,20 @@ TEST_F(GltfFiles, UnreadableFilesAreRefusedWithTheirReason) {
   } cases[] = {
       {"missing.gltf", nullptr, ""},
       {"broken.gltf", "{\"asset\": {\"version\": \"2.0\"", "its JSON does not parse"},
-      {"empty.gltf", "{}", "not readable as glTF"},
+      {"empty.gltf", "{}", "not glTF 2.0"},
       {"escape.gltf",
        R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":4,"uri":"../../secret.bin"}]})",
        "buffers names \"../../secret.bin\" outside its folder"},
       {"absolute.gltf", R"({"asset":{"version":"2.0"},"images":[{"uri":"/etc/passwd"}]})", "outside its folder"},
-      // Our JSON reader keeps the last of two equal keys, Assimp's the first: Assimp's own reads are
-      // confined as well.
+      {"old.gltf", R"({"asset":{"version":"1.0"},"buffers":{"b":{"uri":"../outside.bin"}}})", "not glTF 2.0"},
+      // Our JSON reader keeps the last of two equal keys, Assimp's the first.
       {"twice.gltf",
        R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],
           "meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],
           "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3"}],
           "bufferViews":[{"buffer":0,"byteLength":36}],
           "buffers":[{"byteLength":36,"uri":"../outside.bin","uri":"inside.bin"}]})",
-       "outside.bin\", outside its folder"},
+       "a key appears twice in one object"},
   };
   std::ofstream(folder / "outside.bin", std::ios::binary) << std::string(36, '\0');
   std::ofstream(folder / "models" / "inside.bin", std::ios::binary) << std::string(36, '\0');
@@ -207,6 +207,14 @@ TEST_F(GltfFiles, FilesAssimpMishandlesAreRefusedBeforeItReadsThem) {
       {"zero_accessor", [](Json& j) { j["accessors"][1].erase("bufferView"); }, "accessor 1 has no bufferView"},
       {"unknown_path", [](Json& j) { j["animations"][0]["channels"][0]["target"]["path"] = "rotetion"; },
        "animation 0 has a channel without a sampler or a known path"},
+      {"rotation_keys_as_positions",
+       [](Json& j) {
+         for (Json& c : j["animations"][0]["channels"]) {
+           if (c["target"]["path"] == "rotation") c["target"]["path"] = "translation";
+         }
+       },
+       "animation 0 has a sampler whose keys do not match its channel"},
+      {"flat_positions", [](Json& j) { j["accessors"][0]["type"] = "VEC2"; }, "mesh 0 has a POSITION of 2 components"},
   };
   for (const Case& c : cases) {
     Json j = toon;
