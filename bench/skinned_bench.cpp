@@ -1,6 +1,7 @@
 // 100 walking toons of 40 bones each: a headless frame with the bone matrices the renderer uploads
 // computed for every skinned renderer, against the same frame without them (the animation alone), and
-// offscreen frames with the skinning drawn on the GPU.
+// offscreen frames with the skinning drawn on the GPU, and the same with eight blend shapes per toon whose
+// weights change every frame (the four heaviest drawn, changing which they are as the weights turn).
 #include "engine/anim/animation.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/assets/primitives.hpp"
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -54,7 +56,9 @@ void toon(engine::World& world, Vec3 at, const std::shared_ptr<const engine::Ani
   a.clip = {"walk", clip};
 }
 
-std::shared_ptr<engine::Mesh> skin_mesh() {
+constexpr int shape_count = 8;
+
+std::shared_ptr<engine::Mesh> skin_mesh(bool shapes) {
   auto m = std::make_shared<engine::Mesh>();
   for (int b = 0; b < bone_count; ++b) {
     engine::Mesh cube = engine::make_cube(0.1f);
@@ -67,11 +71,16 @@ std::shared_ptr<engine::Mesh> skin_mesh() {
     for (std::uint32_t t : cube.triangles) m->triangles.push_back(base + t);
     m->bind_poses.push_back(glm::translate(engine::Mat4(1.0f), Vec3(0, -0.05f * float(b + 1), 0)));
   }
+  for (int k = 0; shapes && k < shape_count; ++k) {
+    std::vector<Vec3> d(m->vertices.size());
+    for (std::size_t i = 0; i < d.size(); ++i) d[i] = Vec3(0.002f * float(k), 0.01f * float(i % 3), 0);
+    m->add_blend_shape_frame("shape" + std::to_string(k), 1.0f, std::move(d), {}, {});
+  }
   m->recalculate_bounds();
   return m;
 }
 
-bool open(engine::World& world, engine::Picture picture) {
+bool open(engine::World& world, engine::Picture picture, bool shapes = false) {
   town::register_all_types();
   world.log.set_stderr(false);
   world.singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
@@ -84,7 +93,7 @@ bool open(engine::World& world, engine::Picture picture) {
   eye.set_position({0, 2, -14});
   eye.add_component<engine::Camera>();
   const auto clip = sway();
-  const auto mesh = skin_mesh();
+  const auto mesh = skin_mesh(shapes);
   for (int i = 0; i < toon_count; ++i) toon(world, {float(i % 10) - 4.5f, 0, float(i / 10)}, clip, mesh);
   for (int i = 0; i < 3; ++i) world.frame(1.0f / 60.0f);
   return true;
@@ -114,12 +123,30 @@ BENCHMARK(BM_SkinnedToons100)->Unit(benchmark::kMillisecond);
 void BM_AnimatedToons100WithoutSkinning(benchmark::State& state) { headless_frames(state, false); }
 BENCHMARK(BM_AnimatedToons100WithoutSkinning)->Unit(benchmark::kMillisecond);
 
-void BM_SkinnedToons100Offscreen(benchmark::State& state) {
+void offscreen_frames(benchmark::State& state, bool shapes) {
   engine::World world;
-  if (!open(world, engine::Picture::offscreen)) return state.SkipWithError("no GL context");
-  for (auto _ : state) world.frame(1.0f / 60.0f);
+  if (!open(world, engine::Picture::offscreen, shapes)) return state.SkipWithError("no GL context");
+  std::vector<engine::SkinnedMeshRenderer*> renderers;
+  world.for_each_object([&](engine::SceneObject& o) {
+    if (auto* r = o.get_component<engine::SkinnedMeshRenderer>()) renderers.push_back(r);
+  });
+  float t = 0.0f;
+  for (auto _ : state) {
+    t += 1.0f / 60.0f;
+    for (std::size_t i = 0; shapes && i < renderers.size(); ++i) {
+      for (int k = 0; k < shape_count; ++k) {
+        renderers[i]->set_blend_shape_weight(k, 50.0f + 50.0f * std::sin(t + 0.7f * float(k) + 0.1f * float(i)));
+      }
+    }
+    world.frame(1.0f / 60.0f);
+  }
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+void BM_SkinnedToons100Offscreen(benchmark::State& state) { offscreen_frames(state, false); }
 BENCHMARK(BM_SkinnedToons100Offscreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+void BM_SkinnedToons100OffscreenBlendShapes(benchmark::State& state) { offscreen_frames(state, true); }
+BENCHMARK(BM_SkinnedToons100OffscreenBlendShapes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

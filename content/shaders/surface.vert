@@ -19,6 +19,28 @@ uniform mat4 u_bones[64];
 attribute vec4 a_bone_index;
 attribute vec4 a_bone_weight;
 
+// Blend shapes, added before skinning: the renderer's heaviest four, their position and normal deltas
+// in these attributes and their weights (0 to 1) in u_shape_weights; zero weights leave the mesh as is.
+uniform vec4 u_shape_weights;
+attribute vec3 a_shape_delta0;
+attribute vec3 a_shape_delta1;
+attribute vec3 a_shape_delta2;
+attribute vec3 a_shape_delta3;
+attribute vec3 a_shape_normal0;
+attribute vec3 a_shape_normal1;
+attribute vec3 a_shape_normal2;
+attribute vec3 a_shape_normal3;
+
+vec3 shape_delta() {
+  return u_shape_weights.x * a_shape_delta0 + u_shape_weights.y * a_shape_delta1 +
+         u_shape_weights.z * a_shape_delta2 + u_shape_weights.w * a_shape_delta3;
+}
+
+vec3 shape_normal_delta() {
+  return u_shape_weights.x * a_shape_normal0 + u_shape_weights.y * a_shape_normal1 +
+         u_shape_weights.z * a_shape_normal2 + u_shape_weights.w * a_shape_normal3;
+}
+
 mat4 skin_matrix() {
   return u_bones[int(a_bone_index.x)] * a_bone_weight.x + u_bones[int(a_bone_index.y)] * a_bone_weight.y +
          u_bones[int(a_bone_index.z)] * a_bone_weight.z + u_bones[int(a_bone_index.w)] * a_bone_weight.w;
@@ -39,12 +61,12 @@ vec3 box_bitangent(vec3 n) {
 }
 
 void main() {
-  vec4 vertex = gl_Vertex;
-  vec3 normal = gl_Normal;
+  vec4 vertex = vec4(gl_Vertex.xyz + shape_delta(), gl_Vertex.w);
+  vec3 normal = gl_Normal + shape_normal_delta();
   if (u_skinned > 0.5) {
     mat4 skin = skin_matrix();
-    vertex = skin * gl_Vertex;
-    normal = mat3(skin) * gl_Normal;
+    vertex = skin * vertex;
+    normal = mat3(skin) * normal;
   }
   vec4 eye = gl_ModelViewMatrix * vertex;
   v_world_pos = (u_view_inverse * eye).xyz;

@@ -95,6 +95,15 @@ Quat sample(const TransformCurve& c, float t) {
   return slerp_span(lo->value, c.rotation_spans[static_cast<std::size_t>(lo - keys.begin())], a);
 }
 
+float sample(const std::vector<FloatKey>& keys, float t) {
+  if (t <= keys.front().time) return keys.front().value;
+  if (t >= keys.back().time) return keys.back().value;
+  auto hi = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const FloatKey& k) { return x < k.time; });
+  auto lo = hi - 1;
+  const float span = hi->time - lo->time;
+  return span > 0.0f ? lo->value + (hi->value - lo->value) * ((t - lo->time) / span) : hi->value;
+}
+
 SceneObject* descendant(SceneObject& root, std::string_view path) {
   SceneObject* o = &root;
   while (o && !path.empty()) {
@@ -210,6 +219,7 @@ bool ClipPlayer::any_enabled() const {
 
 void ClipPlayer::bind(SceneObject& root) {
   targets_.clear();
+  shape_targets_.clear();
   floats_.clear();
   for (AnimationState& s : states_) {
     s.targets_.clear();
@@ -227,10 +237,53 @@ void ClipPlayer::bind(SceneObject& root) {
       if (it == targets_.end()) it = targets_.insert(targets_.end(), ref);
       s.targets_.push_back(static_cast<std::uint32_t>(it - targets_.begin()));
     }
+    bind_shapes(root, s);
     for (const FloatCurve& f : s.clip->floats) {
       auto same = [&](const auto& p) { return p.first == f.name; };
       if (std::none_of(floats_.begin(), floats_.end(), same)) floats_.emplace_back(f.name, 0.0f);
     }
+  }
+}
+
+// A curve whose object or renderer is missing drives nothing, with one line as a transform curve's.
+void ClipPlayer::bind_shapes(SceneObject& root, AnimationState& s) {
+  s.shape_targets_.clear();
+  for (const BlendShapeCurve& c : s.clip->shapes) {
+    ShapeTarget t;
+    t.shape = c.shape;
+    if (SceneObject* o = descendant(root, c.path)) {
+      for (std::size_t i = 0; i < o->component_count() && !t.target; ++i) {
+        t.target = dynamic_cast<BlendShapeTarget*>(o->component(i));
+        if (t.target) t.component = o->component(i)->handle();
+      }
+    }
+    if (!t.target) {
+      root.world().log.linef("animation clip \"{}\" on \"{}\": no blend shapes on \"{}\"; its curve moves nothing",
+                             s.clip->name, root.path(), c.path);
+    }
+    auto it = std::find_if(shape_targets_.begin(), shape_targets_.end(), [&](const ShapeTarget& x) {
+      return x.component == t.component && x.target == t.target && x.shape == t.shape;
+    });
+    if (it == shape_targets_.end()) it = shape_targets_.insert(shape_targets_.end(), t);
+    s.shape_targets_.push_back(static_cast<std::uint32_t>(it - shape_targets_.begin()));
+  }
+}
+
+void ClipPlayer::accumulate_shapes(const AnimationState& s) {
+  for (std::size_t i = 0; i < s.clip->shapes.size(); ++i) {
+    const BlendShapeCurve& c = s.clip->shapes[i];
+    if (c.weights.empty()) continue;
+    ShapeTarget& t = shape_targets_[s.shape_targets_[i]];
+    t.sum += s.weight;
+    t.weight += sample(c.weights, s.time) * s.weight;
+  }
+}
+
+// Each shape takes the weighted mean of the states that key it.
+void ClipPlayer::write_shapes() {
+  for (ShapeTarget& t : shape_targets_) {
+    if (t.sum > 0.0f && t.target && t.component.get()) t.target->set_blend_shape_weight(t.shape, t.weight / t.sum);
+    t.sum = t.weight = 0.0f;
   }
 }
 
@@ -364,7 +417,10 @@ void ClipPlayer::step(World& world, SceneObject& owner, float dt) {
   pose.assign(targets_.size(), Pose{});
   for (const AnimationState& s : states_) {
     if (!s.enabled || !s.clip || s.weight <= 0.0f) continue;
-    if (s.blend_mode == AnimationBlendMode::blend) accumulate(s, pose);
+    if (s.blend_mode == AnimationBlendMode::blend) {
+      accumulate(s, pose);
+      accumulate_shapes(s);
+    }
     for (const FloatCurve& f : s.clip->floats) {
       for (auto& [n, v] : floats_) {
         if (n == f.name) v += f.curve.evaluate(s.time) * s.weight;
@@ -375,6 +431,7 @@ void ClipPlayer::step(World& world, SceneObject& owner, float dt) {
     if (s.enabled && s.clip && s.weight > 0.0f && s.blend_mode == AnimationBlendMode::additive) add_offsets(s, pose);
   }
   write_pose(pose);
+  write_shapes();
   // A clip that reached its end has shown its last pose: it stops, as does a state faded out.
   for (AnimationState& s : states_) {
     if (!s.enabled || !s.clip) continue;

@@ -48,6 +48,28 @@ struct TransformCurve {
   void prepare_spans() const;
 };
 
+struct FloatKey {
+  float time = 0.0f;
+  float value = 0.0f;
+};
+
+// The keyed weight (0 to 100, linear between keys) of one blend shape of a descendant's renderer.
+struct BlendShapeCurve {
+  std::string path;
+  int shape = 0;
+  std::vector<FloatKey> weights;
+};
+
+// What blend-shape curves drive, found on the curve's object: the skinned renderer, which this
+// service does not otherwise know.
+class BlendShapeTarget {
+ public:
+  virtual void set_blend_shape_weight(int shape, float weight) = 0;
+
+ protected:
+  ~BlendShapeTarget() = default;
+};
+
 struct FloatCurve {
   std::string name;
   Curve curve;
@@ -65,6 +87,7 @@ struct AnimationClip {
   float length = 0.0f;
   bool loop = false;
   std::vector<TransformCurve> curves;
+  std::vector<BlendShapeCurve> shapes;  // from model files only
   std::vector<FloatCurve> floats;
   std::vector<AnimationEvent> events;  // by time
 
@@ -121,6 +144,7 @@ struct AnimationState {
   bool stop_after_fade_ = false;
   bool warned_zero_length_ = false;
   std::vector<std::uint32_t> targets_;       // per curve: index into the player's targets
+  std::vector<std::uint32_t> shape_targets_;  // per blend-shape curve: index into the player's shape targets
   std::vector<bool> warned_events_;          // per event: "nobody answers" logged once
 };
 
@@ -154,6 +178,18 @@ class ClipPlayer {
   void accumulate(const AnimationState& s, std::vector<Pose>& poses);
   void add_offsets(const AnimationState& s, std::vector<Pose>& poses);
   void write_pose(const std::vector<Pose>& poses);
+  void bind_shapes(SceneObject& root, AnimationState& s);
+  void accumulate_shapes(const AnimationState& s);
+  void write_shapes();
+
+  // A blend shape some clip keys, on the renderer found at binding, and its weight being blended.
+  struct ShapeTarget {
+    ComponentHandle component;
+    BlendShapeTarget* target = nullptr;  // the component, while `component` names it
+    int shape = 0;
+    float sum = 0.0f, weight = 0.0f;
+  };
+  std::vector<ShapeTarget> shape_targets_;
 
   std::vector<AnimationState> states_;
   std::vector<ObjectRef> targets_;  // the descendants the curves move, each once

@@ -23,6 +23,7 @@ struct ModelMesh {
   Mesh mesh;
   int node = -1;           // the node that carries the mesh
   std::vector<int> bones;  // per bind pose, the node of that bone; empty for a rigid mesh
+  std::vector<float> blend_shape_weights;  // the file's default weights by shape, 0 to 100; empty: all 0
 };
 
 // Node transforms, meshes and clips in the engine's left-handed frame; clip curve paths name nodes by

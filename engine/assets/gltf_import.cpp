@@ -1,7 +1,10 @@
 // glTF 2.0 in through Assimp, into the engine's left-handed frame.
 #include "engine/assets/assets.hpp"
 #include "engine/assets/gltf.hpp"
+#include "engine/assets/gltf_checks.hpp"
 
+#include <assimp/DefaultIOSystem.h>
+#include <assimp/IOStream.hpp>
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
@@ -10,8 +13,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
+#include <memory>
+#include <set>
+#include <string_view>
 
 namespace engine {
 
@@ -19,6 +24,7 @@ namespace {
 
 using Json = nlohmann::json;
 namespace fs = std::filesystem;
+using namespace gltf_checks;
 
 Vec3 mirror(const aiVector3D& v) { return {-v.x, v.y, v.z}; }
 Quat mirror(const aiQuaternion& q) { return {q.w, q.x, -q.y, -q.z}; }
@@ -31,46 +37,71 @@ Mat4 mirror(const aiMatrix4x4& a) {
   return s * m * s;
 }
 
-// The JSON part of a .gltf text or a .glb container, or empty.
-std::string json_part(const std::string& bytes) {
-  if (bytes.size() < 20 || std::memcmp(bytes.data(), "glTF", 4) != 0) return bytes;
-  std::uint32_t length = 0, type = 0;
-  std::memcpy(&length, bytes.data() + 12, 4);
-  std::memcpy(&type, bytes.data() + 16, 4);
-  if (type != 0x4E4F534Au || length > bytes.size() - 20) return {};
-  return bytes.substr(20, length);
-}
-
-// Why a buffer or image name of the file would read outside its folder, or empty.
-std::string outside_reference(const Json& doc, const fs::path& folder) {
-  for (const char* list : {"buffers", "images"}) {
-    if (!doc.contains(list) || !doc[list].is_array()) continue;
-    for (const Json& item : doc[list]) {
-      if (!item.is_object() || !item.contains("uri") || !item["uri"].is_string()) continue;
-      const std::string uri = item["uri"].get<std::string>();
-      if (uri.rfind("data:", 0) == 0) continue;
-      const fs::path p(uri);
-      const bool plain = !p.is_absolute() && uri.find(':') == std::string::npos && uri.find('\\') == std::string::npos &&
-                         uri.find('%') == std::string::npos &&
-                         std::none_of(p.begin(), p.end(), [](const fs::path& part) { return part == ".."; });
-      if (!plain) return fmt::format("{} names \"{}\" outside its folder", list, uri);
-      std::error_code ec;
-      const fs::path real = fs::weakly_canonical(folder / p, ec);
-      const fs::path base = fs::weakly_canonical(folder, ec);
-      const auto rel = real.lexically_relative(base);
-      if (ec || rel.empty() || *rel.begin() == "..") return fmt::format("{} names \"{}\" outside its folder", list, uri);
-    }
+// A file Assimp opened, kept on a list while it lives: Assimp 5.2 drops some streams on its error paths
+// without closing them, so the IO system closes what is left when the import ends.
+class TrackedStream : public Assimp::IOStream {
+ public:
+  using Registry = std::set<TrackedStream*>;
+  TrackedStream(Assimp::IOStream* inner, std::shared_ptr<Registry> registry)
+      : inner_(inner), registry_(std::move(registry)) {
+    registry_->insert(this);
   }
-  return {};
-}
+  ~TrackedStream() override { registry_->erase(this); }
 
-// How many top nodes the file's scene has: Assimp gathers several under a root of its own.
-std::size_t top_node_count(const Json& doc) {
-  const std::size_t scene = doc.contains("scene") && doc["scene"].is_number_unsigned() ? doc["scene"].get<std::size_t>() : 0;
-  if (!doc.contains("scenes") || !doc["scenes"].is_array() || scene >= doc["scenes"].size()) return 0;
-  const Json& s = doc["scenes"][scene];
-  return s.is_object() && s.contains("nodes") && s["nodes"].is_array() ? s["nodes"].size() : 0;
-}
+  size_t Read(void* buffer, size_t size, size_t count) override { return inner_->Read(buffer, size, count); }
+  size_t Write(const void* buffer, size_t size, size_t count) override { return inner_->Write(buffer, size, count); }
+  aiReturn Seek(size_t offset, aiOrigin origin) override { return inner_->Seek(offset, origin); }
+  size_t Tell() const override { return inner_->Tell(); }
+  size_t FileSize() const override { return inner_->FileSize(); }
+  void Flush() override { inner_->Flush(); }
+
+ private:
+  std::unique_ptr<Assimp::IOStream> inner_;
+  std::shared_ptr<Registry> registry_;  // shared, so a stream deleted after its IO system still finds it
+};
+
+// Assimp opens the model and every file it names through this: nothing outside the model's folder and
+// nothing larger than an asset may be, so that a name Assimp's JSON reader takes differently from ours
+// (a duplicate key, a glTF 1.0 buffer table) still cannot reach elsewhere.
+class FolderIO : public Assimp::DefaultIOSystem {
+ public:
+  explicit FolderIO(const fs::path& folder) {
+    std::error_code ec;
+    folder_ = fs::weakly_canonical(folder, ec);
+  }
+  ~FolderIO() override {
+    while (!open_->empty()) delete *open_->begin();
+  }
+
+  bool Exists(const char* file) const override { return allowed(file) && DefaultIOSystem::Exists(file); }
+
+  Assimp::IOStream* Open(const char* file, const char* mode) override {
+    if (!allowed(file) || std::string_view(mode).find_first_of("wa+") != std::string_view::npos) {
+      if (refused.empty()) refused = file;
+      return nullptr;
+    }
+    Assimp::IOStream* inner = DefaultIOSystem::Open(file, mode);
+    return inner ? new TrackedStream(inner, open_) : nullptr;
+  }
+
+  void Close(Assimp::IOStream* stream) override { delete stream; }
+
+  std::string refused;  // the first file refused, for the log
+
+ private:
+  bool allowed(const char* file) const {
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(fs::path(file), ec);
+    if (ec || folder_.empty()) return false;
+    const fs::path rel = real.lexically_relative(folder_);
+    if (rel.empty() || *rel.begin() == "..") return false;
+    const auto size = fs::file_size(real, ec);
+    return ec || size <= max_asset_file_bytes;
+  }
+
+  fs::path folder_;
+  std::shared_ptr<TrackedStream::Registry> open_ = std::make_shared<TrackedStream::Registry>();
+};
 
 class Converter {
  public:
@@ -117,7 +148,8 @@ class Converter {
       skipped_.push_back(fmt::format("mesh \"{}\" on node \"{}\" left out: {}", m.name, model_.node_path(node), why));
       return;
     }
-    read_morphs(a, m);
+    read_morphs(a, mm);
+    if (!morph_shapes_.count(node)) morph_shapes_[node] = morph_shape_table(a, m);
     m.recalculate_bounds();
     model_.meshes.push_back(std::move(mm));
   }
@@ -188,17 +220,66 @@ class Converter {
     return {};
   }
 
-  static void read_morphs(const aiMesh& a, Mesh& m) {
+  // Morph targets, which Assimp gives as whole shapes, become deltas from the base mesh; the file's
+  // default weights (0 to 1) become the renderer's (0 to 100).
+  static void read_morphs(const aiMesh& a, ModelMesh& mm) {
+    Mesh& m = mm.mesh;
     for (unsigned k = 0; k < a.mNumAnimMeshes; ++k) {
       const aiAnimMesh& t = *a.mAnimMeshes[k];
       if (t.mNumVertices != a.mNumVertices || !t.mVertices) continue;
-      std::vector<Vec3> dv, dn;
+      std::vector<Vec3> dv, dn, dt;
       for (unsigned i = 0; i < a.mNumVertices; ++i) dv.push_back(mirror(t.mVertices[i] - a.mVertices[i]));
       if (t.mNormals && a.HasNormals()) {
         for (unsigned i = 0; i < a.mNumVertices; ++i) dn.push_back(mirror(t.mNormals[i] - a.mNormals[i]));
       }
+      if (t.mTangents && a.mTangents && m.tangents.size() == a.mNumVertices) {
+        for (unsigned i = 0; i < a.mNumVertices; ++i) dt.push_back(mirror(t.mTangents[i] - a.mTangents[i]));
+      }
       const std::string name = t.mName.length ? t.mName.C_Str() : fmt::format("shape{}", k);
-      m.add_blend_shape_frame(name, 1.0f, std::move(dv), std::move(dn), {});
+      m.add_blend_shape_frame(name, 1.0f, std::move(dv), std::move(dn), std::move(dt));
+      const float w = std::isfinite(t.mWeight) ? std::clamp(t.mWeight, 0.0f, 1.0f) * 100.0f : 0.0f;
+      const std::size_t shape = static_cast<std::size_t>(m.blend_shape_index(name));
+      if (mm.blend_shape_weights.size() <= shape) mm.blend_shape_weights.resize(shape + 1, 0.0f);
+      mm.blend_shape_weights[shape] = w;
+    }
+    if (std::all_of(mm.blend_shape_weights.begin(), mm.blend_shape_weights.end(), [](float w) { return w == 0.0f; })) {
+      mm.blend_shape_weights.clear();
+    }
+  }
+
+  // Per morph target of the file, the blend shape it became, or -1 when it was left out.
+  static std::vector<int> morph_shape_table(const aiMesh& a, const Mesh& m) {
+    std::vector<int> table;
+    for (unsigned k = 0; k < a.mNumAnimMeshes; ++k) {
+      const aiAnimMesh& t = *a.mAnimMeshes[k];
+      const bool kept = t.mNumVertices == a.mNumVertices && t.mVertices;
+      table.push_back(kept ? m.blend_shape_index(t.mName.length ? t.mName.C_Str() : fmt::format("shape{}", k)) : -1);
+    }
+    return table;
+  }
+
+  // A morph channel keys the weights (0 to 1) of the first mesh on its node, which become the renderer's.
+  void add_morph_channel(const aiMeshMorphAnim& ch, double tps, AnimationClip& clip) {
+    auto node = by_name_.find(ch.mName.C_Str());
+    if (node == by_name_.end()) return;
+    auto table = morph_shapes_.find(node->second);
+    if (table == morph_shapes_.end()) return;
+    const std::size_t first = clip.shapes.size();
+    for (unsigned k = 0; k < ch.mNumKeys; ++k) {
+      const aiMeshMorphKey& key = ch.mKeys[k];
+      const float time = static_cast<float>(key.mTime / tps);
+      if (!std::isfinite(time)) continue;
+      for (unsigned v = 0; v < key.mNumValuesAndWeights; ++v) {
+        const unsigned target = key.mValues[v];
+        if (target >= table->second.size() || table->second[target] < 0 || !std::isfinite(key.mWeights[v])) continue;
+        const int shape = table->second[target];
+        auto curve = std::find_if(clip.shapes.begin() + first, clip.shapes.end(), [&](const auto& c) { return c.shape == shape; });
+        if (curve == clip.shapes.end()) {
+          clip.shapes.push_back({model_.node_path(node->second), shape, {}});
+          curve = clip.shapes.end() - 1;
+        }
+        curve->weights.push_back({time, static_cast<float>(key.mWeights[v]) * 100.0f});
+      }
     }
   }
 
@@ -227,6 +308,10 @@ class Converter {
       }
       clip.curves.push_back(std::move(curve));
     }
+    for (unsigned c = 0; c < a.mNumMorphMeshChannels; ++c) add_morph_channel(*a.mMorphMeshChannels[c], tps, clip);
+    for (BlendShapeCurve& c : clip.shapes) {
+      std::stable_sort(c.weights.begin(), c.weights.end(), [](const FloatKey& x, const FloatKey& y) { return x.time < y.time; });
+    }
     model_.clips.push_back(std::move(clip));
   }
 
@@ -235,6 +320,7 @@ class Converter {
   SkinnedModel model_;
   std::map<std::string, int> by_name_;
   std::vector<std::pair<int, unsigned>> pending_meshes_;
+  std::map<int, std::vector<int>> morph_shapes_;  // by node, its first mesh's morph_shape_table
 };
 
 }  // namespace
@@ -245,17 +331,36 @@ std::optional<SkinnedModel> import_gltf(const fs::path& file, std::string& error
     error = *why;
     return std::nullopt;
   }
-  const Json doc = Json::parse(json_part(bytes), nullptr, false);
+  bool twice = false;
+  const Json doc = parse_once(json_part(bytes), twice);
   if (doc.is_discarded() || !doc.is_object()) {
     error = "not glTF: its JSON does not parse";
+    return std::nullopt;
+  }
+  if (twice) {
+    error = "not read: a key appears twice in one object";
+    return std::nullopt;
+  }
+  if (!doc.contains("asset") || !doc["asset"].is_object() || doc["asset"].value("version", std::string{}) != "2.0") {
+    error = "not glTF 2.0: asset.version is not \"2.0\"";
     return std::nullopt;
   }
   if (std::string why = outside_reference(doc, file.parent_path()); !why.empty()) {
     error = why;
     return std::nullopt;
   }
+  if (std::string why = assimp_pitfall(doc); !why.empty()) {
+    error = fmt::format("not read: {}", why);
+    return std::nullopt;
+  }
   Assimp::Importer importer;
+  auto* io = new FolderIO(file.parent_path());
+  importer.SetIOHandler(io);
   const aiScene* scene = importer.ReadFile(file.string(), aiProcess_Triangulate | aiProcess_ValidateDataStructure);
+  if (!io->refused.empty()) {
+    error = fmt::format("names \"{}\", outside its folder or too large", io->refused);
+    return std::nullopt;
+  }
   if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
     error = fmt::format("not readable as glTF: {}", importer.GetErrorString());
     return std::nullopt;

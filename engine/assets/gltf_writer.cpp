@@ -3,7 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace engine {
 
@@ -40,6 +42,7 @@ constexpr int gl_float = 5126, gl_unsigned_short = 5123, gl_unsigned_int = 5125;
 class Writer {
  public:
   Json doc = {{"asset", {{"version", "2.0"}, {"generator", "town content generator"}}}};
+  std::map<const ModelMesh*, int> mesh_nodes;  // the glTF node that carries each mesh
 
   // Appends the values as one buffer view and accessor; returns the accessor's index.
   template <class T>
@@ -117,15 +120,20 @@ Json primitive(Writer& w, const Mesh& m) {
   return p;
 }
 
-Json mesh_json(Writer& w, const Mesh& m) {
+// The renderer's default weights (0 to 100) as glTF's (0 to 1).
+Json mesh_json(Writer& w, const ModelMesh& mm) {
+  const Mesh& m = mm.mesh;
   Json j = {{"name", m.name}, {"primitives", Json::array({primitive(w, m)})}};
   Json names = Json::array();
-  for (const BlendShape& s : m.blend_shapes) {
-    if (!s.frames.empty()) names.push_back(s.name);
+  std::vector<float> weights;
+  for (std::size_t i = 0; i < m.blend_shapes.size(); ++i) {
+    if (m.blend_shapes[i].frames.empty()) continue;
+    names.push_back(m.blend_shapes[i].name);
+    weights.push_back(i < mm.blend_shape_weights.size() ? mm.blend_shape_weights[i] / 100.0f : 0.0f);
   }
   if (!names.empty()) {
     j["extras"] = {{"targetNames", names}};
-    j["weights"] = std::vector<float>(names.size(), 0.0f);
+    j["weights"] = weights;
   }
   return j;
 }
@@ -163,8 +171,9 @@ int mesh_node(Writer& w, int node, const std::string& mesh_name) {
 void write_meshes(Writer& w, const SkinnedModel& model) {
   for (const ModelMesh& mm : model.meshes) {
     if (mm.node < 0 || mm.node >= static_cast<int>(model.nodes.size())) continue;
-    w.doc["meshes"].push_back(mesh_json(w, mm.mesh));
+    w.doc["meshes"].push_back(mesh_json(w, mm));
     const int node = mesh_node(w, mm.node, mm.mesh.name);
+    w.mesh_nodes[&mm] = node;
     w.doc["nodes"][node]["mesh"] = w.doc["meshes"].size() - 1;
     if (mm.bones.empty()) continue;
     std::vector<Mat4> inverse_binds;
@@ -188,14 +197,66 @@ void channel(Writer& w, Json& anim, int node, const char* path, const std::vecto
   anim["channels"].push_back({{"sampler", anim["samplers"].size() - 1}, {"target", {{"node", node}, {"path", path}}}});
 }
 
+int node_of_path(const SkinnedModel& model, const std::string& path) {
+  for (std::size_t i = 0; i < model.nodes.size(); ++i) {
+    if (model.node_path(static_cast<int>(i)) == path) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+float sample_weight(const std::vector<FloatKey>& keys, float t) {
+  if (t <= keys.front().time) return keys.front().value;
+  for (std::size_t i = 1; i < keys.size(); ++i) {
+    if (t > keys[i].time) continue;
+    const float span = keys[i].time - keys[i - 1].time;
+    return span > 0.0f ? keys[i - 1].value + (keys[i].value - keys[i - 1].value) * (t - keys[i - 1].time) / span
+                       : keys[i].value;
+  }
+  return keys.back().value;
+}
+
+// glTF keys all the morph weights of a node's mesh at once: the clip's shape curves of one node are
+// sampled at the union of their key times, shapes without a curve held at the mesh's default weight.
+void weight_channels(Writer& w, Json& anim, const SkinnedModel& model, const AnimationClip& clip) {
+  std::vector<std::string> done;
+  for (const BlendShapeCurve& first : clip.shapes) {
+    if (std::find(done.begin(), done.end(), first.path) != done.end()) continue;
+    done.push_back(first.path);
+    const int node = node_of_path(model, first.path);
+    auto mm = std::find_if(model.meshes.begin(), model.meshes.end(), [&](const ModelMesh& m) { return m.node == node; });
+    if (node < 0 || mm == model.meshes.end()) continue;
+    std::vector<float> times;
+    for (const BlendShapeCurve& c : clip.shapes) {
+      if (c.path != first.path) continue;
+      for (const FloatKey& k : c.weights) times.push_back(k.time);
+    }
+    std::sort(times.begin(), times.end());
+    times.erase(std::unique(times.begin(), times.end()), times.end());
+    if (times.empty()) continue;
+    std::vector<float> values;
+    for (float t : times) {
+      for (std::size_t shape = 0; shape < mm->mesh.blend_shapes.size(); ++shape) {
+        if (mm->mesh.blend_shapes[shape].frames.empty()) continue;
+        auto c = std::find_if(clip.shapes.begin(), clip.shapes.end(), [&](const BlendShapeCurve& x) {
+          return x.path == first.path && x.shape == static_cast<int>(shape) && !x.weights.empty();
+        });
+        const float fixed = shape < mm->blend_shape_weights.size() ? mm->blend_shape_weights[shape] : 0.0f;
+        values.push_back((c == clip.shapes.end() ? fixed : sample_weight(c->weights, t)) / 100.0f);
+      }
+    }
+    const int input = w.accessor(times, gl_float, "SCALAR", 1, true);
+    const int output = w.accessor(values, gl_float, "SCALAR", 1);
+    anim["samplers"].push_back({{"input", input}, {"output", output}, {"interpolation", "LINEAR"}});
+    anim["channels"].push_back(
+        {{"sampler", anim["samplers"].size() - 1}, {"target", {{"node", w.mesh_nodes.at(&*mm)}, {"path", "weights"}}}});
+  }
+}
+
 void write_clips(Writer& w, const SkinnedModel& model) {
   for (const AnimationClip& clip : model.clips) {
     Json anim = {{"name", clip.name}, {"samplers", Json::array()}, {"channels", Json::array()}};
     for (const TransformCurve& c : clip.curves) {
-      int node = -1;
-      for (std::size_t i = 0; i < model.nodes.size() && node < 0; ++i) {
-        if (model.node_path(static_cast<int>(i)) == c.path) node = static_cast<int>(i);
-      }
+      const int node = node_of_path(model, c.path);
       if (node < 0) continue;
       channel(w, anim, node, "translation", c.position, [](const VecKey& k) { return mirror(k.value); });
       channel(w, anim, node, "rotation", c.rotation, [](const QuatKey& k) {
@@ -204,6 +265,7 @@ void write_clips(Writer& w, const SkinnedModel& model) {
       });
       channel(w, anim, node, "scale", c.scale, [](const VecKey& k) { return k.value; });
     }
+    weight_channels(w, anim, model, clip);
     if (!anim["channels"].empty()) w.doc["animations"].push_back(anim);
   }
 }

@@ -17,6 +17,7 @@
 #include <osg/Uniform>
 #include <osgViewer/Viewer>
 
+#include <array>
 #include <memory>
 #include <set>
 #include <string>
@@ -92,6 +93,20 @@ struct StaticBatch {
   bool dirty = true;
 };
 
+// A skinned renderer's blend shapes on its own geometry (osg_blend_shapes.cpp): per slot the shape whose
+// deltas are bound there, per shape its arrays, made when first drawn.
+struct ShapeSlots {
+  osg::ref_ptr<osg::Geometry> geometry;
+  osg::ref_ptr<osg::Uniform> weights;  // u_shape_weights
+  std::vector<osg::ref_ptr<osg::Vec3Array>> deltas, normals;
+  std::array<int, max_drawn_shapes> drawn{-1, -1, -1, -1};
+};
+
+// None for a mesh without blend shapes.
+std::unique_ptr<ShapeSlots> make_shape_slots(const Mesh& mesh, osg::Geometry& g);
+void pose_shapes(const SkinnedMeshRenderer& r, const Mesh& mesh, ShapeSlots& s);
+void bind(ShapeSlots& s, const Mesh& mesh, unsigned slot, int shape);
+
 struct RendererEntry {
   osg::ref_ptr<osg::MatrixTransform> node;
   osg::ref_ptr<osg::Geode> geode;
@@ -106,6 +121,7 @@ struct RendererEntry {
   BatchKey batch;
   std::int64_t seen = 0;
   osg::ref_ptr<osg::Uniform> bones;  // skinned renderers: their bone matrices, on their own geometry
+  std::unique_ptr<ShapeSlots> shapes;  // skinned renderers with blend shapes
   bool skinned = false;
 };
 

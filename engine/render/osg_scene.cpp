@@ -174,10 +174,13 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
     if (mesh_changed) {
       e.geode->removeDrawables(0, e.geode->getNumDrawables());
       e.bones = nullptr;
-      if (mesh && skinned && mesh->skinned()) {
-        // A skinned renderer's bone matrices sit on its geometry, so it has one of its own, whole.
+      e.shapes = nullptr;
+      if (mesh && skinned && (mesh->skinned() || !mesh->blend_shapes.empty())) {
+        // A skinned renderer's bone matrices and blend shapes sit on its geometry, so it has one of its
+        // own, whole.
         osg::Geometry* g = build_geometry(*mesh);
-        e.bones = skin_uniforms(world, *skinned, *mesh, *g);
+        if (mesh->skinned()) e.bones = skin_uniforms(world, *skinned, *mesh, *g);
+        e.shapes = make_shape_slots(*mesh, *g);
         e.geode->addDrawable(g);
       } else if (mesh) {
         add_mesh(*e.geode, *mesh, mesh != r->own_mesh.get());
@@ -192,6 +195,7 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
       e.transform_version = o.transform_version();
     }
     if (e.bones) pose_bones(*skinned, *e.bones);
+    if (e.shapes) pose_shapes(*skinned, *mesh, *e.shapes);
     if (!skinned && mergeable(*r, mesh)) {
       join_batch(*r, e, moved || mesh_changed);
       e.node->setNodeMask(0);

@@ -27,8 +27,15 @@ uniform float u_skinned;
 uniform mat4 u_bones[64];
 attribute vec4 a_bone_index;
 attribute vec4 a_bone_weight;
+uniform vec4 u_shape_weights;
+attribute vec3 a_shape_delta0;
+attribute vec3 a_shape_delta1;
+attribute vec3 a_shape_delta2;
+attribute vec3 a_shape_delta3;
 void main() {
   vec4 v = gl_Vertex;
+  v.xyz += u_shape_weights.x * a_shape_delta0 + u_shape_weights.y * a_shape_delta1 +
+           u_shape_weights.z * a_shape_delta2 + u_shape_weights.w * a_shape_delta3;
   if (u_skinned > 0.5) {
     v = (u_bones[int(a_bone_index.x)] * a_bone_weight.x + u_bones[int(a_bone_index.y)] * a_bone_weight.y +
          u_bones[int(a_bone_index.z)] * a_bone_weight.z + u_bones[int(a_bone_index.w)] * a_bone_weight.w) * v;
@@ -47,6 +54,10 @@ osg::Program* make_program(const std::string& name, const std::string& vertex, c
   p->addShader(new osg::Shader(osg::Shader::FRAGMENT, fragment));
   p->addBindAttribLocation("a_bone_index", skin_index_attribute);
   p->addBindAttribLocation("a_bone_weight", skin_weight_attribute);
+  for (unsigned i = 0; i < max_drawn_shapes; ++i) {
+    p->addBindAttribLocation("a_shape_delta" + std::to_string(i), shape_delta_attributes[i]);
+    p->addBindAttribLocation("a_shape_normal" + std::to_string(i), shape_normal_attributes[i]);
+  }
   return p;
 }
 

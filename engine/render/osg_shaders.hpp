@@ -19,6 +19,12 @@ inline constexpr int shadow_map_unit = 8;
 inline constexpr unsigned skin_index_attribute = 6;
 inline constexpr unsigned skin_weight_attribute = 7;
 inline constexpr unsigned max_skin_bones = 64;
+// The heaviest blend shapes of a skinned renderer, at most this many, ride in vertex attributes: their
+// position and normal deltas in these, their weights (0 to 1) in the vec4 uniform `u_shape_weights`.
+// The indices avoid those that some drivers alias to the fixed arrays the shaders read (0, 2, 3, 8, 9).
+inline constexpr unsigned max_drawn_shapes = 4;
+inline constexpr unsigned shape_delta_attributes[max_drawn_shapes] = {10, 11, 12, 13};
+inline constexpr unsigned shape_normal_attributes[max_drawn_shapes] = {14, 15, 4, 5};
 // -1 for a texture property no shader samples.
 int texture_unit(const std::string& property);
 const char* const* texture_properties();  // null-terminated list, in unit order

@@ -22,6 +22,17 @@ void SkinnedMeshRenderer::describe(TypeBuilder<SkinnedMeshRenderer>& t) {
       .field("blend_shape_weights", &S::blend_shape_weights);
 }
 
+void SkinnedMeshRenderer::set_blend_shape_weight(int shape, float weight) {
+  const Mesh* m = resolved_mesh();
+  if (!m || shape < 0 || shape >= static_cast<int>(m->blend_shapes.size())) return;
+  if (blend_shape_weights.size() <= static_cast<std::size_t>(shape)) blend_shape_weights.resize(shape + 1, 0.0f);
+  blend_shape_weights[shape] = weight;
+}
+
+float SkinnedMeshRenderer::blend_shape_weight(int shape) const {
+  return shape >= 0 && shape < static_cast<int>(blend_shape_weights.size()) ? blend_shape_weights[shape] : 0.0f;
+}
+
 void SkinnedMeshRenderer::bone_matrices(std::vector<Mat4>& out) const {
   const Mesh* m = resolved_mesh();
   const std::size_t n = m ? m->bind_poses.size() : 0;
@@ -90,7 +101,7 @@ void populate_model(World& world, const SkinnedModel& model, SceneObject& root, 
   for (const ModelMesh& mm : model.meshes) {
     SceneObject* o = mm.node >= 0 && mm.node < static_cast<int>(objects.size()) ? objects[mm.node].get() : &root;
     auto mesh = std::make_shared<Mesh>(mm.mesh);
-    if (mm.bones.empty()) {
+    if (mm.bones.empty() && mm.mesh.blend_shapes.empty()) {
       MeshRenderer& r = o->add_component<MeshRenderer>();
       r.own_mesh = std::move(mesh);
       r.material_name = material;
@@ -103,6 +114,7 @@ void populate_model(World& world, const SkinnedModel& model, SceneObject& root, 
     r.material = shared;
     for (int b : mm.bones) r.bones.push_back(b >= 0 && b < static_cast<int>(objects.size()) ? objects[b] : ObjectRef{});
     r.root_bone = r.bones.empty() ? ObjectRef{} : r.bones.front();
+    r.blend_shape_weights = mm.blend_shape_weights;
   }
   if (clips && !model.clips.empty()) add_clips(root, model);
 }

@@ -30,17 +30,21 @@ struct FieldCodec<std::shared_ptr<Material>> : SharedAssetCodec<Material> {};
 
 // The shared mesh is `own_mesh` and the shared material `material`: a skinned renderer draws like any
 // mesh renderer, with its vertices moved by `bones`, whose bind poses the mesh holds.
-class SkinnedMeshRenderer : public MeshRenderer {
+class SkinnedMeshRenderer : public MeshRenderer, public BlendShapeTarget {
  public:
   static void describe(TypeBuilder<SkinnedMeshRenderer>& t);
 
   std::vector<ObjectRef> bones;
   ObjectRef root_bone;
-  std::vector<float> blend_shape_weights;  // by the mesh's blend shape index, 0 to 100
+  std::vector<float> blend_shape_weights;  // by the mesh's blend shape index, 0 to 100; missing ones 0
 
   std::shared_ptr<Mesh>& shared_mesh() { return own_mesh; }
   const std::shared_ptr<Mesh>& shared_mesh() const { return own_mesh; }
   std::shared_ptr<Material>& shared_material() { return material; }
+
+  // A shape the mesh lacks is left alone; the weight list grows to reach the shape.
+  void set_blend_shape_weight(int shape, float weight) override;
+  float blend_shape_weight(int shape) const;
 
   // One matrix per bind pose, from the mesh's space at binding to the renderer's object space as the
   // bones stand now; a missing bone gives the identity. `out` keeps its capacity from frame to frame.

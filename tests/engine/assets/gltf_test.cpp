@@ -1,6 +1,7 @@
 #include "engine/assets/gltf.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <filesystem>
@@ -58,6 +59,7 @@ SkinnedModel small_toon() {
   c.rotation = {{0.0f, engine::euler(0, 0, 0)}, {0.5f, engine::euler(0, 20, 0)}, {1.0f, engine::euler(0, 0, 0)}};
   c.position = {{0.0f, {0, 0.5f, 0}}, {1.0f, {0.1f, 0.5f, 0}}};
   walk.curves.push_back(c);
+  walk.shapes.push_back({"toon/body", 0, {{0.0f, 0.0f}, {0.5f, 100.0f}, {1.0f, 0.0f}}});
   m.clips.push_back(walk);
   return m;
 }
@@ -87,7 +89,9 @@ class GltfFiles : public ::testing::Test {
 };
 
 TEST_F(GltfFiles, ASkinnedToonComesBackAsItWasWritten) {
-  const SkinnedModel original = small_toon();
+  SkinnedModel original = small_toon();
+  original.meshes[0].mesh.add_blend_shape_frame("blink", 1.0f, std::vector<Vec3>(4, Vec3(0, -0.05f, 0)), {}, {});
+  original.meshes[0].blend_shape_weights = {0.0f, 40.0f};
   const auto model = read(write("toon.gltf", engine::write_gltf(original)));
   ASSERT_TRUE(model) << error;
   EXPECT_TRUE(skipped.empty());
@@ -118,12 +122,17 @@ TEST_F(GltfFiles, ASkinnedToonComesBackAsItWasWritten) {
   }
   ASSERT_EQ(m.bind_poses.size(), 3u);
   for (int b = 0; b < 3; ++b) expect_near(Vec3(m.bind_poses[b][3]), Vec3(o.bind_poses[b][3]), "bind pose");
-  ASSERT_EQ(m.blend_shapes.size(), 1u);
-  EXPECT_EQ(m.blend_shapes[0].name, "smile");
-  for (std::size_t i = 0; i < 4; ++i) {
-    expect_near(m.blend_shapes[0].frames.back().delta_vertices[i], o.blend_shapes[0].frames[0].delta_vertices[i],
-                "blend shape delta");
+  ASSERT_EQ(m.blend_shapes.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(m.blend_shapes[k].name, o.blend_shapes[k].name);
+    for (std::size_t i = 0; i < 4; ++i) {
+      expect_near(m.blend_shapes[k].frames.back().delta_vertices[i], o.blend_shapes[k].frames[0].delta_vertices[i],
+                  "blend shape delta");
+    }
   }
+  ASSERT_EQ(mm.blend_shape_weights.size(), 2u);
+  EXPECT_EQ(mm.blend_shape_weights[0], 0.0f);
+  EXPECT_NEAR(mm.blend_shape_weights[1], 40.0f, 1e-3f);
   ASSERT_EQ(model->clips.size(), 1u);
   const engine::AnimationClip& walk = model->clips[0];
   EXPECT_EQ(walk.name, "walk");
@@ -134,6 +143,17 @@ TEST_F(GltfFiles, ASkinnedToonComesBackAsItWasWritten) {
   EXPECT_NEAR(walk.curves[0].rotation[1].time, 0.5f, 1e-4f);
   EXPECT_TRUE(engine::nearly_equal(walk.curves[0].rotation[1].value, engine::euler(0, 20, 0)));
   expect_near(walk.curves[0].position[1].value, {0.1f, 0.5f, 0}, "clip position");
+  // glTF keys every morph weight of the body at once: the smile as keyed, the blink held at its weight.
+  ASSERT_EQ(walk.shapes.size(), 2u);
+  for (const engine::BlendShapeCurve& shape : walk.shapes) {
+    EXPECT_EQ(shape.path, "toon/body");
+    ASSERT_EQ(shape.weights.size(), 3u);
+    EXPECT_NEAR(shape.weights[1].time, 0.5f, 1e-4f);
+    for (std::size_t k = 0; k < 3; ++k) {
+      const float want = shape.shape == 0 ? (k == 1 ? 100.0f : 0.0f) : 40.0f;
+      EXPECT_NEAR(shape.weights[k].value, want, 1e-3f) << "shape " << shape.shape << " key " << k;
+    }
+  }
 }
 
 TEST_F(GltfFiles, UnreadableFilesAreRefusedWithTheirReason) {
@@ -144,16 +164,62 @@ TEST_F(GltfFiles, UnreadableFilesAreRefusedWithTheirReason) {
   } cases[] = {
       {"missing.gltf", nullptr, ""},
       {"broken.gltf", "{\"asset\": {\"version\": \"2.0\"", "its JSON does not parse"},
-      {"empty.gltf", "{}", "not readable as glTF"},
+      {"empty.gltf", "{}", "not glTF 2.0"},
       {"escape.gltf",
        R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":4,"uri":"../../secret.bin"}]})",
        "buffers names \"../../secret.bin\" outside its folder"},
       {"absolute.gltf", R"({"asset":{"version":"2.0"},"images":[{"uri":"/etc/passwd"}]})", "outside its folder"},
+      {"old.gltf", R"({"asset":{"version":"1.0"},"buffers":{"b":{"uri":"../outside.bin"}}})", "not glTF 2.0"},
+      // Our JSON reader keeps the last of two equal keys, Assimp's the first.
+      {"twice.gltf",
+       R"({"asset":{"version":"2.0"},"scene":0,"scenes":[{"nodes":[0]}],"nodes":[{"mesh":0}],
+          "meshes":[{"primitives":[{"attributes":{"POSITION":0}}]}],
+          "accessors":[{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3"}],
+          "bufferViews":[{"buffer":0,"byteLength":36}],
+          "buffers":[{"byteLength":36,"uri":"../outside.bin","uri":"inside.bin"}]})",
+       "a key appears twice in one object"},
   };
+  std::ofstream(folder / "outside.bin", std::ios::binary) << std::string(36, '\0');
+  std::ofstream(folder / "models" / "inside.bin", std::ios::binary) << std::string(36, '\0');
   for (const Case& c : cases) {
     const fs::path p = c.text ? write(c.name, c.text) : folder / "models" / c.name;
     EXPECT_FALSE(read(p)) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+// Malformed files that Assimp reads through a null pointer or leaks on are refused, with their reason,
+// before it sees them; the toon they were made from reads.
+TEST_F(GltfFiles, FilesAssimpMishandlesAreRefusedBeforeItReadsThem) {
+  using Json = nlohmann::json;
+  const Json toon = Json::parse(engine::write_gltf(small_toon()));
+  ASSERT_TRUE(read(write("toon.gltf", toon.dump()))) << error;
+  struct Case {
+    const char* name;
+    void (*spoil)(Json&);
+    const char* reason;
+  } cases[] = {
+      {"no_bind_matrices", [](Json& j) { j["skins"][0].erase("inverseBindMatrices"); },
+       "skin 0 has no inverse bind matrix for each joint"},
+      {"no_joints", [](Json& j) { j["skins"][0]["joints"] = Json::array(); }, "skin 0 has no joints"},
+      {"long_accessor", [](Json& j) { j["accessors"][0]["count"] = 5; }, "accessor 0 reaches past its buffer"},
+      {"zero_accessor", [](Json& j) { j["accessors"][1].erase("bufferView"); }, "accessor 1 has no bufferView"},
+      {"unknown_path", [](Json& j) { j["animations"][0]["channels"][0]["target"]["path"] = "rotetion"; },
+       "animation 0 has a channel without a sampler or a known path"},
+      {"rotation_keys_as_positions",
+       [](Json& j) {
+         for (Json& c : j["animations"][0]["channels"]) {
+           if (c["target"]["path"] == "rotation") c["target"]["path"] = "translation";
+         }
+       },
+       "animation 0 has a sampler whose keys do not match its channel"},
+      {"flat_positions", [](Json& j) { j["accessors"][0]["type"] = "VEC2"; }, "mesh 0 has a POSITION of 2 components"},
+  };
+  for (const Case& c : cases) {
+    Json j = toon;
+    c.spoil(j);
+    EXPECT_FALSE(read(write(std::string(c.name) + ".gltf", j.dump()))) << c.name;
     EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
   }
 }

@@ -1,6 +1,7 @@
 #include "engine/navigation/navigation.hpp"
 
 #include "engine/physics/colliders.hpp"
+#include "engine/render/guides.hpp"
 #include "tests/support/world_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,59 @@ TEST_F(Navigation, RandomPointsLieOnTheMeshAndFollowTheSeed) {
     EXPECT_FALSE(std::fabs(first[i].x) < 2.0f && std::fabs(first[i].z) < 2.0f && first[i].y < 1.0f);
     EXPECT_LE(std::fabs(first[i].x), 15.0f);
   }
+}
+
+// The guide lines are the mesh's polygons, each a closed loop of its edges just above the mesh: as many
+// loops as polygons, the street's covering the street less the house, both shrunk by the agent's radius
+// (0.4) and at most one cell more. The house's roof and its hollow inside are walkable islands of their own.
+TEST_F(Navigation, TheGuidesOutlineEveryPolygonOfTheMesh) {
+  street_with_house();
+  surface();
+  frames(1);
+  ASSERT_TRUE(nav().has_mesh());
+  engine::Guides& guides = world->singleton<engine::Guides>();
+  guides.visible = true;
+  engine::run_guide_hooks(*world);
+  const std::vector<engine::GuideLine>& lines = guides.lines();
+  int loops = 0;
+  float street_area = 0.0f, island_area = 0.0f;
+  Vec3 low(1e9f), high(-1e9f);
+  for (std::size_t first = 0; first < lines.size();) {
+    std::size_t last = first;
+    while (last + 1 < lines.size() && lines[last].b == lines[last + 1].a && lines[last].b != lines[first].a) ++last;
+    ASSERT_EQ(lines[last].b, lines[first].a) << "the polygon from line " << first << " closes";
+    const std::size_t edges = last - first + 1;
+    EXPECT_GE(edges, 3u);
+    EXPECT_LE(edges, 6u);
+    float area = 0.0f;  // twice the signed area, on the ground plane
+    Vec3 centre(0.0f);
+    for (std::size_t i = first; i <= last; ++i) {
+      const Vec3 a = lines[i].a, b = lines[i].b;
+      area += a.x * b.z - b.x * a.z;
+      centre += a / float(edges);
+      EXPECT_EQ(lines[i].color, engine::Vec4(0.1f, 0.8f, 0.9f, 1.0f));
+      Vec3 on;
+      ASSERT_TRUE(nav().nearest_point(a - Vec3(0, 0.05f, 0), on, Vec3(0.05f, 0.2f, 0.05f))) << a.x << ", " << a.z;
+      EXPECT_LT(glm::distance(on, a - Vec3(0, 0.05f, 0)), 0.01f) << "a corner of the mesh at " << a.x << ", " << a.z;
+    }
+    const bool island = centre.y > 1.0f || (std::fabs(centre.x) < 2.0f && std::fabs(centre.z) < 2.0f);
+    (island ? island_area : street_area) += std::fabs(area) / 2.0f;
+    for (std::size_t i = first; i <= last && !island; ++i) {
+      const Vec3 a = lines[i].a;
+      EXPECT_FALSE(std::fabs(a.x) < 2.0f && std::fabs(a.z) < 2.0f) << "the street inside the house at " << a.x << ", " << a.z;
+      low = glm::min(low, a);
+      high = glm::max(high, a);
+    }
+    ++loops;
+    first = last + 1;
+  }
+  EXPECT_EQ(loops, nav().polygon_count());
+  // Recast erodes by the radius and at most one cell (0.2) more.
+  const auto street = [](float erosion) { return (30 - 2 * erosion) * (30 - 2 * erosion) - (4 + 2 * erosion) * (4 + 2 * erosion); };
+  EXPECT_LE(street_area, street(0.4f) + 0.5f);
+  EXPECT_GE(street_area, street(0.6f) - 0.5f);
+  EXPECT_LT(island_area, 2.0f * 4.0f * 4.0f);
+  for (float side : {-low.x, high.x, -low.z, high.z}) EXPECT_NEAR(side, 14.5f, 0.11f);
 }
 
 TEST_F(Navigation, ABoxedSurfaceBuildsOnlyInsideItsBox) {

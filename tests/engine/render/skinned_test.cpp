@@ -84,12 +84,21 @@ TEST_F(Skinned, AModelFileBecomesObjectsWithTheirRenderers) {
   hat.mesh.name = "hat";
   hat.mesh.bone_weights.clear();
   hat.mesh.bind_poses.clear();
-  model.meshes = {body, hat};
+  // A face on the rig: unskinned, but its shapes want a skinned renderer, at the file's weights.
+  engine::ModelMesh face;
+  face.node = 1;
+  face.mesh = hat.mesh;
+  face.mesh.name = "face";
+  face.mesh.add_blend_shape_frame("blink", 1.0f, std::vector<Vec3>(3, Vec3(0, 0.1f, 0)), {}, {});
+  face.mesh.add_blend_shape_frame("smile", 1.0f, std::vector<Vec3>(3, Vec3(0.1f, 0, 0)), {}, {});
+  face.blend_shape_weights = {0.0f, 75.0f};
+  model.meshes = {body, hat, face};
   engine::AnimationClip lift;
   lift.name = "lift";
   lift.length = 1.0f;
   lift.loop = true;
   lift.curves.push_back({"rig/hips", {{0.0f, {0, 1, 0}}, {1.0f, {0, 3, 0}}}, {}, {}});
+  lift.shapes.push_back({"rig/hips", 0, {{0.0f, 0.0f}, {1.0f, 100.0f}}});
   model.clips = {lift};
   std::ofstream(root / "models/toon.gltf") << engine::write_gltf(model);
 
@@ -106,9 +115,21 @@ TEST_F(Skinned, AModelFileBecomesObjectsWithTheirRenderers) {
   auto* rigid = world->find_path("/toon/rig/hips/hat")->get_component<engine::MeshRenderer>();
   ASSERT_TRUE(rigid);
   EXPECT_FALSE(dynamic_cast<SkinnedMeshRenderer*>(rigid));
+  auto* face_skin = world->find_path("/toon/rig/hips")->get_component<SkinnedMeshRenderer>();
+  ASSERT_TRUE(face_skin);
+  ASSERT_EQ(face_skin->blend_shape_weights.size(), 2u);
+  EXPECT_NEAR(face_skin->blend_shape_weight(1), 75.0f, 1e-3f);
+  EXPECT_EQ(skin->blend_shape_weights.size(), 0u) << "a mesh without shapes has no weights";
+  face_skin->set_blend_shape_weight(0, 20.0f);
+  face_skin->set_blend_shape_weight(2, 50.0f);
+  face_skin->set_blend_shape_weight(-1, 50.0f);
+  EXPECT_EQ(face_skin->blend_shape_weights, (std::vector<float>{20.0f, face_skin->blend_shape_weight(1)}))
+      << "shapes the mesh lacks are left alone";
   EXPECT_EQ(toon.child_count(), 2u);
   frames(25);
   EXPECT_NEAR(world->find_path("/toon/rig/hips")->local_position().y, 2.0f, 0.05f) << "the first clip plays";
+  EXPECT_NEAR(face_skin->blend_shape_weight(0), 50.0f, 2.5f) << "the clip keys the blink";
+  EXPECT_NEAR(face_skin->blend_shape_weight(1), 75.0f, 1e-3f) << "the smile stays at the file's weight";
 
   EXPECT_FALSE(models.get(*world, "models/none.gltf"));
   EXPECT_FALSE(models.get(*world, "../outside.gltf"));

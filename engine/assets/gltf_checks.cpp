@@ -1,0 +1,244 @@
+// Checks of a glTF file's JSON made before Assimp reads it: names that would lead outside the model's
+// folder, and shapes of glTF that Assimp 5.2 mishandles (found by fuzzing).
+#include "engine/assets/gltf_checks.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace engine::gltf_checks {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const Json& list(const Json& doc, const char* name) {
+  static const Json none = Json::array();
+  return doc.contains(name) && doc[name].is_array() ? doc[name] : none;
+}
+
+std::uint64_t unsigned_field(const Json& j, const char* name) {
+  return j.is_object() && j.contains(name) && j[name].is_number_unsigned() ? j[name].get<std::uint64_t>() : 0;
+}
+
+std::uint64_t component_bytes(const Json& j) {
+  switch (unsigned_field(j, "componentType")) {
+    case 5120: case 5121: return 1;
+    case 5122: case 5123: return 2;
+    case 5125: case 5126: return 4;
+    default: return 0;
+  }
+}
+
+std::uint64_t components(const Json& accessor) {
+  const std::string type = accessor.is_object() ? accessor.value("type", std::string{}) : std::string{};
+  for (const auto& [name, n] : {std::pair{"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}, {"MAT2", 4}, {"MAT3", 9},
+                                {"MAT4", 16}}) {
+    if (type == name) return n;
+  }
+  return 0;
+}
+
+// Whether `bytes` from `offset` fit in the buffer view `view` and the view in its buffer.
+bool fits(const Json& doc, const Json& view_index, std::uint64_t offset, std::uint64_t bytes) {
+  const Json& views = list(doc, "bufferViews");
+  if (!view_index.is_number_unsigned() || view_index.get<std::uint64_t>() >= views.size()) return false;
+  const Json& view = views[view_index.get<std::size_t>()];
+  const Json& buffers = list(doc, "buffers");
+  const std::uint64_t buffer = unsigned_field(view, "buffer"), length = unsigned_field(view, "byteLength");
+  if (buffer >= buffers.size() || unsigned_field(view, "byteOffset") + length > unsigned_field(buffers[buffer], "byteLength")) {
+    return false;
+  }
+  return offset <= length && bytes <= length - offset;
+}
+
+// Assimp reads an accessor past its buffer view by throwing, after it allocated what an earlier
+// accessor of the same step gave, which it never frees: every accessor (and its sparse parts) must fit.
+std::string accessor_pitfall(const Json& doc, const Json& a, std::size_t i) {
+  const std::uint64_t element = components(a) * component_bytes(a);
+  const std::uint64_t count = unsigned_field(a, "count");
+  // Read as zeros by Assimp into memory it never frees.
+  if (!a.is_object() || !a.contains("bufferView")) return fmt::format("accessor {} has no bufferView", i);
+  if (element == 0 || count == 0 || count > (1u << 26)) return fmt::format("accessor {} has no type or count", i);
+  const Json& views = list(doc, "bufferViews");
+  const std::uint64_t view = a["bufferView"].is_number_unsigned() ? a["bufferView"].get<std::uint64_t>() : views.size();
+  const std::uint64_t stride = view < views.size() ? std::max(unsigned_field(views[view], "byteStride"), element) : element;
+  if (!fits(doc, a["bufferView"], unsigned_field(a, "byteOffset"), (count - 1) * stride + element)) {
+    return fmt::format("accessor {} reaches past its buffer", i);
+  }
+  if (!a.contains("sparse")) return {};
+  const Json& sparse = a["sparse"];
+  const std::uint64_t n = unsigned_field(sparse, "count");
+  const Json& indices = sparse.is_object() && sparse.contains("indices") ? sparse["indices"] : Json();
+  const Json& values = sparse.is_object() && sparse.contains("values") ? sparse["values"] : Json();
+  if (n == 0 || n > count || !indices.is_object() || !values.is_object() || !indices.contains("bufferView") ||
+      !values.contains("bufferView") || component_bytes(indices) == 0 ||
+      !fits(doc, indices["bufferView"], unsigned_field(indices, "byteOffset"), n * component_bytes(indices)) ||
+      !fits(doc, values["bufferView"], unsigned_field(values, "byteOffset"), n * element)) {
+    return fmt::format("accessor {} has sparse values past their buffer", i);
+  }
+  return {};
+}
+
+// Assimp gives a channel without keys arrays it never frees: every channel must name a sampler whose
+// accessors hold keys, and a path Assimp knows.
+std::string channel_pitfall(const Json& doc, const Json& animation, std::size_t a) {
+  const Json& samplers = list(animation, "samplers");
+  const Json& accessors = list(doc, "accessors");
+  for (const Json& c : list(animation, "channels")) {
+    const Json* sampler = c.is_object() && c.contains("sampler") && c["sampler"].is_number_unsigned() &&
+                                  c["sampler"].get<std::size_t>() < samplers.size()
+                              ? &samplers[c["sampler"].get<std::size_t>()]
+                              : nullptr;
+    const std::string path = c.is_object() && c.contains("target") && c["target"].is_object()
+                                 ? c["target"].value("path", std::string{})
+                                 : std::string{};
+    if (!sampler || !sampler->is_object() ||
+        (path != "translation" && path != "rotation" && path != "scale" && path != "weights")) {
+      return fmt::format("animation {} has a channel without a sampler or a known path", a);
+    }
+    const Json* ends[2] = {nullptr, nullptr};
+    for (int e = 0; e < 2; ++e) {
+      const char* end = e == 0 ? "input" : "output";
+      const Json& i = sampler->contains(end) ? (*sampler)[end] : Json();
+      if (!i.is_number_unsigned() || i.get<std::size_t>() >= accessors.size()) {
+        return fmt::format("animation {} has a sampler without keys", a);
+      }
+      ends[e] = &accessors[i.get<std::size_t>()];
+    }
+    // Assimp reads an output of another shape by throwing (leaking the times it read) and fewer values
+    // than times past their end.
+    const std::uint64_t want = path == "rotation" ? 4 : path == "weights" ? 1 : 3;
+    const std::uint64_t per_key = sampler->value("interpolation", std::string{}) == "CUBICSPLINE" ? 3 : 1;
+    if (components(*ends[0]) != 1 || unsigned_field(*ends[0], "componentType") != 5126 ||
+        components(*ends[1]) != want || (want == 3 && unsigned_field(*ends[1], "componentType") != 5126) ||
+        unsigned_field(*ends[1], "count") < unsigned_field(*ends[0], "count") * per_key) {
+      return fmt::format("animation {} has a sampler whose keys do not match its channel", a);
+    }
+  }
+  return {};
+}
+
+// Assimp copies each attribute's elements into its own vectors whatever their size: an attribute of
+// another shape than glTF's reads as garbage, or, longer, throws after earlier attributes were read.
+std::string attribute_pitfall(const Json& doc, const Json& attributes, std::size_t m) {
+  if (!attributes.is_object()) return fmt::format("mesh {} has a primitive without attributes", m);
+  const Json& accessors = list(doc, "accessors");
+  for (const auto& [name, index] : attributes.items()) {
+    if (!index.is_number_unsigned() || index.get<std::size_t>() >= accessors.size()) {
+      return fmt::format("mesh {} names no accessor for {}", m, name);
+    }
+    const std::uint64_t n = components(accessors[index.get<std::size_t>()]);
+    const bool vec3 = name == "POSITION" || name == "NORMAL";
+    const bool vec4 = name.rfind("JOINTS_", 0) == 0 || name.rfind("WEIGHTS_", 0) == 0 || name == "TANGENT";
+    const bool ok = vec3 ? n == 3 : vec4 ? n == 4 : name.rfind("TEXCOORD_", 0) == 0 ? n == 2 : n >= 1 && n <= 4;
+    if (!ok) return fmt::format("mesh {} has a {} of {} components", m, name, n);
+  }
+  return {};
+}
+
+std::string mesh_pitfall(const Json& doc, const Json& mesh, std::size_t m) {
+  for (const Json& p : mesh.is_object() ? list(mesh, "primitives") : list(Json(), "")) {
+    if (std::string why = attribute_pitfall(doc, p.is_object() && p.contains("attributes") ? p["attributes"] : Json(), m);
+        !why.empty()) {
+      return why;
+    }
+    for (const Json& t : p.is_object() ? list(p, "targets") : list(Json(), "")) {
+      if (std::string why = attribute_pitfall(doc, t, m); !why.empty()) return why;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string json_part(const std::string& bytes) {
+  if (bytes.size() < 20 || std::memcmp(bytes.data(), "glTF", 4) != 0) return bytes;
+  std::uint32_t length = 0, type = 0;
+  std::memcpy(&length, bytes.data() + 12, 4);
+  std::memcpy(&type, bytes.data() + 16, 4);
+  if (type != 0x4E4F534Au || length > bytes.size() - 20) return {};
+  return bytes.substr(20, length);
+}
+
+Json parse_once(const std::string& text, bool& twice) {
+  std::vector<std::set<std::string>> keys;
+  return Json::parse(
+      text,
+      [&](int, Json::parse_event_t event, Json& value) {
+        if (event == Json::parse_event_t::object_start) keys.emplace_back();
+        if (event == Json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
+        if (event == Json::parse_event_t::key && !keys.empty() && !keys.back().insert(value.get<std::string>()).second) {
+          twice = true;
+        }
+        return true;
+      },
+      false);
+}
+
+// Why a buffer or image name of the file would read outside its folder, or empty.
+std::string outside_reference(const Json& doc, const fs::path& folder) {
+  for (const char* list : {"buffers", "images"}) {
+    if (!doc.contains(list) || !doc[list].is_array()) continue;
+    for (const Json& item : doc[list]) {
+      if (!item.is_object() || !item.contains("uri") || !item["uri"].is_string()) continue;
+      const std::string uri = item["uri"].get<std::string>();
+      if (uri.rfind("data:", 0) == 0) continue;
+      const fs::path p(uri);
+      const bool plain = !p.is_absolute() && uri.find(':') == std::string::npos && uri.find('\\') == std::string::npos &&
+                         uri.find('%') == std::string::npos &&
+                         std::none_of(p.begin(), p.end(), [](const fs::path& part) { return part == ".."; });
+      if (!plain) return fmt::format("{} names \"{}\" outside its folder", list, uri);
+      std::error_code ec;
+      const fs::path real = fs::weakly_canonical(folder / p, ec);
+      const fs::path base = fs::weakly_canonical(folder, ec);
+      const auto rel = real.lexically_relative(base);
+      if (ec || rel.empty() || *rel.begin() == "..") return fmt::format("{} names \"{}\" outside its folder", list, uri);
+    }
+  }
+  return {};
+}
+
+std::string assimp_pitfall(const Json& doc) {
+  const Json& accessors = list(doc, "accessors");
+  for (std::size_t i = 0; i < accessors.size(); ++i) {
+    if (std::string why = accessor_pitfall(doc, accessors[i], i); !why.empty()) return why;
+  }
+  const Json& meshes = list(doc, "meshes");
+  for (std::size_t m = 0; m < meshes.size(); ++m) {
+    if (std::string why = mesh_pitfall(doc, meshes[m], m); !why.empty()) return why;
+  }
+  // A skin without joints leaves Assimp's bone table unfreed.
+  const Json& skins = list(doc, "skins");
+  for (std::size_t i = 0; i < skins.size(); ++i) {
+    const Json& joints = skins[i].is_object() ? list(skins[i], "joints") : list(Json(), "");
+    const bool named = std::all_of(joints.begin(), joints.end(), [&](const Json& j) {
+      return j.is_number_unsigned() && j.get<std::size_t>() < list(doc, "nodes").size();
+    });
+    if (joints.empty() || !named) return fmt::format("skin {} has no joints, or joints that are no nodes", i);
+    // Without its bind matrices Assimp reads through a null pointer.
+    const std::uint64_t binds = unsigned_field(skins[i], "inverseBindMatrices");
+    if (!skins[i].contains("inverseBindMatrices") || binds >= accessors.size() || components(accessors[binds]) != 16 ||
+        unsigned_field(accessors[binds], "count") < joints.size()) {
+      return fmt::format("skin {} has no inverse bind matrix for each joint", i);
+    }
+  }
+  const Json& animations = list(doc, "animations");
+  for (std::size_t a = 0; a < animations.size(); ++a) {
+    if (std::string why = channel_pitfall(doc, animations[a], a); !why.empty()) return why;
+  }
+  return {};
+}
+
+std::size_t top_node_count(const Json& doc) {
+  const std::size_t scene = doc.contains("scene") && doc["scene"].is_number_unsigned() ? doc["scene"].get<std::size_t>() : 0;
+  if (!doc.contains("scenes") || !doc["scenes"].is_array() || scene >= doc["scenes"].size()) return 0;
+  const Json& s = doc["scenes"][scene];
+  return s.is_object() && s.contains("nodes") && s["nodes"].is_array() ? s["nodes"].size() : 0;
+}
+
+}  // namespace engine::gltf_checks
