@@ -31,6 +31,7 @@ class ShaderLibrary {
   osg::Program* get(World& world, osg::State& state, const std::string& name);
   osg::Program* fallback();
   osg::Program* shadow_caster();
+  osg::Program* silhouette();
 
  private:
   osg::Program* build(World& world, osg::State& state, const std::string& name);
@@ -38,6 +39,7 @@ class ShaderLibrary {
   std::map<std::string, osg::ref_ptr<osg::Program>, std::less<>> programs_;
   osg::ref_ptr<osg::Program> fallback_;
   osg::ref_ptr<osg::Program> caster_;
+  osg::ref_ptr<osg::Program> silhouette_;
 };
 
 }  // namespace engine
