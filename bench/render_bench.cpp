@@ -1,12 +1,13 @@
 // Frame time of the demo harbour rendered offscreen at 1280 x 720: as it ships, with passes never
-// enabled (for the breakdown against BM_OsgFloorFrame's), and the cost of the ocean's planar reflection
-// and of the sun flare's occlusion camera, each switched as the options window switches it, and the
-// town life. Targets: the reflection at most 1.6 x the frame without it; the occlusion camera under
+// enabled (for the breakdown against BM_OsgFloorFrame's), the cost of the ocean's planar reflection and
+// of the whole sun flare, each switched as the options window switches it, the occlusion camera against
+// a harbour that never enabled it, and the town life. Targets: the reflection at most 1.6 x the frame without it; the occlusion camera under
 // 3 % of a frame; the town life at most 1.3 x.
 #include "bench/harbour.hpp"
 #include "engine/render/osg_renderer.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"
+#include "town/environment/sun_flare_occlusion_handler.hpp"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -176,12 +177,18 @@ BENCHMARK(BM_ShadowMap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1
 // window's buffer swap waits for it; an offscreen surface's swap does not, and without that wait the software
 // rasteriser is left to gather the frames of a world that switches no frame buffer into few large batches.
 // With `alone` the mirror, the shadow map and the screen's multisampling are left out of both, so that the
-// occlusion camera is the only frame buffer switched. Target: the camera under 3 % of a finished frame.
+// occlusion camera is the only frame buffer switched. With `silhouettes` 0 the camera draws its occluders with their
+// own lit shaders, as it did before. Target: the camera under 3 % of a finished frame.
 void BM_FlareOcclusionCamera(benchmark::State& state) {
   const bool finished = state.range(0) != 0;
   const unsigned others = state.range(1) != 0 ? 0u : Pass::all & ~Pass::occlusion;
   OwnHarbour with, without;
   if (!with.open(state, others | Pass::occlusion) || !without.open(state, others)) return;
+  if (state.range(2) == 0) {
+    SceneObject* glare = with.world.find_path("/observer/cam/glare", true);
+    auto* handler = glare ? glare->get_component<town::sun_flare_occlusion_handler>() : nullptr;
+    if (Camera* camera = handler ? handler->occlusion_camera() : nullptr) camera->silhouettes = false;
+  }
   if (state.range(1) != 0) {
     for (OwnHarbour* h : {&with, &without}) h->world.singleton<RenderSettings>().anti_aliasing = 0;
   }
@@ -224,8 +231,13 @@ void BM_FlareOcclusionCamera(benchmark::State& state) {
   state.counters["main_share_%"] = share(median(main_ratios));
 }
 BENCHMARK(BM_FlareOcclusionCamera)
-    ->ArgNames({"finished", "alone"})
-    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->ArgNames({"finished", "alone", "silhouettes"})
+    ->Args({1, 0, 1})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 1})
+    ->Args({1, 1, 0})
+    ->Args({0, 0, 1})
+    ->Args({0, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(20.0);
