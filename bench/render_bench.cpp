@@ -240,7 +240,7 @@ BENCHMARK(BM_FlareOcclusionCamera)
     ->Args({0, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(20.0);
+    ->MinTime(40.0);
 
 // The harbour's town life (walkers, figures, motions, flames and sparks) against the harbour without it.
 // Target: at most 1.3 x the frame without it.
