@@ -1,8 +1,8 @@
 // Frame time of the demo harbour rendered offscreen at 1280 x 720: as it ships, with passes never
 // enabled (for the breakdown against BM_OsgFloorFrame's), the cost of the ocean's planar reflection and
 // of the whole sun flare, each switched as the options window switches it, the occlusion camera against
-// a harbour that never enabled it, and the town life. Targets: the reflection at most 1.6 x the frame without it; the occlusion camera under
-// 3 % of a frame; the town life at most 1.3 x.
+// a harbour that never enabled it, and the town life. Targets: the reflection at most 1.6 x the frame
+// without it; the occlusion camera under 3 % of a finished frame; the town life at most 1.3 x.
 #include "bench/harbour.hpp"
 #include "engine/render/osg_renderer.hpp"
 #include "engine/render/render_model.hpp"
