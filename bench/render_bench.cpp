@@ -1,15 +1,18 @@
 // Frame time of the demo harbour rendered offscreen at 1280 x 720: as it ships, with passes never
-// enabled (for the breakdown against BM_OsgFloorFrame's), and the cost of the ocean's planar reflection
-// and of the sun flare's occlusion camera, each switched as the options window switches it, and the
-// town life. Targets: the reflection at most 1.6 x the frame without it; the occlusion camera under
-// 3 % of a frame; the town life at most 1.3 x.
+// enabled (for the breakdown against BM_OsgFloorFrame's), the cost of the ocean's planar reflection and
+// of the whole sun flare, each switched as the options window switches it, the occlusion camera against
+// a harbour that never enabled it, and the town life. Targets: the reflection at most 1.6 x the frame
+// without it; the occlusion camera under 3 % of a finished frame; the town life at most 1.3 x.
 #include "bench/harbour.hpp"
 #include "engine/render/osg_renderer.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"
 #include "town/environment/sun_flare_occlusion_handler.hpp"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <osg/GL>
 
 #include <algorithm>
 #include <chrono>
@@ -60,6 +63,47 @@ double cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// Processor time of the calling thread alone: the main thread, which bins and vertex-shades for the rasteriser.
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The part of the "on" figure that the switched feature costs.
+double share(double on_over_off) { return (1.0 - 1.0 / on_over_off) * 100.0; }
+
+// A world's GL context and GUI context, to make current again before drawing that world. The GUI library keeps
+// one current context: cleared after a world has made its own, so that the next world makes another.
+struct GlCurrent {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  ImGuiContext* gui = nullptr;
+  static GlCurrent take() {
+    GlCurrent c{SDL_GL_GetCurrentWindow(), SDL_GL_GetCurrentContext(), ImGui::GetCurrentContext()};
+    ImGui::SetCurrentContext(nullptr);
+    return c;
+  }
+  void make_current() const {
+    SDL_GL_MakeCurrent(window, context);
+    ImGui::SetCurrentContext(gui);
+  }
+};
+
+// A harbour with its contexts made current again when it closes, so that it releases its own GL and GUI objects.
+struct OwnHarbour {
+  World world;
+  GlCurrent gl;
+  bool open(benchmark::State& state, unsigned passes) {
+    if (!open_harbour(world, state, passes)) return false;
+    gl = GlCurrent::take();
+    return true;
+  }
+  ~OwnHarbour() {
+    if (gl.context) gl.make_current();
+  }
+};
+
 double median(std::vector<double>& v) {
   std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
   return v[v.size() / 2];
@@ -97,7 +141,7 @@ void paired(benchmark::State& state, World& world, Switch&& set) {
   state.counters["off_ms"] = seconds[0] / frames * 1e3;
   state.counters["wall_on_over_off"] = median(wall_ratios);
   state.counters["cpu_on_over_off"] = median(cpu_ratios);
-  state.counters["cpu_share_%"] = (1.0 - 1.0 / median(cpu_ratios)) * 100.0;
+  state.counters["cpu_share_%"] = share(median(cpu_ratios));
 }
 
 // The effect switched by its message, as the options window does.
@@ -127,20 +171,76 @@ void BM_ShadowMap(benchmark::State& state) {
 }
 BENCHMARK(BM_ShadowMap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
 
-// The occlusion camera alone, the sprites kept.
+// The occlusion camera against a harbour where it was never enabled (its sprites shown in both): two worlds in
+// one process, each in its own context made current in turn, drawn in alternating blocks of frames so that the
+// machine's other work weighs on both alike. With `finished` each frame is waited for before the next, as a
+// window's buffer swap waits for it; an offscreen surface's swap does not, and without that wait the software
+// rasteriser is left to gather the frames of a world that switches no frame buffer into few large batches.
+// With `alone` the mirror, the shadow map and the screen's multisampling are left out of both, so that the
+// occlusion camera is the only frame buffer switched. With `silhouettes` 0 the camera draws its occluders with their
+// own lit shaders, as it did before. Target: the camera under 3 % of a finished frame.
 void BM_FlareOcclusionCamera(benchmark::State& state) {
-  World world;
-  if (!open_harbour(world, state)) return;
-  SceneObject* glare = world.find_path("/observer/cam/glare", true);
-  auto* handler = glare ? glare->get_component<town::sun_flare_occlusion_handler>() : nullptr;
-  Camera* camera = handler ? handler->occlusion_camera() : nullptr;
-  if (!camera) {
-    state.SkipWithError("no occlusion camera in the harbour");
-    return;
+  const bool finished = state.range(0) != 0;
+  const unsigned others = state.range(1) != 0 ? 0u : Pass::all & ~Pass::occlusion;
+  OwnHarbour with, without;
+  if (!with.open(state, others | Pass::occlusion) || !without.open(state, others)) return;
+  if (state.range(2) == 0) {
+    SceneObject* glare = with.world.find_path("/observer/cam/glare", true);
+    auto* handler = glare ? glare->get_component<town::sun_flare_occlusion_handler>() : nullptr;
+    if (Camera* camera = handler ? handler->occlusion_camera() : nullptr) camera->silhouettes = false;
   }
-  paired(state, world, [&](bool on) { camera->set_enabled(on); });
+  if (state.range(1) != 0) {
+    for (OwnHarbour* h : {&with, &without}) h->world.singleton<RenderSettings>().anti_aliasing = 0;
+  }
+  constexpr int settle = 1;
+  constexpr int counted = 4;
+  using clock = std::chrono::steady_clock;
+  std::vector<double> wall_ratios, cpu_ratios, main_ratios;
+  double wall_sum[2] = {0.0, 0.0}, main_sum[2] = {0.0, 0.0};
+  for (auto _ : state) {
+    double wall[2], cpu[2], main[2];
+    for (int on = 0; on < 2; ++on) {
+      OwnHarbour& h = on ? with : without;
+      h.gl.make_current();
+      const auto frame = [&] {
+        h.world.frame(frame_time);
+        if (finished) glFinish();
+      };
+      for (int i = 0; i < settle; ++i) frame();
+      const auto start = clock::now();
+      const double cpu_start = cpu_seconds(), main_start = thread_cpu_seconds();
+      for (int i = 0; i < counted; ++i) frame();
+      main[on] = thread_cpu_seconds() - main_start;
+      cpu[on] = cpu_seconds() - cpu_start;
+      wall[on] = std::chrono::duration<double>(clock::now() - start).count();
+      wall_sum[on] += wall[on];
+      main_sum[on] += main[on];
+    }
+    wall_ratios.push_back(wall[1] / wall[0]);
+    cpu_ratios.push_back(cpu[1] / cpu[0]);
+    main_ratios.push_back(main[1] / main[0]);
+  }
+  if (wall_ratios.empty()) return;
+  const double frames = static_cast<double>(state.iterations()) * counted;
+  state.counters["on_ms"] = wall_sum[1] / frames * 1e3;
+  state.counters["never_ms"] = wall_sum[0] / frames * 1e3;
+  state.counters["main_on_ms"] = main_sum[1] / frames * 1e3;
+  state.counters["main_never_ms"] = main_sum[0] / frames * 1e3;
+  state.counters["wall_share_%"] = share(median(wall_ratios));
+  state.counters["cpu_share_%"] = share(median(cpu_ratios));
+  state.counters["main_share_%"] = share(median(main_ratios));
 }
-BENCHMARK(BM_FlareOcclusionCamera)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(15.0);
+BENCHMARK(BM_FlareOcclusionCamera)
+    ->ArgNames({"finished", "alone", "silhouettes"})
+    ->Args({1, 0, 1})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 1})
+    ->Args({1, 1, 0})
+    ->Args({0, 0, 1})
+    ->Args({0, 1, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(40.0);
 
 // The harbour's town life (walkers, figures, motions, flames and sparks) against the harbour without it.
 // Target: at most 1.3 x the frame without it.

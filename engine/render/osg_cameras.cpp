@@ -68,6 +68,7 @@ void OsgRenderer::Impl::update_camera(World& world, const Camera& c, CameraEntry
   cam.setProjectionMatrix(osg_frame::projection(c.projection_matrix()));
 
   sync_read_back(c, e);
+  sync_silhouettes(c, e);
 
   osg::StateSet* s = cam.getOrCreateStateSet();
   s->getUniform("u_view_inverse")->set(osg::Matrixf::inverse(view));
@@ -99,6 +100,18 @@ void OsgRenderer::Impl::sync_read_back(const Camera& c, CameraEntry& e) {
     e.read_back = nullptr;
   }
   e.camera->setPostDrawCallback(e.read_back.get());
+}
+
+// Over every material's program; the blending and the depth test stay the materials' own.
+void OsgRenderer::Impl::sync_silhouettes(const Camera& c, CameraEntry& e) {
+  if (c.silhouettes == e.silhouettes) return;
+  e.silhouettes = c.silhouettes;
+  osg::StateSet* s = e.camera->getOrCreateStateSet();
+  if (c.silhouettes) {
+    s->setAttributeAndModes(shaders.silhouette(), osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+  } else {
+    s->removeAttribute(osg::StateAttribute::PROGRAM);
+  }
 }
 
 void OsgRenderer::Impl::sync_cameras(World& world) {

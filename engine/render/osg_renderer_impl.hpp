@@ -64,6 +64,7 @@ struct CameraEntry {
   std::weak_ptr<RenderTexture> target;
   TargetShape shape;
   bool has_skybox = false;
+  bool silhouettes = false;
   std::int64_t seen = 0;
 };
 
@@ -213,6 +214,7 @@ struct OsgRenderer::Impl {
   CameraEntry make_camera(World& world, const Camera& c);
   void update_camera(World& world, const Camera& c, CameraEntry& e, int order);
   void sync_read_back(const Camera& c, CameraEntry& e);
+  void sync_silhouettes(const Camera& c, CameraEntry& e);
   void copy_read_backs();
 
   // Resources (osg_resources.cpp).

@@ -47,6 +47,12 @@ const char* const fragment_caster = R"(#version 120
 void main() { gl_FragColor = vec4(1.0); }
 )";
 
+// Black, with the material's colour alpha, so that a see-through occluder still lets part of the background show.
+const char* const fragment_silhouette = R"(#version 120
+uniform vec4 _Color;
+void main() { gl_FragColor = vec4(0.0, 0.0, 0.0, _Color.a); }
+)";
+
 osg::Program* make_program(const std::string& name, const std::string& vertex, const std::string& fragment) {
   auto* p = new osg::Program;
   p->setName(name);
@@ -124,6 +130,11 @@ osg::Program* ShaderLibrary::fallback() {
 osg::Program* ShaderLibrary::shadow_caster() {
   if (!caster_) caster_ = make_program("shadow_caster", vertex_caster, fragment_caster);
   return caster_.get();
+}
+
+osg::Program* ShaderLibrary::silhouette() {
+  if (!silhouette_) silhouette_ = make_program("silhouette", vertex_caster, fragment_silhouette);
+  return silhouette_.get();
 }
 
 }  // namespace engine

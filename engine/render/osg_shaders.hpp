@@ -42,6 +42,7 @@ class ShaderLibrary {
   osg::Program* get(World& world, osg::State& state, const std::string& name);
   osg::Program* fallback();
   osg::Program* shadow_caster();
+  osg::Program* silhouette();
 
  private:
   osg::Program* build(World& world, osg::State& state, const std::string& name);
@@ -49,6 +50,7 @@ class ShaderLibrary {
   std::map<std::string, osg::ref_ptr<osg::Program>, std::less<>> programs_;
   osg::ref_ptr<osg::Program> fallback_;
   osg::ref_ptr<osg::Program> caster_;
+  osg::ref_ptr<osg::Program> silhouette_;
 };
 
 }  // namespace engine

@@ -135,7 +135,8 @@ void Camera::describe(TypeBuilder<Camera>& t) {
       .field("background_color", &Camera::background_color)
       .field("depth", &Camera::depth)
       .field("main", &Camera::main)
-      .field("invert_culling", &Camera::invert_culling);
+      .field("invert_culling", &Camera::invert_culling)
+      .field("silhouettes", &Camera::silhouettes);
 }
 
 float Camera::effective_aspect() const {

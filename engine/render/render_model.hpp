@@ -125,6 +125,9 @@ class Camera : public Component {
   bool use_explicit_projection = false;
   Mat4 explicit_projection{1.0f};
   bool invert_culling = false;  // mirrored renders flip the winding of front faces
+  // Every object drawn as a dark silhouette that keeps its colour's alpha, unlit and untextured: what an occlusion
+  // test looks for, at a fraction of the lit shaders' vertex work, and no occluder can pass for the background.
+  bool silhouettes = false;
 
   float effective_aspect() const;
   Mat4 view_matrix() const;

@@ -32,6 +32,7 @@ void sun_flare_occlusion_handler::on_start() {
   cam.depth = -10.0f;
   cam.clear_flags = engine::CameraClear::solid_color;
   cam.background_color = bk_color;
+  cam.silhouettes = true;
   flare_camera.handle = cam.handle();
 
   RT = std::make_shared<engine::RenderTexture>();

@@ -110,6 +110,33 @@ TEST_F(RenderGl, CullingMaskHidesALayer) {
   }
 }
 
+// A silhouette camera (the glare's occlusion test) on a red background: a red occluder must not pass for the
+// background, a see-through one lets the background through by its alpha, and the flag switches back.
+TEST_F(RenderGl, SilhouetteCameraDrawsOccludersDarkByTheirAlpha) {
+  auto rt = target(8, 8);
+  Camera& c = camera(Vec3(0.0f, 0.0f, -3.0f), rt);
+  c.background_color = Vec4(1.0f, 0.0f, 0.0f, 1.0f);
+  MeshRenderer& occluder = box(Vec3(0.0f), Vec4(1.0f, 0.0f, 0.0f, 1.0f));
+  struct Case {
+    bool silhouettes;
+    Vec4 color;
+    Vec4 expected;
+    const char* what;
+  };
+  const Case cases[] = {
+      {true, {1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, "red occluder as a silhouette"},
+      {true, {0.0f, 1.0f, 0.0f, 0.25f}, {0.75f, 0.0f, 0.0f, 1.0f}, "see-through occluder"},
+      {false, {0.0f, 1.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f}, "lit as its material again"},
+      {true, {0.0f, 1.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, "silhouette again"},
+  };
+  for (const Case& k : cases) {
+    c.silhouettes = k.silhouettes;
+    occluder.material->set_color("_Color", k.color);
+    world.frame(0.02f);
+    expect_color(centre(*rt), k.expected, k.what);
+  }
+}
+
 // The mirror camera renders the scene reflected in the plane y = 0 with the plane as its near
 // plane: the box above the water shows at its mirrored place, the box below the water not at all.
 TEST_F(RenderGl, MirrorCameraShowsOnlyWhatIsAboveThePlane) {

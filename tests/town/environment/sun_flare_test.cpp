@@ -40,6 +40,7 @@ TEST_F(SunFlareTest, CreatesARedClearedOcclusionCameraLookingAtTheSun) {
   EXPECT_FALSE(cam->main);
   EXPECT_EQ(cam->clear_flags, engine::CameraClear::solid_color);
   expect_vec(cam->background_color, engine::Vec4(1, 0, 0, 1));
+  EXPECT_TRUE(cam->silhouettes) << "occluders drawn dark, whatever their colour";
 
   const auto rt = handler().occlusion_texture();
   ASSERT_TRUE(rt);
