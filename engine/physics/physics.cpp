@@ -146,7 +146,6 @@ void ray_test(btBroadphaseInterface& broadphase, const btVector3& from, const bt
               btCollisionWorld::RayResultCallback& result) {
   RayWalk walk(from, to, result);
   broadphase.rayTest(from, to, walk);
-
 }
 
 void fill_hit(RaycastHit* hit, const btCollisionObject* o, Vec3 point, Vec3 normal, float distance) {

@@ -44,8 +44,9 @@ void order_particles(const ParticleSystem& p, const View& view, ParticleEntry& e
   const int n = p.live_count();
   e.order.resize(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
-    const Vec3 d = p.alpha_blended() ? p.particles()[static_cast<std::size_t>(i)].position - view.position : Vec3(0.0f);
-    e.order[static_cast<std::size_t>(i)] = {glm::dot(d, view.forward), static_cast<std::uint32_t>(i)};
+    const Vec3 at = p.particles()[static_cast<std::size_t>(i)].position;
+    const float depth = p.alpha_blended() ? glm::dot(at - view.position, view.forward) : 0.0f;
+    e.order[static_cast<std::size_t>(i)] = {depth, static_cast<std::uint32_t>(i)};
   }
   if (!p.alpha_blended()) return;
   std::sort(e.order.begin(), e.order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
