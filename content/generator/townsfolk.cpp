@@ -21,6 +21,10 @@ struct P {
 
 Json arr(P p) { return {p.x, p.y, p.z}; }
 
+// The flame sheet's materials, one for each fire of the harbour.
+constexpr int fire_materials = 3;
+std::string fire_material(int k) { return "fire_sheet_" + std::to_string(k); }
+
 Json cube(const std::string& name, P pos, P size, const std::string& material) {
   return {{"name", name},
           {"position", arr(pos)},
@@ -110,7 +114,8 @@ float hash(int x, int y, int seed) {
 std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 // Eight flame frames, four to a row, the first row at the top of the picture; the flame flickers from frame to
-// frame. The sheet is drawn additively, so black is clear.
+// frame. The sheet is drawn additively, so black is clear: a white-yellow core fading through orange to a red
+// rim, strong enough to read beside the flame meshes it stands in.
 void write_fire_sheet(const std::filesystem::path& file) {
   const int cell = 64, columns = 4, rows = 2, w = cell * columns, h = cell * rows;
   std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
@@ -124,7 +129,7 @@ void write_fire_sheet(const std::filesystem::path& file) {
       const float flicker = 0.75f + 0.25f * hash(x / 8, y / 8 + frame * 9, 5);
       const float heat = std::clamp(1.0f - d, 0.0f, 1.0f) * std::clamp(1.2f - v, 0.0f, 1.0f) * flicker;
       std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
-      p[0] = byte(heat * 1.6f), p[1] = byte(heat * heat * 1.1f), p[2] = byte(heat * heat * heat * 0.5f), p[3] = byte(heat * 2.0f);
+      p[0] = byte(heat * 2.4f), p[1] = byte(heat * heat * 2.0f), p[2] = byte(heat * heat * heat * 1.2f), p[3] = byte(heat * 3.0f);
     }
   }
   stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4);
@@ -145,6 +150,15 @@ void write_spark(const std::filesystem::path& file) {
   stbi_write_png(file.c_str(), s, s, 4, px.data(), s * 4);
 }
 
+// One material per fire: a sprite sheet steps its material's offset, so fires sharing one would burn in step.
+void write_fire_materials(const std::filesystem::path& out) {
+  for (int k = 0; k < fire_materials; ++k) {
+    write_json(out / "materials" / fire_material(k + 1).append(".json"),
+               {{"shader", "particles"}, {"colors", {{"_Color", {1, 1, 1, 1}}}},
+                {"textures", {{"_MainTex", {{"name", "textures/fire_sheet.png"}, {"offset", {0, 0}}, {"scale", {1, 1}}}}}}});
+  }
+}
+
 Json plain_material(float r, float g, float b) { return {{"shader", "standard"}, {"colors", {{"_Color", {r, g, b, 1}}}}}; }
 
 void write_assets(const std::filesystem::path& out) {
@@ -154,9 +168,7 @@ void write_assets(const std::filesystem::path& out) {
   }
   write_fire_sheet(out / "textures" / "fire_sheet.png");
   write_spark(out / "textures" / "spark.png");
-  write_json(out / "materials" / "fire_sheet.json",
-             {{"shader", "particles"}, {"colors", {{"_Color", {1, 1, 1, 1}}}},
-              {"textures", {{"_MainTex", {{"name", "textures/fire_sheet.png"}, {"offset", {0, 0}}, {"scale", {1, 1}}}}}}});
+  write_fire_materials(out);
   const std::pair<const char*, Json> cloths[] = {
       {"skin", plain_material(0.86f, 0.66f, 0.52f)},       {"cloth_blue", plain_material(0.22f, 0.3f, 0.55f)},
       {"cloth_red", plain_material(0.6f, 0.16f, 0.12f)},   {"cloth_green", plain_material(0.25f, 0.42f, 0.22f)},
@@ -246,19 +258,24 @@ Json windmill(P pos) {
                          {"children", blades}}}}};
 }
 
-// Four crossed quads of the flame sheet on each fire. The material is shared, so one sprite_anim steps them all.
+// Four crossed quads of the flame sheet on each fire, sharing that fire's own material: the fire's one sprite_anim
+// steps them together, from a start frame and at a rate of its own, so that no two fires flicker in step.
 Json fire_sheets(const Json& fires) {
   Json out = Json::array();
   int n = 0;
   for (const Json& f : fires["children"]) {
+    const std::string material = fire_material(n % fire_materials + 1);
     Json quads = Json::array();
     for (int side = 0; side < 4; ++side) {
       Json q = {{"name", "quad_" + std::to_string(side)},
-                {"position", {0, 0.75, 0}},
+                {"position", {0, 0.8, 0}},
                 {"rotation", {0, 90 * side, 0}},
-                {"scale", {1.1, 1.5, 1}},
-                {"components", {{{"type", "MeshRenderer"}, {"mesh", "meshes/sprite.obj"}, {"material_name", "fire_sheet"}, {"cast_shadows", false}}}}};
-      if (n == 0 && side == 0) q["components"].push_back({{"type", "sprite_anim"}, {"columns", 4}, {"rows", 2}, {"framesPerSecond", 12}});
+                {"scale", {1.2, 1.6, 1}},
+                {"components", {{{"type", "MeshRenderer"}, {"mesh", "meshes/sprite.obj"}, {"material_name", material}, {"cast_shadows", false}}}}};
+      if (side == 0) {
+        q["components"].push_back({{"type", "sprite_anim"}, {"columns", 4}, {"rows", 2}, {"framesPerSecond", 11 + 2 * (n % 3)},
+                                   {"start_index", (3 * n) % 8}});
+      }
       quads.push_back(q);
     }
     out.push_back({{"name", "fire_sheet_" + std::to_string(++n)}, {"position", f["position"]}, {"children", quads}});

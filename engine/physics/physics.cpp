@@ -79,6 +79,75 @@ struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
   }
 };
 
+// A ray meets a box where it enters the last of the three slabs between the box's faces, exactly. A ray that starts
+// inside reports nothing, as the casts ignore what they start inside.
+void ray_box(const btVector3& from, const btVector3& to, const btCollisionObject* o, const btBoxShape& box,
+             btCollisionWorld::RayResultCallback& result) {
+  const btTransform& pose = o->getWorldTransform();
+  const btVector3 a = pose.invXform(from);
+  const btVector3 d = pose.invXform(to) - a;
+  const btVector3 half = box.getHalfExtentsWithMargin();
+  btScalar enter = -BT_LARGE_FLOAT;
+  btScalar leave = BT_LARGE_FLOAT;
+  int axis = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (d[i] == 0.0f) {
+      if (std::abs(a[i]) > half[i]) return;
+      continue;
+    }
+    btScalar near = (-half[i] - a[i]) / d[i];
+    btScalar far = (half[i] - a[i]) / d[i];
+    if (near > far) std::swap(near, far);
+    if (near > enter) {
+      enter = near;
+      axis = i;
+    }
+    leave = std::min(leave, far);
+  }
+  if (axis < 0 || !(enter > 0.0f) || enter > leave || enter >= result.m_closestHitFraction) return;
+  btVector3 normal(0.0f, 0.0f, 0.0f);
+  normal[axis] = d[axis] > 0.0f ? -1.0f : 1.0f;
+  btCollisionWorld::LocalRayResult r(o, nullptr, pose.getBasis() * normal, enter);
+  result.addSingleResult(r, true);
+}
+
+// Bullet casts a ray at a convex shape as the sweep of a point, an iterative search that costs microseconds on a
+// large box (a town's ground) and stops only near the surface: boxes are met here by the slab test, every other
+// shape by Bullet.
+struct RayWalk : btBroadphaseRayCallback {
+  btVector3 from, to;
+  btCollisionWorld::RayResultCallback& result;
+  RayWalk(const btVector3& f, const btVector3& t, btCollisionWorld::RayResultCallback& r) : from(f), to(t), result(r) {
+    btVector3 dir = to - from;
+    dir.normalize();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0.0f ? BT_LARGE_FLOAT : 1.0f / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0.0f;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result.m_closestHitFraction == 0.0f) return false;
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!result.needsCollision(o->getBroadphaseHandle())) return true;
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      ray_box(from, to, o, *static_cast<const btBoxShape*>(shape), result);
+    } else {
+      btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                      btTransform(btQuaternion::getIdentity(), to), o, shape, o->getWorldTransform(),
+                                      result);
+    }
+    return true;
+  }
+};
+
+void ray_test(btBroadphaseInterface& broadphase, const btVector3& from, const btVector3& to,
+              btCollisionWorld::RayResultCallback& result) {
+  RayWalk walk(from, to, result);
+  broadphase.rayTest(from, to, walk);
+}
+
 void fill_hit(RaycastHit* hit, const btCollisionObject* o, Vec3 point, Vec3 normal, float distance) {
   if (!hit) return;
   const Body* b = body_from(o);
@@ -114,9 +183,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(layer_masks_)) { lay
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::bind(World& world) {
-  if (world_ == &world) return;
   world_ = &world;
-  world.track_moves(true);
 }
 
 btCollisionWorld& PhysicsWorld::bullet_world() { return impl_->world; }
@@ -154,6 +221,7 @@ void PhysicsWorld::attach(BodyComponent& c) {
   c.body_slot_ = b.slot;
   auto [first, fresh] = impl_->first_body.try_emplace(b.holder, b.slot);
   b.next_on_holder = fresh ? -1 : std::exchange(first->second, b.slot);
+  if (fresh) world_->track_moves(c.game_object(), true);
   impl_->pending.push_back(b.slot);
 }
 
@@ -262,7 +330,10 @@ void PhysicsWorld::forget_holder(Body& b) {
   int* link = &first->second;
   while (*link >= 0 && *link != b.slot) link = &impl_->at(*link).next_on_holder;
   if (*link == b.slot) *link = b.next_on_holder;
-  if (first->second < 0) impl_->first_body.erase(first);
+  if (first->second < 0) {
+    if (SceneObject* o = b.holder.get()) world_->track_moves(*o, false);
+    impl_->first_body.erase(first);
+  }
   b.next_on_holder = -1;
   b.holder = {};
 }
@@ -311,7 +382,7 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float max_distance, std:
   sync();
   const Vec3 end = origin + unit * max_distance;
   ClosestRay cb({mask, queries_hit_triggers});
-  impl_->world.rayTest(to_bt(origin), to_bt(end), cb);
+  ray_test(impl_->broadphase, to_bt(origin), to_bt(end), cb);
   if (!cb.hasHit()) return false;
   const float t = cb.m_closestHitFraction;
   fill_hit(hit, cb.m_collisionObject, origin + (end - origin) * t, to_vec(cb.normal), max_distance * t);
@@ -326,7 +397,7 @@ int PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, float max_distance, s
   sync();
   const Vec3 step = unit * max_distance;
   AllRays cb({mask, queries_hit_triggers}, origin, step, hits);
-  impl_->world.rayTest(to_bt(origin), to_bt(origin + step), cb);
+  ray_test(impl_->broadphase, to_bt(origin), to_bt(origin + step), cb);
   std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   return static_cast<int>(hits.size());
 }

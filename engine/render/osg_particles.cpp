@@ -30,13 +30,36 @@ osg::Geometry* particle_geometry(std::size_t capacity) {
   return g;
 }
 
+struct View {
+  Vec3 position{0.0f};
+  Vec3 forward = vec_forward;
+  Vec3 right = vec_right;
+  Vec3 up = vec_up;
+};
+
+// Additive particles add up to the same light in any order, and write no depth, so they are drawn as they lie in
+// the pool; alpha-blended ones cover what was drawn before them, so the farthest goes first. The order is sorted in
+// the entry's own list, sized with the arrays: sorting allocates nothing.
+void order_particles(const ParticleSystem& p, const View& view, ParticleEntry& e) {
+  const int n = p.live_count();
+  e.order.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const Vec3 at = p.particles()[static_cast<std::size_t>(i)].position;
+    const float depth = p.alpha_blended() ? glm::dot(at - view.position, view.forward) : 0.0f;
+    e.order[static_cast<std::size_t>(i)] = {depth, static_cast<std::uint32_t>(i)};
+  }
+  if (!p.alpha_blended()) return;
+  std::sort(e.order.begin(), e.order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+}
+
 // Quads facing the main camera, in engine coordinates under the world root, clockwise on screen as front faces are.
-void write_quads(const ParticleSystem& p, osg::Geometry& g, Vec3 right, Vec3 up) {
+void write_quads(const ParticleSystem& p, const ParticleEntry& e, Vec3 right, Vec3 up) {
+  osg::Geometry& g = *e.geometry;
   auto& v = *static_cast<osg::Vec3Array*>(g.getVertexArray());
   auto& c = *static_cast<osg::Vec4Array*>(g.getColorArray());
   const int n = p.live_count();
   for (int i = 0; i < n; ++i) {
-    const Particle& q = p.particles()[static_cast<std::size_t>(i)];
+    const Particle& q = p.particles()[e.order[static_cast<std::size_t>(i)].second];
     const float h = p.size_of(q) * 0.5f;
     const Vec3 r = right * h, u = up * h;
     const Vec3 corners[4] = {q.position - r - u, q.position - r + u, q.position + r + u, q.position + r - u};
@@ -49,14 +72,18 @@ void write_quads(const ParticleSystem& p, osg::Geometry& g, Vec3 right, Vec3 up)
   static_cast<osg::DrawArrays*>(g.getPrimitiveSet(0))->setCount(n * 4);
   v.dirty();
   c.dirty();
+  // The transparent bin orders drawables by their bounds: an alpha-blended system's must follow its particles.
+  if (p.alpha_blended()) g.dirtyBound();
 }
 
 }  // namespace
 
 void OsgRenderer::Impl::sync_particles(World& world) {
-  const Camera* main = Camera::main_camera(world);
-  const Vec3 right = main ? main->game_object().right() : vec_right;
-  const Vec3 up = main ? main->game_object().up() : vec_up;
+  View view;
+  if (const Camera* main = Camera::main_camera(world)) {
+    const SceneObject& eye = main->game_object();
+    view = {eye.position(), eye.forward(), eye.right(), eye.up()};
+  }
   for (const ComponentHandle& h : world.singleton<RenderRegistry>().particles) {
     auto* p = static_cast<ParticleSystem*>(h.get());
     if (!p) continue;
@@ -69,10 +96,12 @@ void OsgRenderer::Impl::sync_particles(World& world) {
       e.geode->addDrawable(e.geometry);
       e.geode->setCullingActive(false);
       e.capacity = capacity;
+      e.order.reserve(capacity);
       world_root->addChild(e.geode);
     }
     e.seen = frame;
-    write_quads(*p, *e.geometry, right, up);
+    order_particles(*p, view, e);
+    write_quads(*p, e, view.right, view.up);
     e.geode->setNodeMask(p->live_count() > 0 ? 1u << p->game_object().layer() : 0u);
     osg::StateSet* material = material_state(world, p->material());
     if (e.geode->getStateSet() != material) e.geode->setStateSet(material);

@@ -131,6 +131,8 @@ struct ParticleEntry {
   osg::ref_ptr<osg::Geode> geode;
   osg::ref_ptr<osg::Geometry> geometry;
   std::size_t capacity = 0;  // particles the arrays hold room for
+  // Alpha-blended systems draw back to front: each live particle's depth and index, sized with the arrays.
+  std::vector<std::pair<float, std::uint32_t>> order;
   std::int64_t seen = 0;
 };
 

@@ -77,11 +77,12 @@ void set_uniform(osg::StateSet& s, const std::string& name, const T& value) {
   }
 }
 
-// Glare adds light; a see-through colour blends; everything else is opaque. Left as it is when it stays so: a
-// material that changes every frame (the drifting sea) makes no new attributes.
-void set_blending(osg::StateSet& s, const Material& m, bool additive) {
+// Glare adds light; a see-through colour or an alpha-blended shader blends; everything else is opaque. Left as it
+// is when it stays so: a material that changes every frame (the drifting sea) makes no new attributes.
+void set_blending(osg::StateSet& s, const Material& m, const ShaderInfo* info) {
+  const bool additive = info && info->additive;
   const auto it = m.colors.find("_Color");
-  const bool faded = !additive && it != m.colors.end() && it->second.w < 1.0f;
+  const bool faded = !additive && ((info && info->alpha) || (it != m.colors.end() && it->second.w < 1.0f));
   const auto* blend = static_cast<const osg::BlendFunc*>(s.getAttribute(osg::StateAttribute::BLENDFUNC));
   if (additive || faded) {
     const GLenum destination = additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA;
@@ -292,7 +293,7 @@ void OsgRenderer::Impl::apply_material(World& world, MaterialEntry& e, const Mat
     e.state->setAttributeAndModes(shaders.get(world, *context->getState(), m.shader));
   }
   apply_properties(world, *e.state, m.colors, m.floats, m.textures);
-  set_blending(*e.state, m, info && info->additive);
+  set_blending(*e.state, m, info);
   e.drawn = m;
   e.applied = true;
 }

@@ -32,7 +32,8 @@ void ParticleSystem::describe(TypeBuilder<ParticleSystem>& t) {
       .field("end_size", &ParticleSystem::end_size)
       .field("start_color", &ParticleSystem::start_color)
       .field("end_color", &ParticleSystem::end_color)
-      .field("texture", &ParticleSystem::texture);
+      .field("texture", &ParticleSystem::texture)
+      .field("blend", &ParticleSystem::blend);
 }
 
 // Seeded by the object's slot, not from the world's source: sparks must not shift the scene's own draws.
@@ -47,7 +48,12 @@ void ParticleSystem::prepare() {
     max_particles = std::clamp(max_particles, 0, max_particles_per_system);
   }
   pool_.resize(static_cast<std::size_t>(max_particles));
-  material_ = std::make_shared<Material>("particles");
+  if (blend != "additive" && blend != "alpha") {
+    world().log.linef("ParticleSystem on \"{}\": blend \"{}\" is neither \"additive\" nor \"alpha\"; additive kept",
+                      game_object().path(), printable(blend));
+  }
+  alpha_blended_ = blend == "alpha";
+  material_ = std::make_shared<Material>(alpha_blended_ ? "particles_alpha" : "particles");
   material_->name = "particles (" + game_object().name + ")";
   material_->set_color("_Color", Vec4{1.0f});
   if (!texture.empty()) material_->set_texture("_MainTex", TextureRef{texture, nullptr, Vec2{1.0f}, Vec2{0.0f}});

@@ -41,6 +41,9 @@ class ParticleSystem : public Component {
   Vec4 start_color{1.0f};
   Vec4 end_color{1.0f, 1.0f, 1.0f, 0.0f};
   std::string texture;        // image asset drawn on each particle; empty draws a plain square
+  // "additive" adds light (sparks, flames), in any order; "alpha" blends by the colours' alpha (smoke, dust),
+  // drawn back to front.
+  std::string blend = "additive";
 
   // Emits n particles at once from the object's position (as many as the pool has room for).
   void emit(int n);
@@ -50,8 +53,9 @@ class ParticleSystem : public Component {
   // Size and colour of a particle at its age.
   float size_of(const Particle& p) const;
   Vec4 color_of(const Particle& p) const;
-  // The material the backend draws with: additive, textured by `texture`.
+  // The material the backend draws with, by `blend`, textured by `texture`.
   const std::shared_ptr<Material>& material() const { return material_; }
+  bool alpha_blended() const { return alpha_blended_; }
 
   void on_created() override;
   void on_enabled() override;
@@ -69,6 +73,7 @@ class ParticleSystem : public Component {
   std::minstd_rand random_;
   std::shared_ptr<Material> material_;
   bool prepared_ = false;
+  bool alpha_blended_ = false;
 };
 
 void register_particle_types();

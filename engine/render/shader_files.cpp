@@ -37,8 +37,11 @@ FieldError read_shader(const std::filesystem::path& folder, const Json& j, Shade
     }
   }
   if (j.contains("blend")) {
-    if (j["blend"] != "additive" && j["blend"] != "normal") return "blend: expected \"additive\" or \"normal\"";
+    if (j["blend"] != "additive" && j["blend"] != "alpha" && j["blend"] != "normal") {
+      return "blend: expected \"additive\", \"alpha\" or \"normal\"";
+    }
     s.additive = j["blend"] == "additive";
+    s.alpha = j["blend"] == "alpha";
   }
   if (FieldError e = read_stage(folder, j.value("vertex", Json()), s.vertex)) return "vertex: " + *e;
   if (FieldError e = read_stage(folder, j.value("fragment", Json()), s.fragment)) return "fragment: " + *e;

@@ -16,6 +16,7 @@ struct ShaderInfo {
   std::string name;
   std::vector<std::string> properties;
   bool additive = false;  // "blend": "additive": adds light (glare); else opaque, or blended by "_Color" alpha
+  bool alpha = false;     // "blend": "alpha": always blended by its alpha, vertex colours' included (smoke)
   std::string vertex;     // the stage's files joined; empty for the built-in fallback
   std::string fragment;
   bool readable = true;   // every file was read

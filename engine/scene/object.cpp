@@ -38,7 +38,7 @@ void SceneObject::make_persistent() {
 void SceneObject::moved() {
   ++transform_version_;
   world_dirty_ = true;
-  world_->note_moved(*this);
+  if (move_tracked_ && !moved_listed_) world_->note_moved(*this);
   for (const ObjectRef& c : children_) {
     if (SceneObject* o = c.get()) o->moved();
   }

@@ -130,6 +130,7 @@ class SceneObject {
   bool active_self_ = true;
   bool persistent_ = false;
   bool template_ = false;
+  bool move_tracked_ = false;  // a service mirrors its transform: its moves are listed
   bool moved_listed_ = false;
   bool destroying_ = false;
   bool listed_root_ = false;  // has an entry in the world's list of top-level objects

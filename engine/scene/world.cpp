@@ -337,7 +337,6 @@ SceneObject& World::clone_tree(const SceneObject& original, SceneObject* parent,
 }
 
 void World::note_moved(SceneObject& object) {
-  if (!track_moves_ || object.moved_listed_) return;
   object.moved_listed_ = true;
   moved_.push_back(object.ref());
 }

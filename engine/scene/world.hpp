@@ -138,8 +138,9 @@ class World {
   void set_scene_name(std::string name) { scene_name_ = std::move(name); }
   void unload_scene();
 
-  // Objects whose transform changed since the last call, for services that mirror transforms.
-  void track_moves(bool on) { track_moves_ = on; }
+  // Objects whose transform changed since the last drain, for services that mirror transforms: only the objects
+  // marked here are listed, so that the many that nothing mirrors (a figure's limbs) move at no extra cost.
+  void track_moves(SceneObject& object, bool on) { object.move_tracked_ = on; }
   template <class F>
   void drain_moved(F&& f);
 
@@ -211,7 +212,6 @@ class World {
   std::array<Delivery, max_nested_deliveries> in_flight_{};
   std::size_t in_flight_count_ = 0;
   std::uint64_t refusals_ = 0;
-  bool track_moves_ = false;
   bool hook_lists_dirty_ = false;
   bool quit_requested_ = false;
   bool quit_done_ = false;

@@ -1,5 +1,12 @@
 #include "physics_fixture.hpp"
 
+#include "engine/physics/body.hpp"
+
+#include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
+
+#include <algorithm>
+#include <random>
+
 namespace physics_test {
 namespace {
 
@@ -49,6 +56,59 @@ TEST_F(PhysicsQueries, RaycastCases) {
     EXPECT_NEAR(hit.normal.z, -1.0f, 1e-3f);
     EXPECT_EQ(hit.collider.get(), hit.object->get_component<BoxCollider>());
   }
+}
+
+// Boxes are met by the exact slab test rather than Bullet's iterative sweep of a point: over turned, scaled boxes the
+// two agree on what is hit, but for rays grazing an edge within Bullet's tolerance, and the engine's point lies on
+// the face.
+TEST(PhysicsBoxRays, TurnedBoxesAreMetWhereBulletFindsThemAndExactlyOnTheirFaces) {
+  World world;
+  world.log.set_stderr(false);
+  register_physics_types();
+  PhysicsWorld& physics = world.add_service<PhysicsWorld>();
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  for (int i = 0; i < 12; ++i) {
+    SceneObject& o = world.create_object("box");
+    o.set_position_and_rotation({u(rng) * 20.0f, u(rng) * 2.0f, u(rng) * 20.0f}, euler(u(rng) * 90, u(rng) * 180, u(rng) * 90));
+    o.set_local_scale({1.5f + u(rng), 1.0f, 2.0f + u(rng)});
+    o.add_component<BoxCollider>().size = {2.0f + u(rng), 0.5f + u(rng) * 0.2f, 3.0f};
+  }
+  physics.sync();
+  // How far a point lies outside the nearest box, along the box's axes: 0 on a face.
+  const auto outside = [&](Vec3 p) {
+    float nearest = 1e9f;
+    world.for_each_object([&](SceneObject& o) {
+      const Vec3 out = glm::abs(o.inverse_transform_point(p) * o.lossy_scale()) -
+                       o.get_component<BoxCollider>()->size * o.lossy_scale() * 0.5f;
+      nearest = std::min(nearest, std::max({out.x, out.y, out.z}));
+    });
+    return nearest;
+  };
+  int hits = 0, grazes = 0;
+  for (int i = 0; i < 400; ++i) {
+    const Vec3 from{u(rng) * 25.0f, 8.0f + u(rng), u(rng) * 25.0f};
+    const Vec3 to = from + Vec3{u(rng) * 3.0f, -20.0f, u(rng) * 3.0f};
+    btCollisionWorld::ClosestRayResultCallback bullet_cb(to_bt(from), to_bt(to));
+    physics.bullet_world().rayTest(to_bt(from), to_bt(to), bullet_cb);
+    RaycastHit hit;
+    const bool got = physics.raycast(from, to - from, glm::length(to - from), all_layers, &hit);
+    if (got != bullet_cb.hasHit()) {
+      ASSERT_TRUE(bullet_cb.hasHit()) << i;
+      ++grazes;
+      EXPECT_LT(outside(to_vec(bullet_cb.m_hitPointWorld)), 0.02f) << i;
+      continue;
+    }
+    if (!got) continue;
+    ++hits;
+    // Bullet's point lies within its tolerance of the face, and so nearer along a ray at a glancing angle.
+    EXPECT_LT(std::abs(outside(to_vec(bullet_cb.m_hitPointWorld))), 0.02f) << i;
+    EXPECT_NEAR(hit.distance, bullet_cb.m_closestHitFraction * glm::length(to - from), 0.2f) << i;
+    EXPECT_GT(glm::dot(hit.normal, glm::normalize(to_vec(bullet_cb.m_hitNormalWorld))), 0.99f) << i;
+    EXPECT_NEAR(outside(hit.point), 0.0f, 1e-4f) << i;
+  }
+  EXPECT_GT(hits, 20);
+  EXPECT_LT(grazes, 5);
 }
 
 TEST_F(PhysicsQueries, RaycastAllIsNearestFirst) {

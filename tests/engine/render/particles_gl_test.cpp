@@ -55,6 +55,43 @@ TEST_F(ParticlesGl, LiveParticlesAreDrawnAndGoWithTheirLifetime) {
   EXPECT_LT(centre().x, 0.05f);
 }
 
+// Two opaque particles on the line of sight, the near one first in the pool: alpha-blended, the near one covers the
+// far one whatever their order; additive, both add up.
+TEST_F(ParticlesGl, AlphaBlendedParticlesAreDrawnBackToFront) {
+  for (const char* blend : {"alpha", "additive"}) {
+    SCOPED_TRACE(blend);
+    // Inactive while its fields are set, as a scene file sets them before the system prepares its pool.
+    SceneObject& o = world.create_object(std::string("puffs ") + blend);
+    o.set_active(false);
+    auto& p = o.add_component<ParticleSystem>();
+    p.blend = blend;
+    p.speed = 0.0f;
+    p.gravity = Vec3(0.0f);
+    p.start_size = p.end_size = 3.0f;
+    p.lifetime = 10.0f;
+    // Red when new, green at the end of its life: the older particle is the green one.
+    p.start_color = Vec4(1, 0, 0, 1);
+    p.end_color = Vec4(0, 1, 0, 1);
+    o.set_active(true);
+    p.emit(1);
+    for (int i = 0; i < 90; ++i) world.frame(0.1f);
+    o.set_position({0, 0, 2});
+    p.emit(1);
+    world.frame(0.02f);
+    ASSERT_EQ(p.live_count(), 2);
+    ASSERT_LT(p.particles()[0].position.z, p.particles()[1].position.z);
+    const Vec4 c = centre();
+    if (p.alpha_blended()) {
+      EXPECT_GT(c.y, 0.8f);
+      EXPECT_LT(c.x, 0.25f);
+    } else {
+      EXPECT_GT(c.x, 0.9f);
+      EXPECT_GT(c.y, 0.8f);
+    }
+    world.destroy_immediate(o);
+  }
+}
+
 // A sheet of two frames, red on the left and green on the right: the material's offset picks the frame.
 TEST_F(ParticlesGl, TheTextureOffsetAndScalePickAFrameOfTheSheet) {
   Image sheet;

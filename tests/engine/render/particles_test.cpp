@@ -66,6 +66,26 @@ TEST_F(ParticlesTest, APoolOutsideItsBoundsIsBroughtBackWithALine) {
   EXPECT_EQ(p.live_count(), engine::max_particles_per_system);
 }
 
+TEST_F(ParticlesTest, TheBlendPicksTheShaderAndAnUnknownOneStaysAdditiveWithALine) {
+  const struct {
+    const char* blend;
+    const char* shader;
+    bool alpha;
+    std::size_t lines;
+  } cases[] = {{"additive", "particles", false, 0}, {"alpha", "particles_alpha", true, 0}, {"smoky", "particles", false, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blend);
+    reset();
+    auto& p = build(std::string(R"(, "blend": ")") + c.blend + "\"");
+    frames(1);
+    EXPECT_EQ(p.material()->shader, c.shader);
+    EXPECT_EQ(p.alpha_blended(), c.alpha);
+    EXPECT_EQ(world->log.count("ParticleSystem on \"/forge\": blend \"smoky\" is neither \"additive\" nor \"alpha\"; "
+                               "additive kept"),
+              c.lines);
+  }
+}
+
 TEST_F(ParticlesTest, ASteadyStreamAllocatesNothingOnceThePoolExists) {
   auto& p = build(R"(, "rate": 100, "lifetime": 0.3, "max_particles": 50)");
   frames(30);
