@@ -255,12 +255,13 @@ void TaskScheduler::resume_due() {
 
 void TaskScheduler::collect() {
   if (depth_ > 0) return;
-  for (const Slot s : dead_) {
-    Record& r = records_[s];
+  // By index: a coroutine's locals, destroyed here, may stop other tasks.
+  for (std::size_t i = 0; i < dead_.size(); ++i) {
+    Record& r = records_[dead_[i]];
     r.handle.destroy();
     r.handle = {};
     r.owner = {};
-    free_.push_back(s);
+    free_.push_back(dead_[i]);
   }
   dead_.clear();
 }
