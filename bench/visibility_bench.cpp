@@ -1,6 +1,9 @@
 // 300 distance groups of 20 children each on their periodic tasks, in frames of a camera walking through
-// them, against the same world without the groups; the groups' frames count their allocations.
+// them, against the same world without the groups; the groups' frames count their allocations and the
+// tests they run. Headless frames time the groups' own cost; drawn ones (offscreen) what it is beside a
+// frame's drawing, which the groups spare where they hide.
 #include "bench/allocation_counter.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/services.hpp"
 #include "town/register.hpp"
@@ -8,8 +11,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,13 +29,21 @@ struct Town {
   engine::SceneObject* camera = nullptr;
 };
 
-Town build(bool with_groups) {
+Town build(bool with_groups, bool drawn = false) {
   town::register_all_types();
   Town t;
   t.world = std::make_unique<engine::World>();
   engine::World& w = *t.world;
   w.log.set_stderr(false);
-  engine::install_services(w, {});
+  w.singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
+  engine::ServiceOptions options;
+  if (drawn) {
+    options.picture = engine::Picture::offscreen;
+    options.width = 640;
+    options.height = 360;
+  }
+  if (drawn && !engine::install_services(w, options).picture) return {};
+  if (!drawn) engine::install_services(w, options);
   w.create_object("App_control_and_GUI").add_component<town::global_settings_script>();
   t.camera = &w.create_object("cam");
   t.camera->add_component<engine::Camera>().main = true;
@@ -40,7 +53,9 @@ Town build(bool with_groups) {
     for (int c = 0; c < children; ++c) {
       engine::SceneObject& child = w.create_object("prop_" + std::to_string(c), &root);
       child.set_local_position({0.2f * static_cast<float>(c), 0.0f, 0.0f});
-      child.add_component<engine::MeshRenderer>().mesh = "meshes/cube.obj";
+      auto& renderer = child.add_component<engine::MeshRenderer>();
+      renderer.mesh = "meshes/cube.obj";
+      renderer.material_name = "brick";
     }
     if (with_groups) root.add_component<town::too_far_to_display>().fade_end = 30.0f;
   }
@@ -57,13 +72,37 @@ void walk(Town& t, int frame) {
   t.world->frame(dt);
 }
 
-void run(benchmark::State& state, bool with_groups) {
-  Town t = build(with_groups);
+// The tests the groups run in a frame, over a stretch of the walk after the timed one: each test stores the
+// camera's distance, which changes at every step of the walk.
+double tests_per_frame(Town& t, int& frame) {
+  constexpr int stretch = 600;
+  std::vector<const town::too_far_to_display*> tested;
+  for (int g = 0; g < groups; ++g) {
+    const engine::SceneObject* root = t.world->find("group_" + std::to_string(g));
+    if (const auto* c = root ? root->get_component<town::too_far_to_display>() : nullptr) tested.push_back(c);
+  }
+  std::vector<float> last(tested.size());
+  int tests = 0;
+  for (int f = 0; f < stretch; ++f) {
+    for (std::size_t i = 0; i < tested.size(); ++i) last[i] = tested[i]->distance_vectorielle;
+    walk(t, frame++);
+    for (std::size_t i = 0; i < tested.size(); ++i) tests += last[i] != tested[i]->distance_vectorielle ? 1 : 0;
+  }
+  return static_cast<double>(tests) / stretch;
+}
+
+void run(benchmark::State& state, bool with_groups, bool drawn = false) {
+  Town t = build(with_groups, drawn);
+  if (!t.world) {
+    state.SkipWithError("no GL context");
+    return;
+  }
   int frame = 0;
   for (; frame < 120; ++frame) walk(t, frame);  // set-up done, every group tested at least once
   const std::size_t before = bench_support::allocation_count();
   for (auto _ : state) walk(t, frame++);
   state.counters["allocs/frame"] = static_cast<double>(bench_support::allocation_count() - before) / static_cast<double>(state.iterations());
+  if (with_groups) state.counters["tests/frame"] = tests_per_frame(t, frame);
 }
 
 void BM_DistanceGroups300(benchmark::State& state) { run(state, true); }
@@ -78,5 +117,11 @@ BENCHMARK(BM_DistanceGroups300Still)->Unit(benchmark::kMicrosecond);
 
 void BM_DistanceGroups300Baseline(benchmark::State& state) { run(state, false); }
 BENCHMARK(BM_DistanceGroups300Baseline)->Unit(benchmark::kMicrosecond);
+
+void BM_DistanceGroups300Drawn(benchmark::State& state) { run(state, true, true); }
+BENCHMARK(BM_DistanceGroups300Drawn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void BM_DistanceGroups300DrawnBaseline(benchmark::State& state) { run(state, false, true); }
+BENCHMARK(BM_DistanceGroups300DrawnBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

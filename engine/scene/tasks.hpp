@@ -83,9 +83,13 @@ inline WaitSeconds wait_seconds(float s) { return {s}; }
 inline NextFrame next_frame() { return {}; }
 inline WaitFor wait_for(const Pending& p) { return {&p}; }
 
+// Tasks waiting for a time sleep on a timing wheel of short slots, those waiting longer than its turn
+// on a far list, so that a frame looks only at the slots it passes, at the tasks they wake and at those
+// that wait for the next frame or for a request. Records sit in intrusive lists, so that stopping a task
+// unlinks it at once. The tasks due in one frame are resumed in the order they were started.
 class TaskScheduler {
  public:
-  explicit TaskScheduler(World& world) : world_(world) {}
+  explicit TaskScheduler(World& world);
   ~TaskScheduler();
   TaskScheduler(const TaskScheduler&) = delete;
   TaskScheduler& operator=(const TaskScheduler&) = delete;
@@ -95,7 +99,7 @@ class TaskScheduler {
   void stop(const Component& owner, NameId name);
   void stop_all(const Component& owner);
   bool running(const Component& owner, NameId name) const;
-  std::size_t count() const;
+  std::size_t count() const { return live_; }
   void resume_due();
   void collect();
 
@@ -103,28 +107,59 @@ class TaskScheduler {
   std::int64_t frame() const;
 
  private:
+  using Slot = std::uint32_t;
+  static constexpr Slot no_slot = ~Slot{0};
+  static constexpr std::uint32_t wheel_slots = 256;  // of 1/64 s: a turn of 4 s
+  static constexpr std::uint32_t far_list = wheel_slots;
+  static constexpr std::uint32_t polled_list = wheel_slots + 1;  // the next frame, requests
+  static constexpr std::uint32_t no_list = ~std::uint32_t{0};
+
   struct Record {
     ComponentHandle owner;
     NameId name;
     Task::Handle handle;
-    bool dead;
-    Wake wake;  // the task's wait, copied when it suspends
+    std::uint64_t order = 0;  // start order; a slot taken again gets a new one
+    Wake wake;                // the task's wait, copied when it suspends
+    bool dead = true;
+    std::uint32_t list = no_list;
+    Slot prev = no_slot;
+    Slot next = no_slot;
   };
+  struct Due {
+    std::uint64_t order;
+    Slot slot;
+  };
+
+  Slot take_slot();
+  void link(Slot s, std::uint32_t list);
+  void unlink(Slot s);
+  void enqueue(Slot s);
+  // Far tasks whose wake now lies within the wheel's turn move onto it.
+  void bring_near();
+  // Moves a list's tasks (with only_woken, those whose time has come) to the pass.
+  void take(std::uint32_t list, bool only_woken);
+  void gather_due();
   // Whether the clock alone says a wait is over; requests are always worth asking.
   bool due_by_clock(const Wake& w) const;
   bool due(const Wake& w) const;
-  void run(std::size_t i);
-  void kill(std::size_t i);
-  void forget(const ComponentHandle& owner, std::size_t i);
-  void renumber(const ComponentHandle& owner, std::size_t from, std::size_t to);
+  void resume(Slot s);
+  void run(Slot s);
+  void kill(Slot s, bool forget_owner = true);
+  void forget(const ComponentHandle& owner, Slot s);
 
   World& world_;
-  // In start order, which is the order they are resumed in; dead ones are removed by collect().
+  // Slots never move, so that the lists and the owner index keep naming them; freed by collect().
   std::vector<Record> records_;
-  // The live records of each owner, by index: stopping an owner's tasks does not walk the others.
-  std::unordered_map<ComponentHandle, std::vector<std::size_t>> by_owner_;
-  std::size_t dead_ = 0;
-  std::size_t first_dead_ = 0;  // no dead record before it
+  std::vector<Slot> free_;
+  std::vector<Slot> dead_;   // stopped; their coroutines are destroyed by collect()
+  std::vector<Slot> heads_;  // the wheel's slots, the far list, the polled list
+  std::int64_t cursor_ = 0;  // the wheel's current slot, in 1/64 s since the scene's start
+  std::int64_t far_first_;   // the earliest wake slot on the far list
+  std::vector<Due> due_;     // the pass's tasks
+  // The live records of each owner: stopping an owner's tasks does not walk the others.
+  std::unordered_map<ComponentHandle, std::vector<Slot>> by_owner_;
+  std::uint64_t next_order_ = 1;
+  std::size_t live_ = 0;
   int depth_ = 0;
 };
 

@@ -1,10 +1,13 @@
-// The demo zones at dusk, in the rain and on B, and their groups and interior switched by distance, as a
-// visitor meets them: the time of day moved, keys pressed, the observer placed.
+// The demo zones at dusk, in the rain and on B, and their groups and interior switched by distance and on G,
+// as a visitor meets them: the time of day moved, keys pressed, the observer placed.
 #include "engine/assets/assets.hpp"
 #include "engine/render/guides.hpp"
 #include "engine/render/render_model.hpp"
 #include "tests/support/world_fixture.hpp"
 #include "town/frame/global_settings_script.hpp"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -89,6 +92,25 @@ TEST_F(EnvironmentDemo, GoodsAndTheHouseInteriorAreShownOnlyNear) {
   EXPECT_TRUE(shown("/house_interior/furniture"));
   EXPECT_TRUE(shown("/goods/goods_2/barrel_1"));
   EXPECT_EQ(lines_with("impossible de trouver la camera"), 0);
+}
+
+TEST_F(EnvironmentDemo, GSwitchesDistanceVisibilityOffAndOnAgain) {
+  open("town_gate");
+  at("/observer").set_position({0, 0.95f, -22});  // at the gate: the goods and the interior are far
+  script(R"([{"frame": 160, "key": "g", "frames": 1}, {"frame": 320, "key": "g", "frames": 1}])");
+  const auto shown = [&](const std::string& path) { return at(path).active_self(); };
+  const std::vector<std::string> far = {"/goods/goods_2/barrel_1", "/house_interior/table", "/house_interior/furniture"};
+  frames(156);  // up to frame 159
+  for (const std::string& p : far) EXPECT_FALSE(shown(p)) << p;
+  frames(1);
+  EXPECT_FALSE(comp<town::global_settings_script>("/App_control_and_GUI").gestion_distance);
+  EXPECT_EQ(lines_with("gestion_distance: off"), 1);
+  frames(150);  // every group tested again
+  for (const std::string& p : far) EXPECT_TRUE(shown(p)) << p;
+  frames(10);  // frame 320: on again
+  EXPECT_EQ(lines_with("gestion_distance: on"), 1);
+  frames(150);
+  for (const std::string& p : far) EXPECT_FALSE(shown(p)) << p;
 }
 
 TEST_F(EnvironmentDemo, TheSurveyGuidesStandTheWellOnItsSamples) {

@@ -4,6 +4,7 @@
 #include "engine/input/input.hpp"
 #include "engine/window/window.hpp"
 #include "town/frame/btn.hpp"
+#include "town/frame/global_settings_script.hpp"
 #include "town/frame/messages.hpp"
 #include "town/paths/camera_path.hpp"
 
@@ -47,6 +48,7 @@ void visitor_keys::on_update() {
   if (input->key_down(engine::Key::escape)) escape();
   overlay_keys(input->any_key(), input->key_down(engine::Key::f1));
   if (input->key_down(engine::Key::f3)) set_active(frame_rate, !active(frame_rate));
+  if (input->key_down(engine::Key::g)) switch_distance_management();
   count_frame();
 }
 
@@ -61,6 +63,17 @@ void visitor_keys::escape() {
   }
   const engine::SceneObject* m = menu.get();
   if (btn* b = m ? m->get_component<btn>() : nullptr) b->BTN_clicked();
+}
+
+// The groups follow at their next test: switched off, every managed group shows; on again, the far
+// ones hide.
+void visitor_keys::switch_distance_management() {
+  engine::World& w = world();
+  engine::SceneObject* control = w.find("App_control_and_GUI");
+  auto* settings = control ? control->get_component<global_settings_script>() : nullptr;
+  if (!settings) return;
+  settings->gestion_distance = !settings->gestion_distance;
+  w.log.linef("gestion_distance: {}", settings->gestion_distance ? "on" : "off");
 }
 
 void visitor_keys::overlay_keys(bool any_key, bool f1) {

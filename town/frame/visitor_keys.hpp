@@ -2,7 +2,7 @@
 // The desktop visitor's own keys and what the window shows around the walk: the pointer held for
 // looking while the observer walks, Escape for the menu or out of a flythrough, the controls overlay
 // (shown on the first start, gone at the first key press, back on F1), the frame-rate readout on F3,
-// and the window's title.
+// distance visibility switched on G, and the window's title.
 #include "engine/scene/world.hpp"
 
 #include <cstdint>
@@ -29,6 +29,7 @@ class visitor_keys : public engine::Component {
  private:
   void escape();
   void overlay_keys(bool any_key, bool f1);
+  void switch_distance_management();
   void count_frame();
 
   bool stuck_ = false;
