@@ -66,13 +66,19 @@ FieldError read_event(AnimationEvent& e, const Json& j) {
   return {};
 }
 
-Vec3 sample(const std::vector<VecKey>& keys, float t) {
+// Held before the first key and after the last; a zero span takes the later key.
+template <class Key, class Lerp>
+auto sample_keys(const std::vector<Key>& keys, float t, Lerp lerp) {
   if (t <= keys.front().time) return keys.front().value;
   if (t >= keys.back().time) return keys.back().value;
-  auto hi = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const VecKey& k) { return x < k.time; });
+  auto hi = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const Key& k) { return x < k.time; });
   auto lo = hi - 1;
   const float span = hi->time - lo->time;
-  return span > 0.0f ? glm::mix(lo->value, hi->value, (t - lo->time) / span) : hi->value;
+  return span > 0.0f ? lerp(lo->value, hi->value, (t - lo->time) / span) : hi->value;
+}
+
+Vec3 sample(const std::vector<VecKey>& keys, float t) {
+  return sample_keys(keys, t, [](const Vec3& a, const Vec3& b, float x) { return glm::mix(a, b, x); });
 }
 
 // The slerp of the math library with the parts that depend on the keys alone read from the span.
@@ -96,12 +102,7 @@ Quat sample(const TransformCurve& c, float t) {
 }
 
 float sample(const std::vector<FloatKey>& keys, float t) {
-  if (t <= keys.front().time) return keys.front().value;
-  if (t >= keys.back().time) return keys.back().value;
-  auto hi = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const FloatKey& k) { return x < k.time; });
-  auto lo = hi - 1;
-  const float span = hi->time - lo->time;
-  return span > 0.0f ? lo->value + (hi->value - lo->value) * ((t - lo->time) / span) : hi->value;
+  return sample_keys(keys, t, [](float a, float b, float x) { return a + (b - a) * x; });
 }
 
 SceneObject* descendant(SceneObject& root, std::string_view path) {
