@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -154,6 +155,26 @@ std::string mesh_pitfall(const Json& doc, const Json& mesh, std::size_t m) {
   return {};
 }
 
+// A data URI with a character outside base64 makes Assimp throw with the buffer it made for it unfreed.
+std::string data_uri_pitfall(const Json& doc) {
+  for (const char* name : {"buffers", "images"}) {
+    const Json& items = list(doc, name);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (!items[i].is_object() || !items[i].contains("uri") || !items[i]["uri"].is_string()) continue;
+      const std::string& uri = items[i]["uri"].get_ref<const std::string&>();
+      const std::size_t comma = uri.find(',');
+      if (uri.rfind("data:", 0) != 0 || comma == std::string::npos || uri.rfind(";base64", comma) == std::string::npos) {
+        continue;
+      }
+      const bool clean = std::all_of(uri.begin() + static_cast<std::ptrdiff_t>(comma) + 1, uri.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/' || c == '=';
+      });
+      if (!clean) return fmt::format("{} {} has a data URI that is not base64", name, i);
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string json_part(const std::string& bytes) {
@@ -204,6 +225,7 @@ std::string outside_reference(const Json& doc, const fs::path& folder) {
 }
 
 std::string assimp_pitfall(const Json& doc) {
+  if (std::string why = data_uri_pitfall(doc); !why.empty()) return why;
   const Json& accessors = list(doc, "accessors");
   for (std::size_t i = 0; i < accessors.size(); ++i) {
     if (std::string why = accessor_pitfall(doc, accessors[i], i); !why.empty()) return why;

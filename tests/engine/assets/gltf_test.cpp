@@ -215,6 +215,13 @@ TEST_F(GltfFiles, FilesAssimpMishandlesAreRefusedBeforeItReadsThem) {
        },
        "animation 0 has a sampler whose keys do not match its channel"},
       {"flat_positions", [](Json& j) { j["accessors"][0]["type"] = "VEC2"; }, "mesh 0 has a POSITION of 2 components"},
+      {"not_base64",
+       [](Json& j) {
+         std::string uri = j["buffers"][0]["uri"];
+         uri.replace(uri.find(',') + 3, 1, "\u00e9");
+         j["buffers"][0]["uri"] = uri;
+       },
+       "buffers 0 has a data URI that is not base64"},
   };
   for (const Case& c : cases) {
     Json j = toon;
