@@ -47,13 +47,16 @@ vec3 light_dir(int i, out float att) {
   return l;
 }
 
+// The shadow map is read once, before the loop: software rasterisers run both sides of a branch, so a
+// look-up inside it would be paid for every light.
 vec3 direct_light(vec3 n) {
   vec3 sum = vec3(0.0);
+  float shadow = shadow_factor();
   for (int i = 0; i < 4; ++i) {
     if (i >= u_light_count) break;
     float att;
     vec3 l = light_dir(i, att);
-    float s = (i == u_shadow_light) ? shadow_factor() : 1.0;
+    float s = (i == u_shadow_light) ? shadow : 1.0;
     sum += u_light_color[i].rgb * max(dot(n, l), 0.0) * att * s;
   }
   return sum;

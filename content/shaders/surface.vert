@@ -12,15 +12,25 @@ varying vec2 v_uv;
 varying vec3 v_eye_pos;
 varying vec4 v_color;
 varying vec3 v_world_tangent;  // along u on box-mapped faces; zero on the mesh's own uvs
-// Skinned meshes: each vertex follows up to four bones, whose matrices take it from the mesh's space at
-// binding to the object's space as the bones stand now.
-uniform float u_skinned;
+// Skinned meshes (SKINNED): each vertex follows up to four bones, whose matrices take it from the mesh's
+// space at binding to the object's space as the bones stand now. Defines rather than uniforms switch the
+// skinning and the blend shapes on, as software rasterisers run a vertex shader's both branches.
+#pragma import_defines(SKINNED, BLEND_SHAPES)
+#ifdef SKINNED
 uniform mat4 u_bones[64];
 attribute vec4 a_bone_index;
 attribute vec4 a_bone_weight;
 
-// Blend shapes, added before skinning: the renderer's heaviest four, their position and normal deltas
-// in these attributes and their weights (0 to 1) in u_shape_weights; zero weights leave the mesh as is.
+mat4 skin_matrix() {
+  return u_bones[int(a_bone_index.x)] * a_bone_weight.x + u_bones[int(a_bone_index.y)] * a_bone_weight.y +
+         u_bones[int(a_bone_index.z)] * a_bone_weight.z + u_bones[int(a_bone_index.w)] * a_bone_weight.w;
+}
+#endif
+
+// Blend shapes (BLEND_SHAPES), added before skinning: the renderer's heaviest four, their position and
+// normal deltas in these attributes and their weights (0 to 1) in u_shape_weights; zero weights leave the
+// mesh as is.
+#ifdef BLEND_SHAPES
 uniform vec4 u_shape_weights;
 attribute vec3 a_shape_delta0;
 attribute vec3 a_shape_delta1;
@@ -40,11 +50,7 @@ vec3 shape_normal_delta() {
   return u_shape_weights.x * a_shape_normal0 + u_shape_weights.y * a_shape_normal1 +
          u_shape_weights.z * a_shape_normal2 + u_shape_weights.w * a_shape_normal3;
 }
-
-mat4 skin_matrix() {
-  return u_bones[int(a_bone_index.x)] * a_bone_weight.x + u_bones[int(a_bone_index.y)] * a_bone_weight.y +
-         u_bones[int(a_bone_index.z)] * a_bone_weight.z + u_bones[int(a_bone_index.w)] * a_bone_weight.w;
-}
+#endif
 
 // The object-space axis along the face's u; v runs along n x u, so that u x v is the outward normal.
 vec3 box_tangent(vec3 n) {
@@ -61,13 +67,17 @@ vec3 box_bitangent(vec3 n) {
 }
 
 void main() {
-  vec4 vertex = vec4(gl_Vertex.xyz + shape_delta(), gl_Vertex.w);
-  vec3 normal = gl_Normal + shape_normal_delta();
-  if (u_skinned > 0.5) {
-    mat4 skin = skin_matrix();
-    vertex = skin * vertex;
-    normal = mat3(skin) * normal;
-  }
+  vec4 vertex = gl_Vertex;
+  vec3 normal = gl_Normal;
+#ifdef BLEND_SHAPES
+  vertex.xyz += shape_delta();
+  normal += shape_normal_delta();
+#endif
+#ifdef SKINNED
+  mat4 skin = skin_matrix();
+  vertex = skin * vertex;
+  normal = mat3(skin) * normal;
+#endif
   vec4 eye = gl_ModelViewMatrix * vertex;
   v_world_pos = (u_view_inverse * eye).xyz;
   v_world_normal = normalize(mat3(u_view_inverse) * (gl_NormalMatrix * normal));

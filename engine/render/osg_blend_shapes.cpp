@@ -47,6 +47,7 @@ std::unique_ptr<ShapeSlots> make_shape_slots(const Mesh& mesh, osg::Geometry& g)
   s->normals.resize(mesh.blend_shapes.size());
   s->weights = new osg::Uniform("u_shape_weights", osg::Vec4f());
   g.getOrCreateStateSet()->addUniform(s->weights);
+  g.getOrCreateStateSet()->setDefine("BLEND_SHAPES");
   // Culling sees the mesh as far as any shape can take it.
   osg::BoundingBox box;
   for (std::size_t k = 0; k < mesh.blend_shapes.size(); ++k) {

@@ -41,9 +41,6 @@ void set_defaults(osg::StateSet& s) {
   s.addUniform(new osg::Uniform("u_receive_shadows", 1.0f));
   s.addUniform(new osg::Uniform("u_view_inverse", osg::Matrixf()));
   s.addUniform(new osg::Uniform("u_viewport", osg::Vec2f(1, 1)));
-  // Skinning and blend shapes are switched on by a renderer's own geometry, off everywhere else.
-  s.addUniform(new osg::Uniform("u_skinned", 0.0f));
-  s.addUniform(new osg::Uniform("u_shape_weights", osg::Vec4f()));
   for (const char* const* p = texture_properties(); *p; ++p) {
     s.addUniform(new osg::Uniform(*p, texture_unit(*p)));
     s.addUniform(new osg::Uniform((std::string(*p) + "_ST").c_str(), osg::Vec4f(1, 1, 0, 0)));

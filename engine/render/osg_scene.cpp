@@ -252,7 +252,7 @@ osg::Uniform* OsgRenderer::Impl::skin_uniforms(World& world, const SkinnedMeshRe
   auto* bones = new osg::Uniform(osg::Uniform::FLOAT_MAT4, "u_bones", max_skin_bones);
   for (unsigned i = 0; i < max_skin_bones; ++i) bones->setElement(i, osg::Matrixf());
   osg::StateSet* s = g.getOrCreateStateSet();
-  s->addUniform(new osg::Uniform("u_skinned", 1.0f));
+  s->setDefine("SKINNED");
   s->addUniform(bones);
   return bones;
 }

@@ -23,23 +23,29 @@ void main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }
 )";
 // Casters follow their bones too, so a walking toon's shadow walks with it.
 const char* const vertex_caster = R"(#version 120
-uniform float u_skinned;
+#pragma import_defines(SKINNED, BLEND_SHAPES)
+#ifdef SKINNED
 uniform mat4 u_bones[64];
 attribute vec4 a_bone_index;
 attribute vec4 a_bone_weight;
+#endif
+#ifdef BLEND_SHAPES
 uniform vec4 u_shape_weights;
 attribute vec3 a_shape_delta0;
 attribute vec3 a_shape_delta1;
 attribute vec3 a_shape_delta2;
 attribute vec3 a_shape_delta3;
+#endif
 void main() {
   vec4 v = gl_Vertex;
+#ifdef BLEND_SHAPES
   v.xyz += u_shape_weights.x * a_shape_delta0 + u_shape_weights.y * a_shape_delta1 +
            u_shape_weights.z * a_shape_delta2 + u_shape_weights.w * a_shape_delta3;
-  if (u_skinned > 0.5) {
-    v = (u_bones[int(a_bone_index.x)] * a_bone_weight.x + u_bones[int(a_bone_index.y)] * a_bone_weight.y +
-         u_bones[int(a_bone_index.z)] * a_bone_weight.z + u_bones[int(a_bone_index.w)] * a_bone_weight.w) * v;
-  }
+#endif
+#ifdef SKINNED
+  v = (u_bones[int(a_bone_index.x)] * a_bone_weight.x + u_bones[int(a_bone_index.y)] * a_bone_weight.y +
+       u_bones[int(a_bone_index.z)] * a_bone_weight.z + u_bones[int(a_bone_index.w)] * a_bone_weight.w) * v;
+#endif
   gl_Position = gl_ModelViewProjectionMatrix * v;
 }
 )";
