@@ -36,6 +36,9 @@ bool same_object(const std::weak_ptr<A>& entry, const std::shared_ptr<B>& model)
 osg::Geometry* build_geometry(const Mesh& mesh);
 // Takes the whole geometry over: returned as it is, or released once cut.
 std::vector<osg::ref_ptr<osg::Geometry>> tiles_of(osg::ref_ptr<osg::Geometry> whole);
+// Terrain tiles at each level of detail, each drawn while the eye (in the mesh's frame) is in its range.
+std::vector<osg::ref_ptr<osg::Geometry>> terrain_tiles_of(osg::ref_ptr<osg::Geometry> whole,
+                                                          const std::shared_ptr<const osg::Vec3f>& eye);
 
 // Copies a render target's texture to the processor right after its camera has drawn.
 struct ReadBack : osg::Camera::DrawCallback {
@@ -124,6 +127,8 @@ struct RendererEntry {
   osg::ref_ptr<osg::Uniform> bones;  // skinned renderers: their bone matrices, on their own geometry
   std::unique_ptr<ShapeSlots> shapes;  // skinned renderers with blend shapes
   bool skinned = false;
+  // Terrains: the main camera's eye in the terrain's own frame, which picks each tile's level of detail.
+  std::shared_ptr<osg::Vec3f> lod_eye;
 };
 
 // One particle system's quads, rewritten in place each frame from the model's live particles.
@@ -221,7 +226,8 @@ struct OsgRenderer::Impl {
 
   // Resources (osg_resources.cpp).
   // The mesh's drawables added to the geode: uploaded once per mesh asset when shared.
-  void add_mesh(osg::Geode& geode, const Mesh& mesh, bool shared);
+  void add_mesh(osg::Geode& geode, const Mesh& mesh, bool shared, const RendererEntry& e);
+  void place_lod_eye(World& world, const SceneObject& o, osg::Vec3f& eye);
   osg::Texture2D* image_texture(World& world, const std::string& name);
   void sync_images(World& world);
   osg::Texture2D* render_texture(const std::shared_ptr<RenderTexture>& rt);

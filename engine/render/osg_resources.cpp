@@ -7,7 +7,10 @@
 #include <osg/BlendFunc>
 #include <osg/Depth>
 
+#include <meshoptimizer.h>
+
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -145,6 +148,68 @@ osg::Geometry* part_of(const osg::Geometry& whole, const std::vector<std::uint32
   return g;
 }
 
+// The triangles of a large mesh sorted into side x side cells over x and z by their centres.
+std::vector<std::vector<std::uint32_t>> cells_of(const osg::Vec3Array& v, const osg::DrawElementsUInt& e, int side) {
+  osg::BoundingBox box;
+  for (const osg::Vec3f& p : v) box.expandBy(p);
+  const float width_x = std::max(box.xMax() - box.xMin(), 1e-6f), width_z = std::max(box.zMax() - box.zMin(), 1e-6f);
+  std::vector<std::vector<std::uint32_t>> cells(static_cast<std::size_t>(side * side));
+  const auto cell_of = [&](float at, float low, float width) {
+    return std::clamp(static_cast<int>((at - low) / width * static_cast<float>(side)), 0, side - 1);
+  };
+  for (std::size_t t = 0; t < e.size() / 3; ++t) {
+    const osg::Vec3f c = (v[e[3 * t]] + v[e[3 * t + 1]] + v[e[3 * t + 2]]) / 3.0f;
+    const int cx = cell_of(c.x(), box.xMin(), width_x), cz = cell_of(c.z(), box.zMin(), width_z);
+    auto& cell = cells[static_cast<std::size_t>(cz * side + cx)];
+    for (int k = 0; k < 3; ++k) cell.push_back(e[3 * t + k]);
+  }
+  std::erase_if(cells, [](const auto& cell) { return cell.empty(); });
+  return cells;
+}
+
+const osg::DrawElementsUInt* triangle_list(const osg::Geometry& g) {
+  return g.getNumPrimitiveSets() == 1 ? dynamic_cast<const osg::DrawElementsUInt*>(g.getPrimitiveSet(0)) : nullptr;
+}
+
+int tile_side(std::size_t triangles, std::size_t per_tile) {
+  return std::min(16, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(triangles) / per_tile))));
+}
+
+// Drawn only while the eye stands within [near, far) of the tile's centre. The eye is the main camera's for every
+// camera, so that the shadow map and the mirror draw the surface the view shows.
+class DistanceRange : public osg::DrawableCullCallback {
+ public:
+  DistanceRange(std::shared_ptr<const osg::Vec3f> eye, float near, float far)
+      : eye_(std::move(eye)), near2_(near * near), far2_(far * far) {}
+  bool cull(osg::NodeVisitor*, osg::Drawable* d, osg::RenderInfo*) const override {
+    const float d2 = (d->getBound().center() - *eye_).length2();
+    return d2 < near2_ || d2 >= far2_;
+  }
+
+ private:
+  std::shared_ptr<const osg::Vec3f> eye_;
+  float near2_, far2_;
+};
+
+// How far a terrain tile's levels are seen from, and how far each may stray from the surface (metres).
+struct TerrainLevel {
+  float from;
+  float error;
+  std::size_t reduction;
+};
+constexpr TerrainLevel terrain_levels[] = {{0.0f, 0.0f, 1}, {120.0f, 0.25f, 4}, {250.0f, 1.0f, 16}};
+
+// The cell's triangles simplified within the error; its border vertices stay, so that tiles drawn at different
+// levels meet edge to edge.
+std::vector<std::uint32_t> simplified(const osg::Vec3Array& v, const std::vector<std::uint32_t>& cell,
+                                      const TerrainLevel& level, float extent) {
+  std::vector<std::uint32_t> out(cell.size());
+  const std::size_t target = cell.size() / 3 / level.reduction * 3;
+  out.resize(meshopt_simplify(out.data(), cell.data(), cell.size(), v.front().ptr(), v.size(), sizeof(osg::Vec3f),
+                              target, level.error / extent, meshopt_SimplifyLockBorder));
+  return out;
+}
+
 }  // namespace
 
 // A large mesh (a terrain, a merged batch) is cut into tiles over x and z: every camera culls each tile to its own
@@ -153,31 +218,49 @@ osg::Geometry* part_of(const osg::Geometry& whole, const std::vector<std::uint32
 std::vector<osg::ref_ptr<osg::Geometry>> tiles_of(osg::ref_ptr<osg::Geometry> whole) {
   constexpr std::size_t tile_triangles = 8192;
   auto* v = static_cast<const osg::Vec3Array*>(whole->getVertexArray());
-  auto* e = whole->getNumPrimitiveSets() == 1 ? dynamic_cast<osg::DrawElementsUInt*>(whole->getPrimitiveSet(0)) : nullptr;
+  const osg::DrawElementsUInt* e = triangle_list(*whole);
   const std::size_t count = e ? e->size() / 3 : 0;
   if (!v || count <= 2 * tile_triangles) return {whole};
-  const int side = std::min(16, static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count) / tile_triangles))));
-  osg::BoundingBox box;
-  for (const osg::Vec3f& p : *v) box.expandBy(p);
-  const float width_x = std::max(box.xMax() - box.xMin(), 1e-6f), width_z = std::max(box.zMax() - box.zMin(), 1e-6f);
-  std::vector<std::vector<std::uint32_t>> cells(static_cast<std::size_t>(side * side));
-  const auto cell_of = [&](float at, float low, float width) {
-    return std::clamp(static_cast<int>((at - low) / width * static_cast<float>(side)), 0, side - 1);
-  };
-  for (std::size_t t = 0; t < count; ++t) {
-    const osg::Vec3f c = ((*v)[(*e)[3 * t]] + (*v)[(*e)[3 * t + 1]] + (*v)[(*e)[3 * t + 2]]) / 3.0f;
-    const int cx = cell_of(c.x(), box.xMin(), width_x), cz = cell_of(c.z(), box.zMin(), width_z);
-    auto& cell = cells[static_cast<std::size_t>(cz * side + cx)];
-    for (int k = 0; k < 3; ++k) cell.push_back((*e)[3 * t + k]);
-  }
   std::vector<osg::ref_ptr<osg::Geometry>> tiles;
-  for (const auto& cell : cells) {
-    if (!cell.empty()) tiles.emplace_back(part_of(*whole, cell));
+  for (const auto& cell : cells_of(*v, *e, tile_side(count, tile_triangles))) tiles.emplace_back(part_of(*whole, cell));
+  return tiles;
+}
+
+// Smaller tiles than other meshes', each with coarser levels for the distance: most of a terrain lies far from
+// the eye, where its triangles would cover a pixel or two.
+std::vector<osg::ref_ptr<osg::Geometry>> terrain_tiles_of(osg::ref_ptr<osg::Geometry> whole,
+                                                          const std::shared_ptr<const osg::Vec3f>& eye) {
+  constexpr std::size_t tile_triangles = 2048;
+  auto* v = static_cast<const osg::Vec3Array*>(whole->getVertexArray());
+  const osg::DrawElementsUInt* e = triangle_list(*whole);
+  const std::size_t count = e ? e->size() / 3 : 0;
+  if (!v || v->empty() || count <= 2 * tile_triangles) return {whole};
+  const osg::BoundingBox box = whole->getBoundingBox();
+  const float extent = std::max({box.xMax() - box.xMin(), box.yMax() - box.yMin(), box.zMax() - box.zMin(), 1e-6f});
+  std::vector<osg::ref_ptr<osg::Geometry>> tiles;
+  for (const auto& cell : cells_of(*v, *e, tile_side(count, tile_triangles))) {
+    std::vector<std::vector<std::uint32_t>> levels{cell};
+    for (std::size_t k = 1; k < std::size(terrain_levels); ++k) {
+      std::vector<std::uint32_t> next = simplified(*v, cell, terrain_levels[k], extent);
+      // A level that saves little is not worth a switch: the one before is drawn in its range too.
+      if (next.empty() || next.size() * 10 >= levels.back().size() * 9) break;
+      levels.push_back(std::move(next));
+    }
+    for (std::size_t k = 0; k < levels.size(); ++k) {
+      const float to = k + 1 < levels.size() ? terrain_levels[k + 1].from : FLT_MAX;
+      osg::Geometry* g = part_of(*whole, levels[k]);
+      g->setCullCallback(new DistanceRange(eye, terrain_levels[k].from, to));
+      tiles.emplace_back(g);
+    }
   }
   return tiles;
 }
 
-void OsgRenderer::Impl::add_mesh(osg::Geode& geode, const Mesh& mesh, bool shared) {
+void OsgRenderer::Impl::add_mesh(osg::Geode& geode, const Mesh& mesh, bool shared, const RendererEntry& e) {
+  if (e.lod_eye) {
+    for (const auto& tile : terrain_tiles_of(build_geometry(mesh), e.lod_eye)) geode.addDrawable(tile);
+    return;
+  }
   if (!shared) {
     for (const auto& tile : tiles_of(build_geometry(mesh))) geode.addDrawable(tile);
     return;

@@ -164,6 +164,7 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
       world_root->addChild(e.node);
       // A handle names one component for its whole life, so its type is looked at once.
       e.skinned = dynamic_cast<SkinnedMeshRenderer*>(r) != nullptr;
+      if (dynamic_cast<TerrainRenderer*>(r)) e.lod_eye = std::make_shared<osg::Vec3f>();
     }
     e.seen = frame;
     const SceneObject& o = r->game_object();
@@ -183,7 +184,7 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
         e.shapes = make_shape_slots(*mesh, *g);
         e.geode->addDrawable(g);
       } else if (mesh) {
-        add_mesh(*e.geode, *mesh, mesh != r->own_mesh.get());
+        add_mesh(*e.geode, *mesh, mesh != r->own_mesh.get(), e);
       }
       e.mesh = mesh;
       e.own_mesh = r->own_mesh;
@@ -194,6 +195,7 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
       e.node->setMatrix(osg_frame::to_osg(o.local_to_world()));
       e.transform_version = o.transform_version();
     }
+    if (e.lod_eye) place_lod_eye(world, o, *e.lod_eye);
     if (e.bones) pose_bones(*skinned, *e.bones);
     if (e.shapes) pose_shapes(*skinned, *mesh, *e.shapes);
     if (!skinned && mergeable(*r, mesh)) {
@@ -228,6 +230,13 @@ void OsgRenderer::Impl::sync_renderers(World& world) {
     }
   }
   sync_batches(world);
+}
+
+void OsgRenderer::Impl::place_lod_eye(World& world, const SceneObject& o, osg::Vec3f& eye) {
+  const Camera* main = Camera::main_camera(world);
+  if (!main) return;
+  const Vec3 local = glm::inverse(o.local_to_world()) * Vec4(main->game_object().position(), 1.0f);
+  eye.set(local.x, local.y, local.z);
 }
 
 void OsgRenderer::Impl::set_caster(RendererEntry& e, bool casts) {

@@ -1,6 +1,7 @@
 // Offscreen rendering through the OSG backend, checked on pixels read back from render textures.
 #include "engine/assets/assets.hpp"
 #include "engine/assets/primitives.hpp"
+#include "engine/assets/terrain.hpp"
 #include "engine/capture/capture.hpp"
 #include "engine/render/material_files.hpp"
 #include "engine/render/osg_renderer.hpp"
@@ -17,6 +18,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -561,6 +563,39 @@ TEST_F(RenderGl, ALargeMeshDrawnInTilesLeavesNoGap) {
     for (int x = 0; x < 32; ++x) green += rt->pixel(x, y).y > 0.95f;
   }
   EXPECT_EQ(green, 32 * 32);
+}
+
+// Terrain tiles drawn at different levels of detail side by side meet without a crack, seen from near and far.
+TEST_F(RenderGl, TerrainTilesAtDifferentLevelsLeaveNoGap) {
+  register_type<Terrain>("Terrain");
+  HeightMap map;
+  map.resolution = 257;
+  for (int z = 0; z < 257; ++z) {
+    for (int x = 0; x < 257; ++x) map.samples.push_back(0.5f + 0.5f * std::sin(x * 0.1f) * std::cos(z * 0.13f));
+  }
+  world.singleton<Assets>().add_height_map("hills", map);
+  SceneObject& ground = world.create_object("ground");
+  ground.set_position(Vec3(-300.0f, 0.0f, -300.0f));
+  Terrain& terrain = ground.add_component<Terrain>();
+  terrain.height_map = "hills";
+  terrain.size = {600.0f, 20.0f, 600.0f};
+  TerrainRenderer& drawn = ground.add_component<TerrainRenderer>();
+  drawn.material = std::make_shared<Material>("unlit");
+  drawn.material->set_color("_Color", Vec4(0.0f, 1.0f, 0.0f, 1.0f));
+  auto rt = target(64, 64);
+  Camera& c = camera(Vec3(0.0f), rt);
+  c.game_object().set_rotation(euler(90.0f, 0.0f, 0.0f));
+  c.field_of_view = 100.0f;
+  c.far_clip_plane = 5000.0f;
+  for (const float height : {110.0f, 230.0f}) {
+    c.game_object().set_position(Vec3(0.0f, height, 0.0f));
+    world.frame(0.02f);
+    int green = 0;
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) green += rt->pixel(x, y).y > 0.95f;
+    }
+    EXPECT_EQ(green, 64 * 64) << "seen from " << height << " m";
+  }
 }
 
 TEST(RenderCapture, HeadlessScreenshotsLogAndWriteNothing) {
