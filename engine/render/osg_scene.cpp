@@ -30,7 +30,9 @@ osg::Geode* make_skybox_geode(osg::Program* program, osg::Geometry* cube) {
   s->setAttributeAndModes(program);
   s->setAttributeAndModes(new osg::Depth(osg::Depth::LEQUAL, 0.0, 1.0, false));
   s->setMode(GL_CULL_FACE, osg::StateAttribute::OFF);
-  s->setRenderBinDetails(-1, "RenderBin");
+  // After the opaque scene and before the see-through one: at the far plane, it is then shaded only where
+  // nothing stands in front of it, which saves a software rasteriser a full screen of panorama look-ups.
+  s->setRenderBinDetails(5, "RenderBin");
   return geode;
 }
 
