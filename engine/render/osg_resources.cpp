@@ -199,15 +199,21 @@ struct TerrainLevel {
 };
 constexpr TerrainLevel terrain_levels[] = {{0.0f, 0.0f, 1}, {120.0f, 0.25f, 4}, {250.0f, 1.0f, 16}};
 
-// The cell's triangles simplified within the error; its border vertices stay, so that tiles drawn at different
-// levels meet edge to edge.
-std::vector<std::uint32_t> simplified(const osg::Vec3Array& v, const std::vector<std::uint32_t>& cell,
-                                      const TerrainLevel& level, float extent) {
-  std::vector<std::uint32_t> out(cell.size());
-  const std::size_t target = cell.size() / 3 / level.reduction * 3;
-  out.resize(meshopt_simplify(out.data(), cell.data(), cell.size(), v.front().ptr(), v.size(), sizeof(osg::Vec3f),
-                              target, level.error / extent, meshopt_SimplifyLockBorder));
-  return out;
+// A tile's triangles simplified within the error; its border vertices stay, so that tiles drawn at different
+// levels meet edge to edge. The coarser levels share the tile's vertex arrays.
+osg::Geometry* simplified(const osg::Geometry& tile, const TerrainLevel& level) {
+  const auto& v = *static_cast<const osg::Vec3Array*>(tile.getVertexArray());
+  const osg::DrawElementsUInt& e = *triangle_list(tile);
+  const osg::BoundingBox& box = tile.getBoundingBox();
+  const float extent = std::max({box.xMax() - box.xMin(), box.yMax() - box.yMin(), box.zMax() - box.zMin(), 1e-6f});
+  auto* indices = new osg::DrawElementsUInt(GL_TRIANGLES, e.size());
+  indices->resize(meshopt_simplify(&indices->front(), &e.front(), e.size(), v.front().ptr(), v.size(),
+                                   sizeof(osg::Vec3f), e.size() / 3 / level.reduction * 3, level.error / extent,
+                                   meshopt_SimplifyLockBorder));
+  auto* g = new osg::Geometry(tile, osg::CopyOp::SHALLOW_COPY);
+  g->removePrimitiveSet(0, g->getNumPrimitiveSets());
+  g->addPrimitiveSet(indices);
+  return g;
 }
 
 }  // namespace
@@ -235,22 +241,20 @@ std::vector<osg::ref_ptr<osg::Geometry>> terrain_tiles_of(osg::ref_ptr<osg::Geom
   const osg::DrawElementsUInt* e = triangle_list(*whole);
   const std::size_t count = e ? e->size() / 3 : 0;
   if (!v || v->empty() || count <= 2 * tile_triangles) return {whole};
-  const osg::BoundingBox box = whole->getBoundingBox();
-  const float extent = std::max({box.xMax() - box.xMin(), box.yMax() - box.yMin(), box.zMax() - box.zMin(), 1e-6f});
   std::vector<osg::ref_ptr<osg::Geometry>> tiles;
   for (const auto& cell : cells_of(*v, *e, tile_side(count, tile_triangles))) {
-    std::vector<std::vector<std::uint32_t>> levels{cell};
+    std::vector<osg::ref_ptr<osg::Geometry>> levels{part_of(*whole, cell)};
     for (std::size_t k = 1; k < std::size(terrain_levels); ++k) {
-      std::vector<std::uint32_t> next = simplified(*v, cell, terrain_levels[k], extent);
+      osg::ref_ptr<osg::Geometry> next = simplified(*levels.front(), terrain_levels[k]);
       // A level that saves little is not worth a switch: the one before is drawn in its range too.
-      if (next.empty() || next.size() * 10 >= levels.back().size() * 9) break;
-      levels.push_back(std::move(next));
+      const std::size_t drawn = triangle_list(*next)->size(), before = triangle_list(*levels.back())->size();
+      if (drawn == 0 || drawn * 10 >= before * 9) break;
+      levels.push_back(next);
     }
     for (std::size_t k = 0; k < levels.size(); ++k) {
       const float to = k + 1 < levels.size() ? terrain_levels[k + 1].from : FLT_MAX;
-      osg::Geometry* g = part_of(*whole, levels[k]);
-      g->setCullCallback(new DistanceRange(eye, terrain_levels[k].from, to));
-      tiles.emplace_back(g);
+      levels[k]->setCullCallback(new DistanceRange(eye, terrain_levels[k].from, to));
+      tiles.push_back(levels[k]);
     }
   }
   return tiles;
