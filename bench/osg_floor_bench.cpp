@@ -7,6 +7,7 @@
 // BM_HarbourFrame over BM_OsgFloorFrame is what the engine's way of drawing costs beyond OSG's own.
 // The argument switches passes off, for a per-pass breakdown of the floor. BM_HarbourOverFloor draws both in
 // one process, in alternating blocks of frames, so that the other work on a shared machine weighs on both alike.
+#include "bench/blocks.hpp"
 #include "bench/harbour.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/assets/primitives.hpp"
@@ -33,14 +34,11 @@
 #include <osgViewer/Viewer>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <vector>
-
-#include <time.h>
 
 namespace {
 
@@ -591,18 +589,6 @@ void BM_OsgFloorFrame(benchmark::State& state) {
   state.counters["smoothed"] = context.smoothed;
   state.counters["renderers"] = static_cast<double>(world.singleton<RenderRegistry>().renderers.size());
 }
-// Processor time of the whole process, the rasteriser's threads included.
-double process_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double median(std::vector<double> v) {
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
-
 // The harbour as the player draws it, every pass on, against the floor, in one process: each in its own context,
 // made current in turn. The medians of the blocks' ratios resist bursts of other work.
 void BM_HarbourOverFloor(benchmark::State& state) {
@@ -622,40 +608,26 @@ void BM_HarbourOverFloor(benchmark::State& state) {
     SDL_GL_SwapWindow(context.window);
   };
   for (int i = 0; i < 3; ++i) floor_frame();
-  using clock = std::chrono::steady_clock;
   constexpr int frames = 4;
-  std::vector<double> ratios, cpu_ratios;
-  double seconds[2] = {0.0, 0.0};
-  double cpu[2] = {0.0, 0.0};
+  bench_blocks::Alternation blocks;  // the floor's side first, so that the ratios are the harbour over it
   for (auto _ : state) {
-    double block[2], block_cpu[2];
-    for (int which = 0; which < 2; ++which) {
-      if (which == 0) {
-        SDL_GL_MakeCurrent(harbour_window, harbour_context);
-      } else {
-        SDL_GL_MakeCurrent(context.window, context.gl);
-      }
-      const auto start = clock::now();
-      const double cpu_start = process_cpu_seconds();
-      for (int i = 0; i < frames; ++i) which == 0 ? harbour.frame(frame_time) : floor_frame();
-      block_cpu[which] = process_cpu_seconds() - cpu_start;
-      block[which] = std::chrono::duration<double>(clock::now() - start).count();
-      seconds[which] += block[which];
-      cpu[which] += block_cpu[which];
-    }
-    ratios.push_back(block[0] / block[1]);
-    cpu_ratios.push_back(block_cpu[0] / block_cpu[1]);
+    SDL_GL_MakeCurrent(harbour_window, harbour_context);
+    const bench_blocks::Block harbour_block = bench_blocks::time_block(0, frames, [&] { harbour.frame(frame_time); });
+    SDL_GL_MakeCurrent(context.window, context.gl);
+    blocks.add(bench_blocks::time_block(0, frames, floor_frame), harbour_block);
   }
   SDL_GL_MakeCurrent(harbour_window, harbour_context);
-  if (ratios.empty()) return;
+  if (blocks.empty()) return;
   const double n = static_cast<double>(state.iterations()) * frames;
-  state.counters["harbour_ms"] = seconds[0] / n * 1e3;
-  state.counters["floor_ms"] = seconds[1] / n * 1e3;
-  state.counters["ratio"] = seconds[0] / seconds[1];
-  state.counters["median_ratio"] = median(ratios);
-  state.counters["harbour_cpu_ms"] = cpu[0] / n * 1e3;
-  state.counters["floor_cpu_ms"] = cpu[1] / n * 1e3;
-  state.counters["cpu_median_ratio"] = median(cpu_ratios);
+  const bench_blocks::Block& floor_sum = blocks.sum[0];
+  const bench_blocks::Block& harbour_sum = blocks.sum[1];
+  state.counters["harbour_ms"] = harbour_sum.wall / n * 1e3;
+  state.counters["floor_ms"] = floor_sum.wall / n * 1e3;
+  state.counters["ratio"] = harbour_sum.wall / floor_sum.wall;
+  state.counters["median_ratio"] = bench_blocks::median(blocks.wall_ratios);
+  state.counters["harbour_cpu_ms"] = harbour_sum.cpu / n * 1e3;
+  state.counters["floor_cpu_ms"] = floor_sum.cpu / n * 1e3;
+  state.counters["cpu_median_ratio"] = bench_blocks::median(blocks.cpu_ratios);
 }
 // The harbour with every pass, and with the occlusion camera never enabled: the floor, the same in both, takes
 // the drift of the machine's load out of the comparison between the two.

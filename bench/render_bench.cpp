@@ -3,6 +3,7 @@
 // of the whole sun flare, each switched as the options window switches it, the occlusion camera against
 // a harbour that never enabled it, and the town life. Targets: the reflection at most 1.6 x the frame
 // without it; the occlusion camera under 3 % of a finished frame; the town life at most 1.3 x.
+#include "bench/blocks.hpp"
 #include "bench/harbour.hpp"
 #include "engine/render/osg_renderer.hpp"
 #include "engine/render/render_model.hpp"
@@ -14,16 +15,13 @@
 #include <imgui.h>
 #include <osg/GL>
 
-#include <algorithm>
-#include <chrono>
 #include <vector>
-
-#include <time.h>
 
 namespace {
 
 using namespace engine;
 
+using namespace bench_blocks;
 using bench_harbour::frame_time;
 using bench_harbour::Pass;
 
@@ -56,22 +54,6 @@ BENCHMARK(BM_HarbourFramePasses)
     ->UseRealTime()
     ->MinTime(3.0);
 
-// Processor time of the whole process: the renderer's worker threads included, other processes not.
-double cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// Processor time of the calling thread alone: the main thread, which bins and vertex-shades for the rasteriser.
-double thread_cpu_seconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-// The part of the "on" figure that the switched feature costs.
-double share(double on_over_off) { return (1.0 - 1.0 / on_over_off) * 100.0; }
 
 // A world's GL context and GUI context, to make current again before drawing that world. The GUI library keeps
 // one current context: cleared after a world has made its own, so that the next world makes another.
@@ -104,44 +86,28 @@ struct OwnHarbour {
   }
 };
 
-double median(std::vector<double>& v) {
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
-
-// Frames alternate in short blocks with the feature on and off, so that other work on the shared
-// machine weighs on both alike; the first frames after each switch settle it and are not counted.
-// Medians of the blocks' ratios resist the bursts of that other work; the processor time of the
-// process (rendering threads included) is the steadier of the two measures.
+// Frames alternate in short blocks with the feature on and off; the first frames after each switch settle it and
+// are not counted.
 template <class Switch>
 void paired(benchmark::State& state, World& world, Switch&& set) {
   constexpr int settle = 2;
   constexpr int counted = 5;
-  using clock = std::chrono::steady_clock;
-  std::vector<double> wall_ratios, cpu_ratios;
-  double seconds[2] = {0.0, 0.0};
+  Alternation blocks;
   for (auto _ : state) {
-    double wall[2] = {0.0, 0.0}, cpu[2] = {0.0, 0.0};
+    Block block[2];
     for (int on = 1; on >= 0; --on) {
       set(on == 1);
-      for (int i = 0; i < settle; ++i) world.frame(frame_time);
-      const auto start = clock::now();
-      const double cpu_start = cpu_seconds();
-      for (int i = 0; i < counted; ++i) world.frame(frame_time);
-      cpu[on] = cpu_seconds() - cpu_start;
-      wall[on] = std::chrono::duration<double>(clock::now() - start).count();
-      seconds[on] += wall[on];
+      block[on] = time_block(settle, counted, [&] { world.frame(frame_time); });
     }
-    wall_ratios.push_back(wall[1] / wall[0]);
-    cpu_ratios.push_back(cpu[1] / cpu[0]);
+    blocks.add(block[0], block[1]);
   }
-  if (wall_ratios.empty()) return;
+  if (blocks.empty()) return;
   const double frames = static_cast<double>(state.iterations()) * counted;
-  state.counters["on_ms"] = seconds[1] / frames * 1e3;
-  state.counters["off_ms"] = seconds[0] / frames * 1e3;
-  state.counters["wall_on_over_off"] = median(wall_ratios);
-  state.counters["cpu_on_over_off"] = median(cpu_ratios);
-  state.counters["cpu_share_%"] = share(median(cpu_ratios));
+  state.counters["on_ms"] = blocks.sum[1].wall / frames * 1e3;
+  state.counters["off_ms"] = blocks.sum[0].wall / frames * 1e3;
+  state.counters["wall_on_over_off"] = median(blocks.wall_ratios);
+  state.counters["cpu_on_over_off"] = median(blocks.cpu_ratios);
+  state.counters["cpu_share_%"] = share(median(blocks.cpu_ratios));
 }
 
 // The effect switched by its message, as the options window does.
@@ -194,41 +160,28 @@ void BM_FlareOcclusionCamera(benchmark::State& state) {
   }
   constexpr int settle = 1;
   constexpr int counted = 4;
-  using clock = std::chrono::steady_clock;
-  std::vector<double> wall_ratios, cpu_ratios, main_ratios;
-  double wall_sum[2] = {0.0, 0.0}, main_sum[2] = {0.0, 0.0};
+  Alternation blocks;
   for (auto _ : state) {
-    double wall[2], cpu[2], main[2];
+    Block block[2];
     for (int on = 0; on < 2; ++on) {
       OwnHarbour& h = on ? with : without;
       h.gl.make_current();
-      const auto frame = [&] {
+      block[on] = time_block(settle, counted, [&] {
         h.world.frame(frame_time);
         if (finished) glFinish();
-      };
-      for (int i = 0; i < settle; ++i) frame();
-      const auto start = clock::now();
-      const double cpu_start = cpu_seconds(), main_start = thread_cpu_seconds();
-      for (int i = 0; i < counted; ++i) frame();
-      main[on] = thread_cpu_seconds() - main_start;
-      cpu[on] = cpu_seconds() - cpu_start;
-      wall[on] = std::chrono::duration<double>(clock::now() - start).count();
-      wall_sum[on] += wall[on];
-      main_sum[on] += main[on];
+      });
     }
-    wall_ratios.push_back(wall[1] / wall[0]);
-    cpu_ratios.push_back(cpu[1] / cpu[0]);
-    main_ratios.push_back(main[1] / main[0]);
+    blocks.add(block[0], block[1]);
   }
-  if (wall_ratios.empty()) return;
+  if (blocks.empty()) return;
   const double frames = static_cast<double>(state.iterations()) * counted;
-  state.counters["on_ms"] = wall_sum[1] / frames * 1e3;
-  state.counters["never_ms"] = wall_sum[0] / frames * 1e3;
-  state.counters["main_on_ms"] = main_sum[1] / frames * 1e3;
-  state.counters["main_never_ms"] = main_sum[0] / frames * 1e3;
-  state.counters["wall_share_%"] = share(median(wall_ratios));
-  state.counters["cpu_share_%"] = share(median(cpu_ratios));
-  state.counters["main_share_%"] = share(median(main_ratios));
+  state.counters["on_ms"] = blocks.sum[1].wall / frames * 1e3;
+  state.counters["never_ms"] = blocks.sum[0].wall / frames * 1e3;
+  state.counters["main_on_ms"] = blocks.sum[1].main / frames * 1e3;
+  state.counters["main_never_ms"] = blocks.sum[0].main / frames * 1e3;
+  state.counters["wall_share_%"] = share(median(blocks.wall_ratios));
+  state.counters["cpu_share_%"] = share(median(blocks.cpu_ratios));
+  state.counters["main_share_%"] = share(median(blocks.main_ratios));
 }
 BENCHMARK(BM_FlareOcclusionCamera)
     ->ArgNames({"finished", "alone", "silhouettes"})
