@@ -279,6 +279,7 @@ struct OsgRenderer::Impl {
   bool software = false;  // a software rasteriser: anti-aliasing by edge smoothing unless told otherwise
   bool multisample_on_software = false;
   GLuint smoothing = 0;
+  GLint smoothing_texel = -1;  // the pass's `u_texel`, found once with the program
   bool smoothing_built = false;
   int logged_samples = 0;  // the anti-aliasing last found unavailable, logged once
   int width;

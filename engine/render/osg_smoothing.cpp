@@ -84,6 +84,7 @@ GLuint OsgRenderer::Impl::smoothing_program(World& world, osg::GLExtensions& gl)
   gl.glUniform1i(gl.glGetUniformLocation(p, "u_frame"), 0);
   gl.glUseProgram(0);
   smoothing = p;
+  smoothing_texel = gl.glGetUniformLocation(p, "u_texel");
   return p;
 }
 
@@ -121,8 +122,7 @@ void OsgRenderer::Impl::draw_smoothed(osg::State& state) {
   state.setActiveTextureUnit(0);
   glBindTexture(GL_TEXTURE_2D, screen_buffer.texture);
   gl->glUseProgram(smoothing);
-  gl->glUniform2f(gl->glGetUniformLocation(smoothing, "u_texel"), 1.0f / static_cast<float>(width),
-                  1.0f / static_cast<float>(height));
+  gl->glUniform2f(smoothing_texel, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
   state.unbindVertexBufferObject();
   state.unbindElementBufferObject();
   state.disableAllVertexArrays();
