@@ -1,6 +1,14 @@
 #version 120
 // Lighting, shadows and fog shared by the lit shaders. Positions and normals are in OSG world space;
 // the first part of each lit fragment shader, so it carries the version.
+// SIMPLE_LIGHTING (a camera's): the first light alone, without shadows or normal maps. The renderer puts the
+// directional lights first.
+#pragma import_defines(SIMPLE_LIGHTING)
+#ifdef SIMPLE_LIGHTING
+#define LIGHT_SLOTS 1
+#else
+#define LIGHT_SLOTS 4
+#endif
 uniform mat4 u_view_inverse;
 uniform vec2 u_viewport;
 uniform vec4 u_ambient;
@@ -25,6 +33,9 @@ varying vec4 v_color;
 vec3 camera_pos() { return u_view_inverse[3].xyz; }
 
 float shadow_factor() {
+#ifdef SIMPLE_LIGHTING
+  return 1.0;
+#endif
   vec4 sc = u_shadow_matrix * vec4(v_world_pos, 1.0);
   if (sc.x <= 0.0 || sc.x >= 1.0 || sc.y <= 0.0 || sc.y >= 1.0 || sc.z >= 1.0) return 1.0;
   float lit = shadow2D(u_shadow_map, sc.xyz).r;
@@ -52,7 +63,7 @@ vec3 light_dir(int i, out float att) {
 vec3 direct_light(vec3 n) {
   vec3 sum = vec3(0.0);
   float shadow = shadow_factor();
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < LIGHT_SLOTS; ++i) {
     if (i >= u_light_count) break;
     float att;
     vec3 l = light_dir(i, att);
@@ -64,7 +75,7 @@ vec3 direct_light(vec3 n) {
 
 vec3 specular_light(vec3 n, vec3 v, float power) {
   vec3 sum = vec3(0.0);
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < LIGHT_SLOTS; ++i) {
     if (i >= u_light_count) break;
     float att;
     vec3 l = light_dir(i, att);

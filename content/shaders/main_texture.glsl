@@ -17,6 +17,9 @@ varying vec3 v_world_tangent;
 // screen-space derivatives of the position and the uvs, so meshes need no tangents of their own.
 vec3 surface_normal() {
   vec3 n = normalize(v_world_normal);
+#ifdef SIMPLE_LIGHTING
+  return n;
+#endif
   if (_BumpScale <= 0.0) return n;
   vec2 uv = main_uv();
   vec3 m = texture2D(_BumpMap, uv).xyz * 2.0 - 1.0;

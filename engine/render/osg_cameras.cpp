@@ -69,6 +69,7 @@ void OsgRenderer::Impl::update_camera(World& world, const Camera& c, CameraEntry
 
   sync_read_back(c, e);
   sync_silhouettes(c, e);
+  sync_simple_lighting(c, e);
 
   osg::StateSet* s = cam.getOrCreateStateSet();
   s->getUniform("u_view_inverse")->set(osg::Matrixf::inverse(view));
@@ -111,6 +112,19 @@ void OsgRenderer::Impl::sync_silhouettes(const Camera& c, CameraEntry& e) {
     s->setAttributeAndModes(shaders.silhouette(), osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
   } else {
     s->removeAttribute(osg::StateAttribute::PROGRAM);
+  }
+}
+
+// A define rather than a uniform: software rasterisers run every branch of a shader, so only a variant built
+// without the shadow look-up, the normal map and the other lights saves their cost.
+void OsgRenderer::Impl::sync_simple_lighting(const Camera& c, CameraEntry& e) {
+  if (c.simple_lighting == e.simple_lighting) return;
+  e.simple_lighting = c.simple_lighting;
+  osg::StateSet* s = e.camera->getOrCreateStateSet();
+  if (c.simple_lighting) {
+    s->setDefine("SIMPLE_LIGHTING", osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+  } else {
+    s->removeDefine("SIMPLE_LIGHTING");
   }
 }
 

@@ -68,6 +68,7 @@ struct CameraEntry {
   TargetShape shape;
   bool has_skybox = false;
   bool silhouettes = false;
+  bool simple_lighting = false;
   std::int64_t seen = 0;
 };
 
@@ -197,6 +198,7 @@ struct OsgRenderer::Impl {
   // Scene (osg_scene.cpp).
   void sync_settings(World& world);
   void sync_lights(World& world);
+  void set_light(int index, const Light& l);
   void ensure_shadow_camera();
   void sync_renderers(World& world);
   void sync_block(World& world, const MeshRenderer& r, RendererEntry& e);
@@ -222,6 +224,7 @@ struct OsgRenderer::Impl {
   void update_camera(World& world, const Camera& c, CameraEntry& e, int order);
   void sync_read_back(const Camera& c, CameraEntry& e);
   void sync_silhouettes(const Camera& c, CameraEntry& e);
+  void sync_simple_lighting(const Camera& c, CameraEntry& e);
   void copy_read_backs();
 
   // Resources (osg_resources.cpp).

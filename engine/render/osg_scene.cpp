@@ -9,6 +9,8 @@
 #include <osg/LineWidth>
 #include <osg/PolygonOffset>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -57,32 +59,42 @@ void OsgRenderer::Impl::sync_settings(World& world) {
   if (skybox->getStateSet() != material) skybox->setStateSet(material);
 }
 
+void OsgRenderer::Impl::set_light(int index, const Light& l) {
+  const SceneObject& o = l.game_object();
+  const osg::Vec3f forward = osg_frame::direction(o.forward());
+  if (l.type == LightType::directional) {
+    light_pos->setElement(index, osg::Vec4f(-forward, 0.0f));
+  } else {
+    light_pos->setElement(index, osg::Vec4f(osg_frame::point(o.position()), 1.0f));
+  }
+  const Vec4 c = l.color * l.intensity;
+  light_color->setElement(index, osg::Vec4f(c.x, c.y, c.z, 1.0f));
+  const float cone = l.type == LightType::spot ? std::cos(glm::radians(l.spot_angle * 0.5f)) : -2.0f;
+  light_spot->setElement(index, osg::Vec4f(forward, cone));
+  light_range->setElement(index, l.range);
+}
+
+// The first four lights, with the first directional one moved to the front: a camera with simple lighting draws
+// with that light alone.
 void OsgRenderer::Impl::sync_lights(World& world) {
   const RenderSettings& settings = world.singleton<RenderSettings>();
+  std::array<const Light*, max_lights> kept{};
   int n = 0;
-  int shadowed = -1;
   const Light* shadow_source = nullptr;
   for (const ComponentHandle& h : world.singleton<RenderRegistry>().lights) {
     auto* l = static_cast<const Light*>(h.get());
     if (!l || n == max_lights) continue;
-    const SceneObject& o = l->game_object();
-    const osg::Vec3f forward = osg_frame::direction(o.forward());
-    if (l->type == LightType::directional) {
-      light_pos->setElement(n, osg::Vec4f(-forward, 0.0f));
-    } else {
-      light_pos->setElement(n, osg::Vec4f(osg_frame::point(o.position()), 1.0f));
-    }
-    const Vec4 c = l->color * l->intensity;
-    light_color->setElement(n, osg::Vec4f(c.x, c.y, c.z, 1.0f));
-    const float cone = l->type == LightType::spot ? std::cos(glm::radians(l->spot_angle * 0.5f)) : -2.0f;
-    light_spot->setElement(n, osg::Vec4f(forward, cone));
-    light_range->setElement(n, l->range);
     const bool casts = l->shadows != ShadowMode::none && l->shadow_strength > 0.0f && l->type != LightType::point;
-    if (casts && settings.shadows_enabled && shadowed < 0) {
-      shadowed = n;
-      shadow_source = l;
-    }
-    ++n;
+    if (casts && settings.shadows_enabled && !shadow_source) shadow_source = l;
+    kept[n++] = l;
+  }
+  const auto directional = std::find_if(kept.begin(), kept.begin() + n,
+                                        [](const Light* l) { return l->type == LightType::directional; });
+  if (directional != kept.begin() + n) std::rotate(kept.begin(), directional, directional + 1);
+  int shadowed = -1;
+  for (int i = 0; i < n; ++i) {
+    set_light(i, *kept[i]);
+    if (kept[i] == shadow_source) shadowed = i;
   }
   light_count->set(n);
   shadow_light->set(shadowed);

@@ -136,7 +136,8 @@ void Camera::describe(TypeBuilder<Camera>& t) {
       .field("depth", &Camera::depth)
       .field("main", &Camera::main)
       .field("invert_culling", &Camera::invert_culling)
-      .field("silhouettes", &Camera::silhouettes);
+      .field("silhouettes", &Camera::silhouettes)
+      .field("simple_lighting", &Camera::simple_lighting);
 }
 
 float Camera::effective_aspect() const {

@@ -110,6 +110,8 @@ bool ocean_handler::create_mirror(engine::Camera& source) {
   cam.depth = -1.0f;
   cam.culling_mask = cam_layers;
   cam.main = false;
+  // The waves break the reflection up: shadows, normal maps and the fires' light would not show in it.
+  cam.simple_lighting = true;
   mirror_camera.handle = cam.handle();
   go.add_component<draw_cam_to_texture>();
 

@@ -234,6 +234,50 @@ TEST_F(RenderGl, LightsThatCastShadowsDarkenWhatLiesBehindTheCaster) {
   }
 }
 
+// The point light is enabled before the sun, which must still be the one a simple-lighting camera keeps.
+TEST_F(RenderGl, SimpleLightingDrawsTheFirstDirectionalLightAloneWithoutShadows) {
+  world.singleton<RenderSettings>().ambient_light = Vec4(0.2f, 0.2f, 0.2f, 1.0f);
+  SceneObject& lamp = world.create_object("lamp");
+  lamp.set_position(Vec3(4.0f, 1.0f, 0.0f));
+  Light& red = lamp.add_component<Light>();
+  red.type = LightType::point;
+  red.range = 3.0f;
+  red.color = Vec4(1.0f, 0.0f, 0.0f, 1.0f);
+  SceneObject& sun = world.create_object("sun");
+  sun.set_rotation(euler(90.0f, 0.0f, 0.0f));
+  Light& light = sun.add_component<Light>();
+  light.intensity = 0.5f;
+  light.shadows = ShadowMode::hard;
+  auto rt = target(32, 32);
+  Camera& c = camera(Vec3(0.0f, 6.0f, -10.0f), rt);
+  c.game_object().set_rotation(look_rotation(-c.game_object().position()));
+  MeshRenderer& ground = box(Vec3(0.0f), Vec4(1.0f));
+  ground.own_mesh = std::make_shared<Mesh>(make_plane(20.0f, 1));
+  ground.material = std::make_shared<Material>("standard");
+  box(Vec3(0.0f, 3.0f, 0.0f), Vec4(1.0f), 0, 1.0f).material = std::make_shared<Material>("standard");
+  const auto at = [&](Vec3 p) {
+    const Vec3 v = c.world_to_viewport(p);
+    return rt->pixel(static_cast<int>(v.x * 32.0f), static_cast<int>(v.y * 32.0f));
+  };
+  struct Case {
+    bool simple;
+    float shadowed_red;  // on the ground under the box
+    float lamp_red;      // on the ground under the lamp
+  };
+  for (const Case& k : {Case{false, 0.2f, 0.95f}, Case{true, 0.7f, 0.7f}}) {
+    c.simple_lighting = k.simple;
+    world.frame(0.02f);
+    const char* what = k.simple ? "simple lighting" : "full lighting";
+    EXPECT_NEAR(at(Vec3(-4.0f, 0.0f, 0.0f)).y, 0.7f, 0.05f) << what << ": ground in the sun";
+    EXPECT_NEAR(at(Vec3(0.0f)).x, k.shadowed_red, 0.05f) << what << ": ground under the box";
+    if (k.simple) {
+      EXPECT_NEAR(at(Vec3(4.0f, 0.0f, 0.0f)).x, k.lamp_red, 0.05f) << what << ": ground under the lamp";
+    } else {
+      EXPECT_GT(at(Vec3(4.0f, 0.0f, 0.0f)).x, k.lamp_red) << what << ": ground under the lamp";
+    }
+  }
+}
+
 TEST_F(RenderGl, MissingTextureDrawsMagentaAndLogsOnce) {
   auto rt = target(8, 8);
   camera(Vec3(0.0f, 0.0f, -3.0f), rt);

@@ -47,6 +47,7 @@ TEST_F(OceanTest, CreatesAMirrorCameraRenderingIntoTheReflectionTexture) {
   EXPECT_EQ(mirror->field_of_view, 50.0f);
   EXPECT_EQ(mirror->far_clip_plane, 800.0f);
   EXPECT_TRUE(mirror->invert_culling);
+  EXPECT_TRUE(mirror->simple_lighting);
   EXPECT_NE(go->get_component<town::draw_cam_to_texture>(), nullptr);
 
   ASSERT_TRUE(ocean().RT);
