@@ -191,13 +191,14 @@ class DistanceRange : public osg::DrawableCullCallback {
   float near2_, far2_;
 };
 
-// How far a terrain tile's levels are seen from, and how far each may stray from the surface (metres).
+// How far a terrain tile's levels are seen from, and how far each may stray from the surface (metres). Even the
+// nearest level drops the samples that lie within 2 cm of the plane of their neighbours: the streets and squares
+// are flat, and their triangles were the main thread's vertex work in every pass.
 struct TerrainLevel {
   float from;
   float error;
-  std::size_t reduction;
 };
-constexpr TerrainLevel terrain_levels[] = {{0.0f, 0.0f, 1}, {120.0f, 0.25f, 4}, {250.0f, 1.0f, 16}};
+constexpr TerrainLevel terrain_levels[] = {{0.0f, 0.02f}, {120.0f, 0.25f}, {250.0f, 1.0f}};
 
 // A tile's triangles simplified within the error; its border vertices stay, so that tiles drawn at different
 // levels meet edge to edge. The coarser levels share the tile's vertex arrays.
@@ -208,7 +209,7 @@ osg::Geometry* simplified(const osg::Geometry& tile, const TerrainLevel& level) 
   const float extent = std::max({box.xMax() - box.xMin(), box.yMax() - box.yMin(), box.zMax() - box.zMin(), 1e-6f});
   auto* indices = new osg::DrawElementsUInt(GL_TRIANGLES, e.size());
   indices->resize(meshopt_simplify(&indices->front(), &e.front(), e.size(), v.front().ptr(), v.size(),
-                                   sizeof(osg::Vec3f), e.size() / 3 / level.reduction * 3, level.error / extent,
+                                   sizeof(osg::Vec3f), 0, level.error / extent,
                                    meshopt_SimplifyLockBorder));
   auto* g = new osg::Geometry(tile, osg::CopyOp::SHALLOW_COPY);
   g->removePrimitiveSet(0, g->getNumPrimitiveSets());
@@ -243,9 +244,10 @@ std::vector<osg::ref_ptr<osg::Geometry>> terrain_tiles_of(osg::ref_ptr<osg::Geom
   if (!v || v->empty() || count <= 2 * tile_triangles) return {whole};
   std::vector<osg::ref_ptr<osg::Geometry>> tiles;
   for (const auto& cell : cells_of(*v, *e, tile_side(count, tile_triangles))) {
-    std::vector<osg::ref_ptr<osg::Geometry>> levels{part_of(*whole, cell)};
+    const osg::ref_ptr<osg::Geometry> full = part_of(*whole, cell);
+    std::vector<osg::ref_ptr<osg::Geometry>> levels{simplified(*full, terrain_levels[0])};
     for (std::size_t k = 1; k < std::size(terrain_levels); ++k) {
-      osg::ref_ptr<osg::Geometry> next = simplified(*levels.front(), terrain_levels[k]);
+      osg::ref_ptr<osg::Geometry> next = simplified(*full, terrain_levels[k]);
       // A level that saves little is not worth a switch: the one before is drawn in its range too.
       const std::size_t drawn = triangle_list(*next)->size(), before = triangle_list(*levels.back())->size();
       if (drawn == 0 || drawn * 10 >= before * 9) break;
