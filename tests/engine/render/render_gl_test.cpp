@@ -71,6 +71,27 @@ class RenderGl : public ::testing::Test {
 
   static Vec4 centre(const RenderTexture& rt) { return rt.pixel(rt.width / 2, rt.height / 2); }
 
+  // A white standard ground with a white box 3 units above its centre, seen from above and behind.
+  struct GroundUnderABox {
+    Camera* camera;
+    std::shared_ptr<RenderTexture> rt;
+    Vec4 at(Vec3 p) const {
+      const Vec3 v = camera->world_to_viewport(p);
+      return rt->pixel(static_cast<int>(v.x * static_cast<float>(rt->width)),
+                       static_cast<int>(v.y * static_cast<float>(rt->height)));
+    }
+  };
+  GroundUnderABox ground_under_a_box() {
+    auto rt = target(32, 32);
+    Camera& c = camera(Vec3(0.0f, 6.0f, -10.0f), rt);
+    c.game_object().set_rotation(look_rotation(-c.game_object().position()));
+    MeshRenderer& ground = box(Vec3(0.0f), Vec4(1.0f));
+    ground.own_mesh = std::make_shared<Mesh>(make_plane(20.0f, 1));
+    ground.material = std::make_shared<Material>("standard");
+    box(Vec3(0.0f, 3.0f, 0.0f), Vec4(1.0f), 0, 1.0f).material = std::make_shared<Material>("standard");
+    return {&c, rt};
+  }
+
   // The screen as the capture sees it.
   FramePixels screen() {
     FramePixels f;
@@ -211,17 +232,8 @@ TEST_F(RenderGl, LightsThatCastShadowsDarkenWhatLiesBehindTheCaster) {
   SceneObject& sun = world.create_object("sun");
   sun.set_rotation(euler(90.0f, 0.0f, 0.0f));  // shining straight down
   Light& light = sun.add_component<Light>();
-  auto rt = target(32, 32);
-  Camera& c = camera(Vec3(0.0f, 6.0f, -10.0f), rt);
-  c.game_object().set_rotation(look_rotation(-c.game_object().position()));
-  MeshRenderer& ground = box(Vec3(0.0f), Vec4(1.0f));
-  ground.own_mesh = std::make_shared<Mesh>(make_plane(20.0f, 1));
-  ground.material = std::make_shared<Material>("standard");
-  box(Vec3(0.0f, 3.0f, 0.0f), Vec4(1.0f), 0, 1.0f).material = std::make_shared<Material>("standard");
-  const auto at = [&](Vec3 p) {
-    const Vec3 v = c.world_to_viewport(p);
-    return rt->pixel(static_cast<int>(v.x * 32.0f), static_cast<int>(v.y * 32.0f)).x;
-  };
+  const GroundUnderABox stage = ground_under_a_box();
+  const auto at = [&](Vec3 p) { return stage.at(p).x; };
   for (const ShadowMode mode : {ShadowMode::hard, ShadowMode::none}) {
     light.shadows = mode;
     world.frame(0.02f);
@@ -248,24 +260,15 @@ TEST_F(RenderGl, SimpleLightingDrawsTheFirstDirectionalLightAloneWithoutShadows)
   Light& light = sun.add_component<Light>();
   light.intensity = 0.5f;
   light.shadows = ShadowMode::hard;
-  auto rt = target(32, 32);
-  Camera& c = camera(Vec3(0.0f, 6.0f, -10.0f), rt);
-  c.game_object().set_rotation(look_rotation(-c.game_object().position()));
-  MeshRenderer& ground = box(Vec3(0.0f), Vec4(1.0f));
-  ground.own_mesh = std::make_shared<Mesh>(make_plane(20.0f, 1));
-  ground.material = std::make_shared<Material>("standard");
-  box(Vec3(0.0f, 3.0f, 0.0f), Vec4(1.0f), 0, 1.0f).material = std::make_shared<Material>("standard");
-  const auto at = [&](Vec3 p) {
-    const Vec3 v = c.world_to_viewport(p);
-    return rt->pixel(static_cast<int>(v.x * 32.0f), static_cast<int>(v.y * 32.0f));
-  };
+  const GroundUnderABox stage = ground_under_a_box();
+  const auto at = [&](Vec3 p) { return stage.at(p); };
   struct Case {
     bool simple;
     float shadowed_red;  // on the ground under the box
     float lamp_red;      // on the ground under the lamp
   };
   for (const Case& k : {Case{false, 0.2f, 0.95f}, Case{true, 0.7f, 0.7f}}) {
-    c.simple_lighting = k.simple;
+    stage.camera->simple_lighting = k.simple;
     world.frame(0.02f);
     const char* what = k.simple ? "simple lighting" : "full lighting";
     EXPECT_NEAR(at(Vec3(-4.0f, 0.0f, 0.0f)).y, 0.7f, 0.05f) << what << ": ground in the sun";
