@@ -2,7 +2,7 @@
 // Lighting, shadows and fog shared by the lit shaders. Positions and normals are in OSG world space;
 // the first part of each lit fragment shader, so it carries the version.
 // SIMPLE_LIGHTING (a camera's): the first light alone, without shadows or normal maps. The renderer puts the
-// directional lights first.
+// first directional light there.
 #pragma import_defines(SIMPLE_LIGHTING)
 #ifdef SIMPLE_LIGHTING
 #define LIGHT_SLOTS 1

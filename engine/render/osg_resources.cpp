@@ -233,8 +233,8 @@ std::vector<osg::ref_ptr<osg::Geometry>> tiles_of(osg::ref_ptr<osg::Geometry> wh
   return tiles;
 }
 
-// Smaller tiles than other meshes', each with coarser levels for the distance: most of a terrain lies far from
-// the eye, where its triangles would cover a pixel or two.
+// Smaller tiles than other meshes', each simplified at levels for the distance: most of a terrain lies far from
+// the eye, where its triangles would cover a pixel or two, and what lies near is mostly flat.
 std::vector<osg::ref_ptr<osg::Geometry>> terrain_tiles_of(osg::ref_ptr<osg::Geometry> whole,
                                                           const std::shared_ptr<const osg::Vec3f>& eye) {
   constexpr std::size_t tile_triangles = 2048;

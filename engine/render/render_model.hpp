@@ -128,7 +128,7 @@ class Camera : public Component {
   // Every object drawn as a dark silhouette that keeps its colour's alpha, unlit and untextured: what an occlusion
   // test looks for, at a fraction of the lit shaders' vertex work, and no occluder can pass for the background.
   bool silhouettes = false;
-  // Surfaces lit by the first light alone (directional lights come first), without the shadow map or normal maps:
+  // Surfaces lit by the first light alone (the first directional one, when any), without the shadow map or normal maps:
   // for a view that is blurred before it is seen, such as a reflection broken up by waves.
   bool simple_lighting = false;
 

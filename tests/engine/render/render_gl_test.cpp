@@ -10,6 +10,7 @@
 #include "engine/scene/world.hpp"
 #include "engine/services.hpp"
 #include "tests/support/gl_window.hpp"
+#include "tests/support/hills.hpp"
 
 #include <gtest/gtest.h>
 
@@ -615,12 +616,7 @@ TEST_F(RenderGl, ALargeMeshDrawnInTilesLeavesNoGap) {
 // Terrain tiles drawn at different levels of detail side by side meet without a crack, seen from near and far.
 TEST_F(RenderGl, TerrainTilesAtDifferentLevelsLeaveNoGap) {
   register_type<Terrain>("Terrain");
-  HeightMap map;
-  map.resolution = 257;
-  for (int z = 0; z < 257; ++z) {
-    for (int x = 0; x < 257; ++x) map.samples.push_back(0.5f + 0.5f * std::sin(x * 0.1f) * std::cos(z * 0.13f));
-  }
-  world.singleton<Assets>().add_height_map("hills", map);
+  world.singleton<Assets>().add_height_map("hills", testing_support::hills(257));
   SceneObject& ground = world.create_object("ground");
   ground.set_position(Vec3(-300.0f, 0.0f, -300.0f));
   Terrain& terrain = ground.add_component<Terrain>();

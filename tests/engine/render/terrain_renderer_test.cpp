@@ -4,6 +4,7 @@
 #include "engine/render/osg_renderer_impl.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"
+#include "tests/support/hills.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,17 +42,6 @@ TEST(TerrainRenderer, DrawsTheTerrainsSurfaceOrNothingWithOneLine) {
   EXPECT_EQ(world.log.count("TerrainRenderer on \"/bare\": no terrain with a height map; nothing drawn"), 1u);
 }
 
-HeightMap hills(int resolution) {
-  HeightMap map;
-  map.resolution = resolution;
-  for (int z = 0; z < resolution; ++z) {
-    for (int x = 0; x < resolution; ++x) {
-      map.samples.push_back(0.5f + 0.5f * std::sin(x * 0.1f) * std::cos(z * 0.13f));
-    }
-  }
-  return map;
-}
-
 // The area over x and z of the triangles that would be drawn with the eye there (signed, so that a gap or a part
 // drawn twice shows while a simplified slope folding a little over itself does not), and how many there are.
 std::pair<double, std::size_t> drawn_from(const std::vector<osg::ref_ptr<osg::Geometry>>& tiles, osg::Vec3f& eye,
@@ -76,7 +66,7 @@ std::pair<double, std::size_t> drawn_from(const std::vector<osg::ref_ptr<osg::Ge
 // Wherever the eye stands, each part of the ground is drawn at exactly one level: the drawn tiles cover the
 // terrain's whole area once, with fewer triangles the further the eye is.
 TEST(TerrainRenderer, FarTilesAreDrawnCoarserAndCoverTheGroundOnce) {
-  const Mesh mesh = terrain_mesh(hills(257), {600.0f, 20.0f, 600.0f});
+  const Mesh mesh = terrain_mesh(testing_support::hills(257), {600.0f, 20.0f, 600.0f});
   auto eye = std::make_shared<osg::Vec3f>();
   const auto tiles = terrain_tiles_of(build_geometry(mesh), eye);
   std::size_t before = ~std::size_t{0};
