@@ -229,9 +229,20 @@ void ingame_toon_builder::on_update() {
   const auto* input = world().find_service<engine::Input>();
   if (!input) return;
   space_pressed = input->key_down(engine::Key::enter);
-  if (interface_state && input->key_down(engine::Key::left_shift)) {
-    GlobalMessenger::BroadcastMsg(world(), msg::TogglePlayerStuckMode);
-  }
+  if (interface_state && input->key_down(engine::Key::left_shift)) hold_observer(!holds_observer);
+}
+
+// The builder takes at most one freeze of the application control's count and gives it back when
+// its window closes, so it never frees a freeze that another panel holds.
+void ingame_toon_builder::hold_observer(bool on) {
+  if (on == holds_observer) return;
+  holds_observer = on;
+  GlobalMessenger::BroadcastMsg(world(), msg::freeze_player, on);
+}
+
+void ingame_toon_builder::close_window() {
+  interface_state = false;
+  hold_observer(false);
 }
 
 void ingame_toon_builder::on_gui() {
@@ -241,7 +252,11 @@ void ingame_toon_builder::on_gui() {
   if (!interface_state) gui->label({10, 10, 310, 30}, "Press RETURN to activate setup window");
   if (space_pressed) {
     space_pressed = false;
-    interface_state = !interface_state;
+    if (interface_state) {
+      close_window();
+    } else {
+      interface_state = true;
+    }
     GlobalMessenger::BroadcastMsg(world(), show_mouse, interface_state);
   }
   if (interface_state) {
@@ -264,10 +279,7 @@ void ingame_toon_builder::draw_toon_interface() {
   mergeSkinnedmshs = gui.toggle({10, y, 300, 20}, mergeSkinnedmshs, "Merge all skinned meshes to one GO...");
   y += 26.0f;
   if (gui.button({10, y, 170, 26}, "Create new toon")) start_task(Create_prefab());
-  if (gui.button({190, y, 170, 26}, "Close")) {
-    interface_state = false;
-    GlobalMessenger::BroadcastMsg(world(), msg::set_player_stuck_mode, false);
-  }
+  if (gui.button({190, y, 170, 26}, "Close")) close_window();
 }
 
 void ingame_toon_builder::type_selector(float& y) {

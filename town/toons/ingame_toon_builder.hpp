@@ -101,10 +101,13 @@ class ingame_toon_builder : public engine::Component {
   void multi_part_select(ToonList l, const char* label, float& y);
   int parts_selector(ToonList l, int current, const char* label, float y);
   void set_anim(int index);
+  void hold_observer(bool on);
+  void close_window();
   void prepare_clone(engine::SceneObject& clone);
   bool has_none(ToonList l) const { return none_[static_cast<int>(l)]; }
 
   bool space_pressed = false;
+  bool holds_observer = false;  // Left Shift took a freeze
   float win_width = 400.0f, win_height = 700.0f;
   std::array<std::string, 4> toon_types{"Homme", "Femme", "Enfant", "Special"};
   std::array<std::vector<engine::ObjectRef>, toon_list_count> lists_;
