@@ -27,11 +27,13 @@ void timed_fading_text::on_enabled() { show_at_full_opacity(nullptr); }
 void timed_fading_text::show_at_full_opacity(const std::string* text) {
   guitext_color.w = 1.0f;
   engine::HudText* t = txt.get();
+  // An empty text is put back only when the fade emptied it: one written empty stays empty.
   if (text) {
     last_text = *text;
-  } else if (t && !t->text.empty()) {
+  } else if (t && (!t->text.empty() || !emptied_by_fade)) {
     last_text = t->text;
   }
+  emptied_by_fade = false;
   if (t) {
     t->color = guitext_color;
     t->text = last_text;
@@ -53,6 +55,7 @@ void timed_fading_text::on_update() {
     t->text.clear();
     t->set_enabled(false);
   }
+  emptied_by_fade = true;
   show = false;
   game_object().set_active(false);
 }

@@ -29,8 +29,10 @@ class timed_fading_text : public engine::Component {
  private:
   void show_at_full_opacity(const std::string* text);
 
-  // The fade empties the text element; activating the object again shows this once more.
+  // The fade empties the text element; activating the object again shows this once more, unless
+  // a text has been written since.
   std::string last_text;
+  bool emptied_by_fade = false;
 };
 
 class show_sys_info : public engine::Component {

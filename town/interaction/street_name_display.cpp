@@ -58,13 +58,13 @@ void street_name_display::display(const std::string& volume_name) {
   std::string text = volume_name.substr(std::min<std::size_t>(4, volume_name.size()));
   std::replace(text.begin(), text.end(), '_', ' ');
   street_name = text;
-  engine::HudText* hud_text = text_go.get();
   engine::SceneObject* displayer = displayer_GO.get();
-  if (!hud_text || !displayer) return;
-  hud_text->text = std::move(text);
-  // Switching the displayer off and on restarts its fading.
+  if (!text_go.get() || !displayer) return;
+  // Switching the displayer off and on restarts its fading; the text follows the restart, which may
+  // put back a text that faded, so an empty name never shows the street before.
   displayer->set_active(false);
   displayer->set_active(true);
+  if (engine::HudText* hud_text = text_go.get()) hud_text->text = std::move(text);
 }
 
 }  // namespace town

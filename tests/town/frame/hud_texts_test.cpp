@@ -2,6 +2,7 @@
 #include "town/frame/hud_texts.hpp"
 
 #include <cmath>
+#include <ostream>
 
 using namespace testing_support;
 
@@ -72,6 +73,40 @@ TEST_F(FadingText, ActivatingTheObjectAgainShowsTheLastTextForTheWholeTime) {
   run(0.2f);
   EXPECT_FALSE(at("/message").active_self());
 }
+
+struct ReactivationCase {
+  const char* name;
+  bool faded_first;
+  const char* written;  // written on the text element before the activation; none when null
+  const char* shown;
+};
+
+void PrintTo(const ReactivationCase& c, std::ostream* os) { *os << c.name; }
+
+class FadingTextReactivation : public FadingText, public ::testing::WithParamInterface<ReactivationCase> {};
+
+// Only a text the fade emptied comes back; a text written since, even an empty one, is what shows.
+TEST_P(FadingTextReactivation, ShowsTheLastTextOnlyWhereTheFadeEmptiedIt) {
+  const ReactivationCase& c = GetParam();
+  show("un");
+  if (c.faded_first) run(8.1f);
+  ASSERT_EQ(at("/message").active_self(), !c.faded_first);
+  if (c.written) text().text = c.written;
+  at("/message").set_active(false);
+  at("/message").set_active(true);
+  EXPECT_EQ(text().text, c.shown);
+  EXPECT_TRUE(fader().show);
+  run(1.0f);
+  EXPECT_EQ(text().text, c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FadingTextReactivation,
+                         ::testing::Values(ReactivationCase{"EmptiedWhileShown", false, "", ""},
+                                           ReactivationCase{"RewrittenWhileShown", false, "deux", "deux"},
+                                           ReactivationCase{"UntouchedWhileShown", false, nullptr, "un"},
+                                           ReactivationCase{"AfterTheFade", true, nullptr, "un"},
+                                           ReactivationCase{"WrittenAfterTheFade", true, "deux", "deux"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FadingText, TheTriggerModeControlShowsItsText) {
   world->send(at("/App_control_and_GUI"), "swap_triggers_state");

@@ -81,6 +81,40 @@ TEST_F(StreetNames, OnlyStreetLayerVolumesHoldingThePrefixCount) {
   EXPECT_EQ(display().find_street_in_list("nope"), -1);
 }
 
+// The displayer fades its text as the demo's system messages do.
+class StreetNamesFading : public StreetNames, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    load(R"({"objects": [
+      {"name": "observer", "components": [{"type": "street_name_display", "displayer_GO": "/hud"}]},
+      {"name": "hud", "components": [{"type": "timed_fading_text", "txt": "/hud/text"}],
+       "children": [{"name": "text", "components": [{"type": "HudText"}]}]},
+      {"name": "stn_rue_des_forges", "layer": 31},
+      {"name": "stn_", "layer": 31}
+    ]})");
+    frames(1);
+  }
+};
+
+// With the previous name still shown, or after it has faded out.
+TEST_P(StreetNamesFading, AnEmptyStreetNameShowsNoPreviousStreet) {
+  enter("stn_rue_des_forges");
+  ASSERT_EQ(hud_text(), "rue des forges");
+  leave("stn_rue_des_forges");
+  if (GetParam()) {
+    frames(410);
+    ASSERT_FALSE(at("/hud").active_self());
+  }
+  enter("stn_");
+  EXPECT_TRUE(at("/hud").active_self());
+  EXPECT_EQ(hud_text(), "");
+  frames(50);
+  EXPECT_EQ(hud_text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fading, StreetNamesFading, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AfterTheFade" : "WhileShown"; });
+
 class StreetWalk : public testing_support::WorldTest {};
 
 TEST_F(StreetWalk, WithoutADisplayerTheListIsKeptAndNothingShown) {
