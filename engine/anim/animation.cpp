@@ -244,6 +244,11 @@ void ClipPlayer::bind(SceneObject& root) {
       if (std::none_of(floats_.begin(), floats_.end(), same)) floats_.emplace_back(f.name, 0.0f);
     }
   }
+  rest_.clear();
+  for (const ObjectRef& r : targets_) {
+    const SceneObject* o = r.get();
+    rest_.push_back(o ? Rest{o->local_position(), o->local_rotation()} : Rest{});
+  }
 }
 
 // A curve whose object or renderer is missing drives nothing, with one line as a transform curve's.
@@ -374,19 +379,20 @@ void ClipPlayer::accumulate(const AnimationState& s, std::vector<Pose>& poses) {
   }
 }
 
-// An additive state moves its targets by how far its pose has come from the clip's first frame.
+// An additive state moves its targets by how far its pose has come from the clip's first frame,
+// from this frame's blended pose or, where no blended state keys the target, from its rest.
 void ClipPlayer::add_offsets(const AnimationState& s, std::vector<Pose>& poses) {
   const float w = s.weight;
   for (std::size_t i = 0; i < s.clip->curves.size(); ++i) {
     const TransformCurve& c = s.clip->curves[i];
     Pose& t = poses[s.targets_[i]];
-    const SceneObject* o = targets_[s.targets_[i]].get();
+    const Rest& rest = rest_[s.targets_[i]];
     if (!c.position.empty()) {
-      if (t.wp == 0.0f) t.position = o ? o->local_position() : Vec3{0.0f}, t.wp = 1.0f;
+      if (t.wp == 0.0f) t.position = rest.position, t.wp = 1.0f;
       t.position += (sample(c.position, s.time) - c.position.front().value) * w;
     }
     if (!c.rotation.empty()) {
-      if (t.wr == 0.0f) t.rotation = o ? o->local_rotation() : Quat{1, 0, 0, 0}, t.wr = 1.0f;
+      if (t.wr == 0.0f) t.rotation = rest.rotation, t.wr = 1.0f;
       const Quat delta = sample(c, s.time) * glm::inverse(c.rotation.front().value);
       t.rotation = slerp(Quat{1, 0, 0, 0}, delta, w) * t.rotation;
     }

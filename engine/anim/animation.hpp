@@ -193,6 +193,13 @@ class ClipPlayer {
 
   std::vector<AnimationState> states_;
   std::vector<ObjectRef> targets_;  // the descendants the curves move, each once
+  // Each target's local transform when bound: what additive states add to where no blended state
+  // keys it, so that they never add to their own pose of the last frame.
+  struct Rest {
+    Vec3 position{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  };
+  std::vector<Rest> rest_;
   std::vector<std::pair<std::string, float>> floats_;
 };
 

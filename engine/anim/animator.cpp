@@ -100,6 +100,17 @@ void Animator::tell_machine_exits(const std::string& left, const std::string& en
 }
 
 void Animator::enter(const AnimatorState& s, float normalized_time, float fade_seconds) {
+  if (entering_ == max_nested_deliveries) {
+    world().log.linef("animator on \"{}\": state \"{}\" not entered: more than {} state changes nested",
+                      game_object().path(), s.name, max_nested_deliveries);
+    return;
+  }
+  ++entering_;
+  enter_now(s, normalized_time, fade_seconds);
+  --entering_;
+}
+
+void Animator::enter_now(const AnimatorState& s, float normalized_time, float fade_seconds) {
   if (!current_state.empty()) {
     const std::string left = current_state;
     tell_behaviours(left, [&](StateBehaviour& b) { b.on_state_exit(*this, left); });
@@ -134,7 +145,7 @@ bool Animator::play(std::string_view state, float normalized_time) {
 }
 
 void Animator::set_trigger(NameId id) {
-  trigger_history.push_back(name_of(id));
+  note_trigger(name_of(id));
   for (const AnimatorState& state : states) {
     if (state.entered_by != name_of(id)) continue;
     enter(state, 0.0f, 0.0f);
@@ -204,6 +215,27 @@ std::vector<std::string> Animator::clip_names() const {
 
 void Animator::add_behaviour(std::string state_or_machine, std::unique_ptr<StateBehaviour> b) {
   behaviours_.emplace_back(std::move(state_or_machine), std::move(b));
+}
+
+// Once full, the oldest entry's string is rotated to the back and reused for the newest.
+void Animator::note_trigger(const std::string& name) {
+  if (trigger_history.size() < max_trigger_history) {
+    trigger_history.push_back(name);
+    return;
+  }
+  std::rotate(trigger_history.begin(), trigger_history.begin() + 1, trigger_history.end());
+  trigger_history.back() = name;
+}
+
+void Animator::use_controller(const Animator& from) {
+  states = from.states;
+  default_state = from.default_state;
+  current_state.clear();
+  player_ = ClipPlayer{};
+  prepared_ = false;
+  if (!started()) return;  // the start enters the default state
+  prepare();
+  if (!default_state.empty()) play(default_state);
 }
 
 void Animator::reset_trigger(NameId id) { triggers_[id] = false; }

@@ -12,6 +12,9 @@
 
 namespace engine {
 
+// The triggers the state dump shows: the latest only, so that a long run keeps a small record.
+inline constexpr std::size_t max_trigger_history = 64;
+
 enum class ConditionMode { if_true, if_not, greater, less, equals, not_equal };
 constexpr std::array<std::string_view, 6> enum_names(ConditionMode) {
   return {"if", "if_not", "greater", "less", "equals", "not_equal"};
@@ -88,8 +91,11 @@ class Animator : public AnimatedComponent {
   // The names of the clips the states play, once each, in state order.
   std::vector<std::string> clip_names() const;
   void add_behaviour(std::string state_or_machine, std::unique_ptr<StateBehaviour> b);
+  // Takes the states of another animator's controller and starts in its default state; the
+  // parameters stay.
+  void use_controller(const Animator& from);
 
-  // Every trigger set so far, in order, for the state dump and tests.
+  // The last max_trigger_history triggers set, oldest first, for the state dump and tests.
   std::vector<std::string> trigger_history;
   float speed = 1.0f;
   std::vector<AnimatorState> states;
@@ -104,6 +110,8 @@ class Animator : public AnimatedComponent {
  private:
   const AnimatorState* find_state(std::string_view name) const;
   void enter(const AnimatorState& s, float normalized_time, float fade_seconds);
+  void enter_now(const AnimatorState& s, float normalized_time, float fade_seconds);
+  void note_trigger(const std::string& name);
   float number(NameId id) const;  // a float parameter, else an int one
   bool conditions_hold(const AnimatorTransition& t);
   void take_transitions();
@@ -114,6 +122,9 @@ class Animator : public AnimatedComponent {
 
   ClipPlayer player_;
   bool prepared_ = false;
+  // Entries in progress: a behaviour may enter a state again from an entry or exit, and past
+  // max_nested_deliveries the entry is refused, as a message nested that deep is.
+  std::size_t entering_ = 0;
   std::vector<std::pair<std::string, std::unique_ptr<StateBehaviour>>> behaviours_;
   std::map<NameId, bool> triggers_;
   std::map<NameId, bool> bools_;

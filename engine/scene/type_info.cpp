@@ -35,13 +35,16 @@ void invoke(const Action& action) {
     return;
   }
   const NameId op = intern(action.operation);
-  bool answered = false;
+  // A call refused or not fitting has logged its line already.
+  bool found = false;
   for (std::size_t i = 0; i < target->component_count(); ++i) {
     Component* c = target->component(i);
     if (!action.component.empty() && c->type().name != action.component) continue;
-    if (c->type().handler(op)) answered = world.call(*c, op, action.argument) || answered;
+    if (!c->type().handler(op)) continue;
+    found = true;
+    world.call(*c, op, action.argument);
   }
-  if (!answered) world.log.linef("no operation \"{}\" answers on \"{}\"", action.operation, target->path());
+  if (!found) world.log.linef("no operation \"{}\" answers on \"{}\"", action.operation, target->path());
 }
 
 const TaskFn* TypeInfo::task(NameId id) const {

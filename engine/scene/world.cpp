@@ -2,6 +2,8 @@
 
 #include "engine/scene/scene_file.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 namespace engine {
@@ -343,10 +345,11 @@ void World::note_moved(SceneObject& object) {
 
 bool World::call(Component& component, NameId operation, const Value& argument) {
   const HandlerFn* fn = component.type().handler(operation);
-  if (!fn) return false;
-  if ((*fn)(component, argument)) return true;
-  log_misfit(component, operation, argument);
-  return false;
+  if (!fn || !enter_delivery(component.game_object(), operation, Guarded::operation)) return false;
+  const bool fits = (*fn)(component, argument);
+  --in_flight_count_;
+  if (!fits) log_misfit(component, operation, argument);
+  return fits;
 }
 
 void World::log_misfit(const Component& c, NameId message, const Value& argument) {
@@ -370,16 +373,16 @@ struct World::HandlerCache {
 };
 
 // Inlined into every delivery: a global message meets the guard once per receiver.
-[[gnu::always_inline]] inline bool World::enter_delivery(const SceneObject& target, NameId message) {
+[[gnu::always_inline]] inline bool World::enter_delivery(const SceneObject& target, NameId message, Guarded what) {
   for (std::size_t i = 0; i < in_flight_count_; ++i) {
     const Delivery& d = in_flight_[i];
     if (d.message == message && d.index == target.index_ && d.generation == target.generation_) {
-      log_refused(target, message, false);
+      log_refused(target, message, false, what);
       return false;
     }
   }
   if (in_flight_count_ == in_flight_.size()) {
-    log_refused(target, message, true);
+    log_refused(target, message, true, what);
     return false;
   }
   in_flight_[in_flight_count_++] = {target.index_, target.generation_, message};
@@ -412,15 +415,14 @@ struct World::HandlerCache {
   return answered;
 }
 
-void World::log_refused(const SceneObject& target, NameId message, bool nested_too_deep) {
+void World::log_refused(const SceneObject& target, NameId message, bool nested_too_deep, Guarded what) {
   ++refusals_;
-  if (nested_too_deep) {
-    log.linef("message \"{}\" to \"{}\" refused: more than {} deliveries nested", name_of(message), target.path(),
-              max_nested_deliveries);
-  } else {
-    log.linef("message \"{}\" to \"{}\" refused: it is already being delivered there", name_of(message),
-              target.path());
-  }
+  const bool op = what == Guarded::operation;
+  const std::string reason = nested_too_deep ? fmt::format("more than {} deliveries nested", max_nested_deliveries)
+                             : op            ? "it is already running there"
+                                             : "it is already being delivered there";
+  log.linef("{} \"{}\" {} \"{}\" refused: {}", op ? "operation" : "message", name_of(message), op ? "on" : "to",
+            target.path(), reason);
 }
 
 int World::deliver_tree(SceneObject& target, NameId message, const Value& argument, HandlerCache& cache) {

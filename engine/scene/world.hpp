@@ -116,7 +116,9 @@ class World {
                 Require require = Require::no);
   // Broadcasts to each listed object that still exists, in order, without requiring a receiver.
   int broadcast_each(const std::vector<ObjectRef>& targets, NameId message, const Value& argument = {});
-  // Calls a handler of one component, whether its object is active or not.
+  // Calls a handler of one component, whether its object is active or not. Calls share the guard
+  // of messages: an operation called on an object while it runs there (a button whose action clicks
+  // it again), or nested deeper than max_nested_deliveries, is refused with a line logged.
   bool call(Component& component, NameId operation, const Value& argument = {});
 
   TaskScheduler& tasks() { return tasks_; }
@@ -156,10 +158,11 @@ class World {
   void parent_changed(SceneObject& object);
   void compact_object_lists();
   void destroy_everything();
-  bool enter_delivery(const SceneObject& target, NameId message);
+  enum class Guarded { message, operation };
+  bool enter_delivery(const SceneObject& target, NameId message, Guarded what = Guarded::message);
   // For references of this world only.
   bool alive(const ObjectRef& r) const { return object_at(r.index, r.generation) != nullptr; }
-  [[gnu::cold]] void log_refused(const SceneObject& target, NameId message, bool nested_too_deep);
+  [[gnu::cold]] void log_refused(const SceneObject& target, NameId message, bool nested_too_deep, Guarded what);
   void destroy_component_now(Component& component);
   void activation_changed(SceneObject& object, bool now_active);
   void run_created(Component& c);

@@ -427,10 +427,7 @@ void ingame_toon_builder::prepare_clone(SceneObject& clone) {
   const engine::SceneObject* states = anim_for_created_toons.get();
   const engine::Animator* given = states ? states->get_component<engine::Animator>() : nullptr;
   auto* own = clone.get_component_in_children<engine::Animator>();
-  if (given && own) {
-    own->states = given->states;
-    own->default_state = given->default_state;
-  }
+  if (given && own) own->use_controller(*given);
   if (!toon_behaviour_script.empty()) {
     if (const engine::TypeInfo* type = engine::TypeRegistry::instance().find(toon_behaviour_script)) {
       world().add_component(clone, *type);

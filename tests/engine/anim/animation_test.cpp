@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <random>
 
 using namespace testing_support;
@@ -152,6 +153,45 @@ TEST_F(ClipAnimation, BadClipsLogOneLineEachAndTheRestPlays) {
   EXPECT_TRUE(logged("animation clip \"flat\" on \"/crane\" has zero length"));
   EXPECT_EQ(arm(), engine::Vec3(1.0f));
   EXPECT_FALSE(anim().is_playing());
+}
+
+// An additive clip on a descendant no blended clip keys moves it from where it stood when bound, by
+// no more than the clip's own offset, however long it loops.
+TEST_F(ClipAnimation, AnAdditiveClipOnADescendantNoBlendKeysStaysWithinItsOffset) {
+  struct Case {
+    const char* name;
+    const char* curve;
+    std::function<float(const engine::SceneObject&)> moved;  // from the rest pose below
+    float offset;
+  };
+  const Case cases[] = {
+      {"position", R"({"path": "head", "position": [[0, 0, 0, 0], [0.5, 0, 0.3, 0], [1, 0, 0, 0]]})",
+       [](const engine::SceneObject& o) { return glm::distance(o.local_position(), engine::Vec3(0, 1.6f, 0)); }, 0.3f},
+      {"rotation", R"({"path": "head", "rotation": [[0, 0, 0, 0], [0.5, 20, 0, 0], [1, 0, 0, 0]]})",
+       [](const engine::SceneObject& o) {
+         return glm::degrees(glm::angle(o.local_rotation() * glm::inverse(engine::euler(0, 90, 0))));
+       },
+       20.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    load(std::string(R"({"objects": [{"name": "crane", "components": [{"type": "Animation",
+      "clip": {"name": "sway", "length": 1, "loop": true,
+               "curves": [{"path": "arm", "position": [[0, 0, 0, 0], [1, 1, 0, 0]]}]},
+      "clips": [{"name": "nod", "length": 1, "loop": true, "curves": [)") + c.curve + R"(]}]}],
+      "children": [{"name": "arm"}, {"name": "head", "position": [0, 1.6, 0], "rotation": [0, 90, 0]}]}]})");
+    frames(1);
+    anim().state("nod")->blend_mode = engine::AnimationBlendMode::additive;
+    anim().blend("nod", 1.0f, 0.0f);
+    float most = 0.0f;
+    for (int i = 0; i < 1250; ++i) {  // 25 s
+      frames(1);
+      most = std::max(most, c.moved(at("/crane/head")));
+    }
+    EXPECT_LE(most, c.offset * 1.001f);
+    EXPECT_GT(most, c.offset * 0.9f);
+  }
 }
 
 class AnimatorMachine : public WorldTest {

@@ -243,6 +243,35 @@ TEST_F(Builder, CreatingAToonRecordsTheChoiceAndSendsTheToonWalking) {
   EXPECT_GT(glm::distance(made->position(), start), 0.5f) << "the new townsperson walks off";
 }
 
+// Controller states named unlike the template's: the toon made plays them, as its walk selects.
+TEST_F(Builder, ACreatedToonPlaysTheStatesOfTheControllerItIsGiven) {
+  auto& controller = world->create_object("toon_states").add_component<engine::Animator>();
+  const auto on_select = [](const char* to, float value) {
+    engine::AnimatorTransition t;
+    t.to = to;
+    t.conditions.push_back({"animSelect", engine::ConditionMode::equals, value});
+    return t;
+  };
+  controller.states.push_back({.name = "stand", .transitions = {on_select("stroll", 1)}});
+  controller.states.push_back({.name = "stroll", .transitions = {on_select("stand", 0)}});
+  controller.default_state = "stand";
+  builder->anim_for_created_toons = controller.game_object().ref();
+  open_window();
+  world->find_service<engine::Gui>()->click_text("Create new toon");
+  std::vector<std::string> seen;  // the made toon's states, each change once
+  for (int i = 0; i < 500; ++i) {
+    frames(1);
+    const SceneObject* made = builder->created.empty() ? nullptr : builder->created[0].get();
+    const auto* a = made ? made->get_component_in_children<engine::Animator>() : nullptr;
+    if (!a || a->current_state.empty()) continue;
+    if (seen.empty() || seen.back() != a->current_state) seen.push_back(a->current_state);
+  }
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(animator->current_state, "idle") << "the template keeps its own";
+  EXPECT_EQ(seen.front(), "stand");
+  EXPECT_NE(std::find(seen.begin(), seen.end(), "stroll"), seen.end()) << "walking selects the stroll";
+}
+
 TEST_F(Builder, WritePrefabNamesTheFirstFreeFile) {
   const std::filesystem::path base = std::filesystem::temp_directory_path() / ("town_prefabs_" + std::to_string(::getpid()));
   std::filesystem::create_directories(base / "Basemal");
