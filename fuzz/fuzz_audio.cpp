@@ -7,6 +7,10 @@
 #include <span>
 #include <vector>
 
+// libsndfile leaves the vorbis_info of an OGG file whose Vorbis headers it rejects; not ours to free,
+// and once per clip name in the player, which remembers the names it could not load.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbis.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   engine::ClipReader reader(std::span<const std::uint8_t>(data, size));
   engine::AudioClip clip;
