@@ -5,9 +5,12 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine {
 namespace {
+
+constexpr std::size_t decode_chunk_frames = 8192;
 
 // Averages the channels of interleaved frames into one.
 void mix_down(const std::int16_t* in, std::size_t frames, int channels, std::int16_t* out) {
@@ -18,14 +21,53 @@ void mix_down(const std::int16_t* in, std::size_t frames, int channels, std::int
   }
 }
 
+ClipReader::Memory& memory_of(void* user) { return *static_cast<ClipReader::Memory*>(user); }
+
+sf_count_t memory_length(void* user) { return static_cast<sf_count_t>(memory_of(user).bytes.size()); }
+
+// Positions outside the bytes are refused rather than clamped, as a hostile offset may be near the
+// integer's limit.
+sf_count_t memory_seek(sf_count_t offset, int whence, void* user) {
+  ClipReader::Memory& m = memory_of(user);
+  const auto size = static_cast<sf_count_t>(m.bytes.size());
+  const sf_count_t base = whence == SEEK_CUR ? m.at : whence == SEEK_END ? size : 0;
+  if (offset < -base || offset > size - base) return -1;
+  m.at = base + offset;
+  return m.at;
+}
+
+sf_count_t memory_read(void* out, sf_count_t count, void* user) {
+  ClipReader::Memory& m = memory_of(user);
+  const sf_count_t n = std::clamp<sf_count_t>(count, 0, static_cast<sf_count_t>(m.bytes.size()) - m.at);
+  if (n > 0) std::memcpy(out, m.bytes.data() + m.at, static_cast<std::size_t>(n));
+  m.at += n;
+  return n;
+}
+
+sf_count_t memory_write(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t memory_tell(void* user) { return memory_of(user).at; }
+
+SF_VIRTUAL_IO memory_io{memory_length, memory_seek, memory_read, memory_write, memory_tell};
+
 }  // namespace
 
 ClipReader::ClipReader(const std::filesystem::path& path) {
   SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  if (!f) return;
-  file_ = f;
-  channels_ = std::max(1, info.channels);
+  file_ = sf_open(path.c_str(), SFM_READ, &info);
+  take(info);
+}
+
+ClipReader::ClipReader(std::span<const std::uint8_t> bytes) : memory_{bytes, 0} {
+  SF_INFO info{};
+  file_ = sf_open_virtual(&memory_io, SFM_READ, &info, &memory_);
+  take(info);
+}
+
+void ClipReader::take(const SF_INFO& info) {
+  sample_rate_ = info.samplerate;
+  channels_ = info.channels;
+  frames_ = info.frames;
 }
 
 ClipReader::~ClipReader() {
@@ -33,7 +75,7 @@ ClipReader::~ClipReader() {
 }
 
 std::size_t ClipReader::read(std::vector<std::int16_t>& out, std::size_t frames) {
-  if (!file_) return 0;
+  if (!file_ || channels_ < 1) return 0;
   out.resize(frames);
   interleaved_.resize(frames * static_cast<std::size_t>(channels_));
   const sf_count_t got = sf_readf_short(static_cast<SNDFILE*>(file_), interleaved_.data(), static_cast<sf_count_t>(frames));
@@ -44,6 +86,40 @@ std::size_t ClipReader::read(std::vector<std::int16_t>& out, std::size_t frames)
 
 void ClipReader::rewind() {
   if (file_) sf_seek(static_cast<SNDFILE*>(file_), 0, SEEK_SET);
+}
+
+std::string load_clip(ClipReader& reader, const ClipLimits& limits, AudioClip& clip) {
+  if (!reader.is_open()) return "not a readable WAV or OGG file";
+  if (reader.frames() <= 0 || reader.sample_rate() <= 0 || reader.channels() <= 0) return "it holds no samples";
+  if (reader.channels() > max_clip_channels) {
+    return fmt::format("it has {} channels, more than {}", reader.channels(), max_clip_channels);
+  }
+  if (reader.sample_rate() > limits.max_sample_rate) {
+    return fmt::format("its sample rate of {} Hz is above the limit of {} Hz", reader.sample_rate(),
+                       limits.max_sample_rate);
+  }
+  const double length = static_cast<double>(reader.frames()) / reader.sample_rate();
+  if (length > limits.max_length) {
+    return fmt::format("it lasts {:.0f} s, longer than the limit of {:g} s", length, limits.max_length);
+  }
+  clip.sample_rate = reader.sample_rate();
+  clip.frames = reader.frames();
+  clip.length = static_cast<float>(length);
+  clip.streamed = length > limits.stream_longer_than;
+  if (clip.streamed) return {};
+  // In chunks, so that only one chunk of a many-channel file's interleaved frames is held at a time.
+  const auto frames = static_cast<std::size_t>(reader.frames());
+  clip.samples.reserve(frames);
+  std::vector<std::int16_t> chunk;
+  while (clip.samples.size() < frames) {
+    const std::size_t n = reader.read(chunk, std::min(decode_chunk_frames, frames - clip.samples.size()));
+    if (n == 0) break;
+    clip.samples.insert(clip.samples.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  if (clip.samples.empty()) return "its samples cannot be decoded";
+  clip.frames = static_cast<std::int64_t>(clip.samples.size());
+  clip.length = static_cast<float>(static_cast<double>(clip.frames) / clip.sample_rate);
+  return {};
 }
 
 bool AudioClips::inside_root(const std::filesystem::path& p) const {
@@ -69,35 +145,20 @@ std::filesystem::path AudioClips::locate(const std::string& name) const {
 std::shared_ptr<const AudioClip> AudioClips::get(const std::string& name, Log& log) {
   if (auto it = clips_.find(name); it != clips_.end()) return it->second;
   if (name.empty() || failed_.contains(name)) return nullptr;
-  auto fail = [&](const char* why) -> std::shared_ptr<const AudioClip> {
+  auto fail = [&](const std::string& why) -> std::shared_ptr<const AudioClip> {
     failed_.insert(name);
-    log.linef("audio clip \"{}\" not loaded: {}", name, why);
+    log.linef("audio clip \"{}\" not loaded: {}", printable(name), why);
     return nullptr;
   };
   const std::filesystem::path path = locate(name);
   if (std::filesystem::path(name).is_absolute() || !inside_root(path)) return fail("it lies outside the content folder");
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return fail("no such file");
-  SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  if (!f) return fail("not a readable WAV or OGG file");
-  sf_close(f);
-  if (info.frames <= 0 || info.samplerate <= 0) return fail("it holds no samples");
   auto clip = std::make_shared<AudioClip>();
   clip->name = name;
   clip->path = path;
-  clip->sample_rate = info.samplerate;
-  clip->frames = info.frames;
-  clip->length = static_cast<float>(static_cast<double>(info.frames) / info.samplerate);
-  clip->streamed = clip->length > stream_longer_than;
-  if (!clip->streamed) {
-    ClipReader reader(path);
-    const std::size_t n = reader.read(clip->samples, static_cast<std::size_t>(info.frames));
-    if (n == 0) return fail("its samples cannot be decoded");
-    clip->samples.resize(n);
-    clip->frames = static_cast<std::int64_t>(n);
-    clip->length = static_cast<float>(static_cast<double>(n) / info.samplerate);
-  }
+  ClipReader reader(path);
+  if (std::string why = load_clip(reader, limits, *clip); !why.empty()) return fail(why);
   clips_[name] = clip;
   return clip;
 }

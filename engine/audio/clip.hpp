@@ -6,12 +6,27 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
+
+struct SF_INFO;
 
 namespace engine {
 
 class Log;
+
+inline constexpr float default_max_clip_seconds = 3600.0f;
+inline constexpr int default_max_clip_sample_rate = 192000;
+inline constexpr int max_clip_channels = 8;
+
+struct ClipLimits {
+  // Clips longer than this are streamed from their file instead of being decoded whole, so a clip in
+  // memory holds at most stream_longer_than × max_sample_rate frames.
+  float stream_longer_than = 10.0f;
+  float max_length = default_max_clip_seconds;
+  int max_sample_rate = default_max_clip_sample_rate;
+};
 
 struct AudioClip {
   std::string name;
@@ -27,29 +42,49 @@ struct AudioClip {
 class ClipReader {
  public:
   explicit ClipReader(const std::filesystem::path& path);
+  // Reads a sound file held in memory, which must outlive the reader.
+  explicit ClipReader(std::span<const std::uint8_t> bytes);
   ~ClipReader();
   ClipReader(const ClipReader&) = delete;
   ClipReader& operator=(const ClipReader&) = delete;
   bool is_open() const { return file_ != nullptr; }
-  // Up to out.size() frames; 0 at the end of the file.
+  // As the file's header declares them.
+  int sample_rate() const { return sample_rate_; }
+  int channels() const { return channels_; }
+  std::int64_t frames() const { return frames_; }
+  // Up to `frames` frames into out; 0 at the end of the file.
   std::size_t read(std::vector<std::int16_t>& out, std::size_t frames);
   void rewind();
 
+  struct Memory {
+    std::span<const std::uint8_t> bytes;
+    std::int64_t at = 0;
+  };
+
  private:
+  void take(const SF_INFO& info);
+
   void* file_ = nullptr;
+  Memory memory_;  // the virtual file's state; the reader does not move, so libsndfile may keep its address
+  int sample_rate_ = 0;
   int channels_ = 1;
+  std::int64_t frames_ = 0;
   std::vector<std::int16_t> interleaved_;
 };
+
+// Checks a clip's header against the limits and decodes its samples unless it is to be streamed;
+// the reason it cannot be played, or an empty string.
+std::string load_clip(ClipReader& reader, const ClipLimits& limits, AudioClip& clip);
 
 class AudioClips {
  public:
   void set_root(std::filesystem::path root) { root_ = std::move(root); }
   const std::filesystem::path& root() const { return root_; }
-  // Clips longer than this are streamed from their file instead of being decoded whole.
-  float stream_longer_than = 10.0f;
+  ClipLimits limits;
 
   // "sounds/gulls.ogg", or "gulls" for sounds/gulls.wav or sounds/gulls.ogg. A clip that cannot be
-  // read (missing, outside the folder, broken, empty) logs one line and gives nullptr from then on.
+  // read (missing, outside the folder, broken, empty, beyond the limits) logs one line and gives
+  // nullptr from then on.
   std::shared_ptr<const AudioClip> get(const std::string& name, Log& log);
 
  private:

@@ -109,8 +109,14 @@ void AudioZoneEngine::extract_border() {
     const auto* c = dynamic_cast<const engine::MeshCollider*>(self.component(i));
     if (c && c->is_trigger) collider = c;
   }
+  if (!collider || collider->mesh.empty()) {
+    world().log.linef("AudioZoneEngine on \"{}\": {}; it stays silent", game_object().path(),
+                      collider ? "its trigger MeshCollider names no mesh" : "no trigger MeshCollider on its object");
+    return;
+  }
   auto* assets = world().find_singleton<engine::Assets>();
-  const engine::Mesh* mesh = collider && assets ? assets->load_mesh(collider->mesh, world().log) : nullptr;
+  // A mesh that cannot be read has said why in its own line.
+  const engine::Mesh* mesh = assets ? assets->load_mesh(collider->mesh, world().log) : nullptr;
   if (!mesh) return;
   const engine::Vec3 position = self.position();
   const engine::Quat rotation = self.rotation();

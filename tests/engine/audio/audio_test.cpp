@@ -55,6 +55,8 @@ TEST_F(AudioData, ClipsResolveByNameOrLogOneLine) {
        "audio clip \"../outside.wav\" not loaded: it lies outside the content folder"},
       {"absolute path", "/etc/passwd.wav", false, 0,
        "audio clip \"/etc/passwd.wav\" not loaded: it lies outside the content folder"},
+      {"name breaking the line", "gulls\nfake line", false, 0,
+       "audio clip \"gulls\\nfake line\" not loaded: no such file"},
   };
   for (const ClipCase& c : cases) {
     SCOPED_TRACE(c.name);

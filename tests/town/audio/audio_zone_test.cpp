@@ -1,6 +1,7 @@
 #include "town/audio/AudioZoneEngine.hpp"
 
 #include "audio_world.hpp"
+#include "engine/assets/primitives.hpp"
 #include "engine/physics/colliders.hpp"
 
 #include <random>
@@ -214,6 +215,33 @@ TEST_F(AudioZone, ZoneWithoutMeshTriggerStaysSilent) {
   camera_at({50, 0, 50});
   z.update_target();
   EXPECT_EQ(z.target_volume(), 0.0f);
+}
+
+TEST_F(AudioZone, ZoneWithoutAMeshTriggerSaysWhyOnce) {
+  w.world.singleton<engine::Assets>().add_mesh("flat", engine::make_plane(1.0f, 1));
+  const struct {
+    const char* object;
+    bool collider;
+    bool trigger;
+    const char* mesh;
+    const char* why;
+  } cases[] = {
+      {"no_collider", false, false, "", "no trigger MeshCollider on its object"},
+      {"solid_collider", true, false, "flat", "no trigger MeshCollider on its object"},
+      {"trigger_without_mesh", true, true, "", "its trigger MeshCollider names no mesh"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.object);
+    engine::SceneObject& o = w.world.create_object(c.object);
+    if (c.collider) {
+      auto& collider = o.add_component<engine::MeshCollider>();
+      collider.is_trigger = c.trigger;
+      collider.mesh = c.mesh;
+    }
+    o.add_component<AudioZoneEngine>();
+    w.run(3);
+    EXPECT_EQ(w.world.log.count(fmt::format("AudioZoneEngine on \"/{}\": {}; it stays silent", c.object, c.why)), 1u);
+  }
 }
 
 }  // namespace
