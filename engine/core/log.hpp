@@ -27,7 +27,7 @@ inline constexpr std::size_t log_followed_lines = 256;
 
 class Log {
  public:
-  // Seconds, never going back; by default the steady clock.
+  // Seconds; by default the steady clock's since the log was made. A clock that goes back shows the line again.
   using Clock = std::function<double()>;
 
   Log();

@@ -1,6 +1,7 @@
 #include "engine/core/paths.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <system_error>
 
 namespace engine {

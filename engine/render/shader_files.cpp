@@ -65,8 +65,8 @@ void ShaderList::load(World& world) {
   const std::filesystem::path file = folder / "shaders.json";
   const std::optional<std::filesystem::path> inside = resolve_inside(root, "shaders/shaders.json");
   std::string text;
-  std::optional<std::string> unread = inside ? read_whole_file(*inside, max_shader_bytes, text)
-                                             : std::optional<std::string>("leads outside the content folder");
+  const std::optional<std::string> unread = inside ? read_whole_file(*inside, max_shader_bytes, text)
+                                                   : std::optional<std::string>("leads outside the content folder");
   const Json list = unread ? Json() : Json::parse(text, nullptr, false);
   if (unread || !list.is_object()) {
     world.log.linef("shader list {} not read ({}): every material draws with the fallback shader", file.string(),
