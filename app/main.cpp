@@ -117,15 +117,8 @@ FrameLoop frame_loop(const PlayerOptions& o, const engine::InstalledServices& in
   return loop;
 }
 
-bool write_outputs(engine::World& world, const PlayerOptions& o, bool picture) {
-  bool ok = true;
-  if (!o.screenshot.empty()) {
-    if (!picture) {
-      world.log.linef("no picture to write to {}: the player ran headless", o.screenshot);
-    } else {
-      ok = engine::save_frame_png(world, o.screenshot);
-    }
-  }
+bool write_outputs(engine::World& world, const PlayerOptions& o) {
+  bool ok = o.screenshot.empty() || engine::save_frame_png(world, o.screenshot);
   if (!o.dump_file.empty() && !engine::write_state_dump(world, o.dump_file)) {
     world.log.linef("cannot write the state dump {}", o.dump_file);
     ok = false;
@@ -133,7 +126,13 @@ bool write_outputs(engine::World& world, const PlayerOptions& o, bool picture) {
   return ok;
 }
 
-bool screenshot_folder_ready(engine::World& world, const PlayerOptions& o, const engine::InstalledServices& installed) {
+// A picture asked for and never made fails the run, so it is refused before the first frame: headless,
+// or when no picture could be made.
+bool pictures_ready(engine::World& world, const PlayerOptions& o, const engine::InstalledServices& installed) {
+  if (!o.screenshot.empty() && !installed.picture) {
+    world.log.linef("no picture to write to {}: the player runs headless", engine::printable(o.screenshot));
+    return false;
+  }
   if (o.screenshot_folder.empty()) return true;
   if (!installed.picture) {
     world.log.linef("no pictures to write to {}: the player runs headless", engine::printable(o.screenshot_folder));
@@ -149,12 +148,12 @@ int run(engine::World& world, const PlayerOptions& o) {
   if (!outputs_writable(world, o)) return 1;
   const engine::InstalledServices installed = engine::install_services(world, service_options(o));
   if (!installed.ok) return 1;
-  if (!screenshot_folder_ready(world, o, installed)) return 1;
+  if (!pictures_ready(world, o, installed)) return 1;
   // The picture written after the run is the last frame shown, not the state drawn again.
   if (!o.screenshot.empty()) installed.capture->keep_last_frame(true);
   if (!load_first_scene(world, o)) return 1;
   run_frames(world, frame_loop(o, installed));
-  if (!write_outputs(world, o, installed.picture)) return 1;
+  if (!write_outputs(world, o)) return 1;
   return interrupted() ? 130 : 0;
 }
 

@@ -103,5 +103,6 @@ std::optional<std::string> parse_options(int argc, char** argv, PlayerOptions& o
       (a.size() > 5 && a.ends_with(".json") ? out.scene_file : out.zone) = a;
     }
   }
+  if (out.headless && out.offscreen) return "--headless and --offscreen exclude each other";
   return std::nullopt;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/assets/obj_loader.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/paths.hpp"
 
 #include <fmt/format.h>
 
@@ -37,15 +38,9 @@ std::optional<std::string> Assets::locate(const std::string& name, fs::path& fil
   if (std::any_of(p.begin(), p.end(), [](const fs::path& part) { return part == ".."; })) {
     return "an asset name may not contain \"..\"";
   }
-  std::error_code ec;
-  fs::path root = fs::weakly_canonical(root_.empty() ? fs::current_path(ec) : root_, ec);
-  if (root.has_relative_path() && root.filename().empty()) root = root.parent_path();
-  const fs::path full = fs::weakly_canonical(root / p, ec);
-  if (ec) return "cannot be resolved inside the content folder";
-  if (std::mismatch(root.begin(), root.end(), full.begin(), full.end()).first != root.end()) {
-    return "leads outside the content folder";
-  }
-  file = full;
+  const std::optional<fs::path> full = resolve_inside(root_, p);
+  if (!full) return "leads outside the content folder";
+  file = *full;
   return {};
 }
 

@@ -1,11 +1,9 @@
 #include "engine/render/shader_files.hpp"
 
 #include "engine/assets/assets.hpp"
+#include "engine/core/paths.hpp"
 #include "engine/scene/type_info.hpp"
 #include "engine/scene/world.hpp"
-
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 namespace {
@@ -15,14 +13,17 @@ FieldError read_stage(const std::filesystem::path& folder, const Json& files, st
   if (!files.is_array() || files.empty()) return "expected a list of files";
   for (const Json& f : files) {
     if (!f.is_string()) return "expected a file name";
-    const std::filesystem::path name = f.get<std::string>();
-    // Shader files stay inside the shader folder.
-    if (name.is_absolute() || name.lexically_normal().string().starts_with("..")) return "no file " + name.string();
-    std::ifstream in(folder / name);
-    if (!in) return "no file " + (folder / name).string();
-    std::ostringstream text;
-    text << in.rdbuf();
-    out += text.str();
+    const std::string name = f.get<std::string>();
+    const std::optional<std::filesystem::path> file = resolve_inside(folder, name);
+    if (!file) return printable(name) + " leads outside the shader folder";
+    std::string text;
+    if (std::optional<std::string> unread = read_whole_file(*file, max_shader_bytes, text)) {
+      return printable(name) + ": " + *unread;
+    }
+    if (out.size() + text.size() > max_shader_bytes) {
+      return fmt::format("the files joined are larger than the limit of {} bytes", max_shader_bytes);
+    }
+    out += text;
   }
   return {};
 }
@@ -59,13 +60,17 @@ ShaderInfo* ShaderList::find(World& world, const std::string& name) {
 void ShaderList::load(World& world) {
   loaded_ = true;
   shaders_[fallback_shader].name = fallback_shader;
-  const std::filesystem::path folder = world.singleton<Assets>().root() / "shaders";
+  const std::filesystem::path root = world.singleton<Assets>().root();
+  const std::filesystem::path folder = root / "shaders";
   const std::filesystem::path file = folder / "shaders.json";
-  std::ifstream in(file);
-  const Json list = in ? Json::parse(in, nullptr, false) : Json();
-  if (!in || !list.is_object()) {
+  const std::optional<std::filesystem::path> inside = resolve_inside(root, "shaders/shaders.json");
+  std::string text;
+  const std::optional<std::string> unread = inside ? read_whole_file(*inside, max_shader_bytes, text)
+                                                   : std::optional<std::string>("leads outside the content folder");
+  const Json list = unread ? Json() : Json::parse(text, nullptr, false);
+  if (unread || !list.is_object()) {
     world.log.linef("shader list {} not read ({}): every material draws with the fallback shader", file.string(),
-                    in ? "expected an object of shaders" : "no file");
+                    unread ? *unread : "expected an object of shaders");
     return;
   }
   for (const auto& [name, j] : list.items()) {

@@ -1,6 +1,7 @@
 #include "engine/scene/scene_file.hpp"
 
 #include "engine/assets/assets.hpp"
+#include "engine/core/paths.hpp"
 #include "engine/scene/world.hpp"
 
 #include <fstream>
@@ -242,14 +243,23 @@ SceneLoadResult load_scene_text(World& world, const std::string& text, const std
   return result;
 }
 
-SceneLoadResult load_scene_file(World& world, const std::filesystem::path& file) {
+namespace {
+
+// `file` names the scene in its lines; `resolved` is what is read.
+SceneLoadResult load_scene_file(World& world, const std::filesystem::path& file, const std::filesystem::path& resolved) {
   std::string text;
-  if (std::optional<std::string> unread = read_whole_file(file, max_scene_file_bytes, text)) {
+  if (std::optional<std::string> unread = read_whole_file(resolved, max_scene_file_bytes, text)) {
     SceneLoadResult r;
     r.error = file.string() + ": cannot read the scene file: " + *unread;
     return r;
   }
   return load_scene_text(world, text, file.string());
+}
+
+}  // namespace
+
+SceneLoadResult load_scene_file(World& world, const std::filesystem::path& file) {
+  return load_scene_file(world, file, file);
 }
 
 bool load_zone(World& world, const std::string& name) {
@@ -258,9 +268,15 @@ bool load_zone(World& world, const std::string& name) {
     world.log.linef("no zone named \"{}\"", name);
     return false;
   }
+  // A link among the zones may not lead to a file elsewhere.
+  const std::optional<std::filesystem::path> inside = resolve_inside(file->parent_path(), file->filename());
+  if (!inside) {
+    world.log.linef("zone \"{}\" not loaded: {} leads outside its folder", name, printable(file->string()));
+    return false;
+  }
   world.unload_scene();
   world.set_scene_name(name);
-  const SceneLoadResult r = load_scene_file(world, *file);
+  const SceneLoadResult r = load_scene_file(world, *file, *inside);
   if (!r.ok) world.log.line(r.error);
   return r.ok;
 }

@@ -21,7 +21,8 @@ struct SceneLoadResult {
 // Adds the scene's objects to the world; a file that is not valid JSON adds nothing.
 SceneLoadResult load_scene_file(World& world, const std::filesystem::path& file);
 SceneLoadResult load_scene_text(World& world, const std::string& text, const std::string& source_name);
-// Replaces the current scene by the registered zone `name`, keeping persistent objects.
+// Replaces the current scene by the registered zone `name`, keeping persistent objects. A zone whose file,
+// links followed, lies outside the folder it was registered in is refused with one line.
 bool load_zone(World& world, const std::string& name);
 
 // Every object with its path, flags, transforms and component fields, in creation order.

@@ -9,6 +9,8 @@
 namespace engine {
 
 World::World() : tasks_(*this) {
+  // Repeats on the terminal are told by the run's clock, so that a fixed frame time shows the same lines.
+  log.set_clock([this] { return time.real_seconds; });
   // Index 0 stays empty so that a default reference reads as none.
   objects_.emplace_back();
   object_generations_.push_back(0);

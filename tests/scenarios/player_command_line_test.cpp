@@ -61,6 +61,9 @@ TEST_P(PlayerMistakes, SaySoInOneLineBeforeTheFirstFrame) {
   }
   EXPECT_EQ(r.log, std::vector<std::string>{line});
   EXPECT_TRUE(r.dump.is_null()) << "a run that stopped wrote a dump";
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    EXPECT_NE(entry.path().extension(), ".png") << "a run that stopped wrote a picture";
+  }
 }
 
 const Mistake mistakes[] = {
@@ -85,8 +88,37 @@ const Mistake mistakes[] = {
     {"HrtfOfNoKnownSetting", "--hrtf loud --headless --frames 1", true, 2, "town: --hrtf needs on, off or auto"},
     {"ScreenshotsHeadless", "--headless --frames 1 --screenshots DIR/shots", true, 1,
      "no pictures to write to DIR/shots: the player runs headless"},
+    {"ScreenshotHeadless", "--headless --frames 1 --screenshot DIR/shot.png", true, 1,
+     "no picture to write to DIR/shot.png: the player runs headless"},
+    {"HeadlessAndOffscreen", "--headless --offscreen --frames 1", true, 2,
+     "town: --headless and --offscreen exclude each other"},
 };
 INSTANTIATE_TEST_SUITE_P(CommandLine, PlayerMistakes, ::testing::ValuesIn(mistakes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A picture asked for that cannot be made ends the run before its first frame with status 1, whatever the
+// lines before it say of why (the driver's words).
+class PictureNeverMade : public ::testing::TestWithParam<Mistake> {};
+
+TEST_P(PictureNeverMade, FailsTheRunBeforeItsFirstFrame) {
+  const Mistake& c = GetParam();
+  const fs::path dir = scratch(c.name);
+  const PlayerRun r = run_player(with_dir(c.args, dir), std::string("cli_") + c.name, c.with_dump);
+  EXPECT_EQ(r.exit_code, c.exit_code);
+  ASSERT_FALSE(r.log.empty());
+  EXPECT_EQ(r.log.back(), with_dir(c.line, dir));
+  EXPECT_TRUE(r.dump.is_null()) << "a run that stopped wrote a dump";
+  EXPECT_FALSE(fs::exists(dir / "shot.png"));
+  EXPECT_FALSE(fs::exists(dir / "shots"));
+}
+
+const Mistake pictures_never_made[] = {
+    {"ScreenshotLargerThanAnyPicture", "--offscreen --size 100000x100000 --frames 1 --screenshot DIR/shot.png", true,
+     1, "no picture to write to DIR/shot.png: the player runs headless"},
+    {"ScreenshotsLargerThanAnyPicture", "--offscreen --size 100000x100000 --frames 1 --screenshots DIR/shots", true,
+     1, "no pictures to write to DIR/shots: the player runs headless"},
+};
+INSTANTIATE_TEST_SUITE_P(CommandLine, PictureNeverMade, ::testing::ValuesIn(pictures_never_made),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PlayerCommandLine, ListsTheBundledZones) {

@@ -25,11 +25,12 @@ TEST(PlayerPicture, TheScreenshotIsTheLastFrameWithItsHud) {
   const auto r = run_player(scene.string() + " --offscreen --size 64x48 --frames 3 --frame-time 0.02 --screenshot " +
                                 shot.string(),
                             "picture");
-  ASSERT_EQ(r.status, 0);
+  // Without a picture the run fails: the skip comes first.
   int w = 0, h = 0, n = 0;
   stbi_uc* data = stbi_load(shot.c_str(), &w, &h, &n, 4);
   testing_support::require_gl_run(!data && !r.lines_with("no picture").empty());
   if (IsSkipped()) return;
+  ASSERT_EQ(r.status, 0);
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(w, 64);
   EXPECT_EQ(h, 48);

@@ -1,6 +1,7 @@
 #include "town/paths/camera_path.hpp"
 
 #include "engine/capture/capture.hpp"
+#include "engine/core/paths.hpp"
 
 #include <algorithm>
 
@@ -83,6 +84,13 @@ void camera_path::on_start() {
   }
   realFolder = folder;
   for (int counter = 1; capture->folder_exists(realFolder); ++counter) realFolder = folder + std::to_string(counter);
+  // A link in the working folder would carry the frames elsewhere.
+  if (!engine::resolve_inside({}, realFolder)) {
+    w.log.linef("camera_path on \"{}\": folder \"{}\" leads outside the working folder; no frames are captured",
+                game_object().path(), realFolder);
+    realFolder.clear();
+    return;
+  }
   capturing_ = capture->create_folder(w, realFolder);
 }
 
