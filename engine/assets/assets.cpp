@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -24,8 +23,13 @@ std::optional<std::string> read_whole_file(const fs::path& file, std::uintmax_t 
   if (size > max_bytes) return fmt::format("is {} bytes, larger than the limit of {} bytes", size, max_bytes);
   std::ifstream in(file, std::ios::binary);
   if (!in) return "cannot be opened";
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  // A file that grew after its size was taken is still read no further than the limit allows.
+  // A file that grew after its size was taken is read no further than one byte past the limit.
+  out.clear();
+  out.reserve(static_cast<std::size_t>(size));
+  char chunk[16384];
+  while (out.size() <= max_bytes && in.read(chunk, sizeof chunk).gcount() > 0) {
+    out.append(chunk, static_cast<std::size_t>(in.gcount()));
+  }
   if (out.size() > max_bytes) return fmt::format("is larger than the limit of {} bytes", max_bytes);
   return {};
 }
