@@ -176,8 +176,13 @@ std::string data_uri_pitfall(const Json& doc) {
   return {};
 }
 
-// Reads the JSON without building it, stopping at an object beyond the bound or a key its object holds
-// twice. The keys of each open object are sorted once it closes; their lists are kept for reuse.
+// Assimp's JSON reader recurses into each array and object (a million levels overflow the stack), and
+// glTF itself nests fewer than a dozen.
+constexpr std::size_t max_json_depth = 128;
+
+// Reads the JSON without building it, stopping at an object beyond the bound, at nesting beyond
+// max_json_depth or at a key its object holds twice. The keys of each open object are sorted once it
+// closes; their lists are kept for reuse.
 class KeyCheck : public nlohmann::json_sax<Json> {
  public:
   explicit KeyCheck(std::size_t max_objects) : max_objects_(max_objects) {}
@@ -189,8 +194,11 @@ class KeyCheck : public nlohmann::json_sax<Json> {
   bool number_float(number_float_t, const string_t&) override { return true; }
   bool string(string_t&) override { return true; }
   bool binary(binary_t&) override { return true; }
-  bool start_array(std::size_t) override { return true; }
-  bool end_array() override { return true; }
+  bool start_array(std::size_t) override { return enter(); }
+  bool end_array() override {
+    --depth_;
+    return true;
+  }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
   bool start_object(std::size_t) override {
@@ -198,6 +206,7 @@ class KeyCheck : public nlohmann::json_sax<Json> {
       why = fmt::format("its JSON holds more than {} objects", max_objects_);
       return false;
     }
+    if (!enter()) return false;
     if (open_ == keys_.size()) keys_.emplace_back();
     keys_[open_++].clear();
     return true;
@@ -207,6 +216,7 @@ class KeyCheck : public nlohmann::json_sax<Json> {
     return true;
   }
   bool end_object() override {
+    --depth_;
     std::vector<std::string>& keys = keys_[--open_];
     std::sort(keys.begin(), keys.end());
     if (std::adjacent_find(keys.begin(), keys.end()) == keys.end()) return true;
@@ -217,8 +227,15 @@ class KeyCheck : public nlohmann::json_sax<Json> {
   std::string why;  // empty when the text does not parse
 
  private:
+  bool enter() {
+    if (++depth_ <= max_json_depth) return true;
+    why = fmt::format("its JSON nests deeper than {} levels", max_json_depth);
+    return false;
+  }
+
   std::size_t max_objects_;
   std::size_t objects_ = 0;
+  std::size_t depth_ = 0;
   std::size_t open_ = 0;
   std::vector<std::vector<std::string>> keys_;
 };

@@ -310,7 +310,12 @@ std::string empty_objects(int n) {
   return std::string("\"extras\":[").append(list).append("]");
 }
 
-// Node graphs that are no trees, or too deep, and JSON beyond the bounds, refused with one line before
+// "extras" of arrays nested `depth` deep, inside the file's top object.
+std::string nested_arrays(std::size_t depth) {
+  return std::string("\"extras\":").append(depth, '[').append(depth, ']');
+}
+
+// Node graphs that are no trees, or too deep, and JSON beyond the bounds or nested too deep, refused with one line before
 // Assimp builds anything; the files at the bounds read.
 TEST_F(GltfFiles, HostileNodeGraphsAndBulkyJsonAreRefusedBeforeAssimpReadsThem) {
   using Json = nlohmann::json;
@@ -347,6 +352,9 @@ TEST_F(GltfFiles, HostileNodeGraphsAndBulkyJsonAreRefusedBeforeAssimpReadsThem) 
        "its JSON holds more than", 0},
       {"objects_at_bound", chain_model(2, empty_objects(8)), {few_objects, engine::default_max_model_nodes}, nullptr, 2},
       {"bulky", chain_model(2, empty_objects(200000)), {}, nullptr, 2},
+      {"json_nested", chain_model(1, nested_arrays(127)), {}, nullptr, 1},
+      {"json_nested_deeper", chain_model(1, nested_arrays(128)), {}, "its JSON nests deeper than 128 levels", 0},
+      {"json_nested_far_deeper", chain_model(1, nested_arrays(1000000)), {}, "its JSON nests deeper than 128 levels", 0},
       // Each object's keys are its own, however objects nest.
       {"keys_of_siblings", chain_model(1, R"("extras":{"a":{"x":1,"y":{"x":2}},"b":{"x":3}})"), {},
        nullptr, 1},
