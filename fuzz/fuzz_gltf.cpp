@@ -1,5 +1,6 @@
 // glTF text or binary containers through the model importer. The bytes are written as a model file
-// beside a buffer that inputs may name ("buffer.bin"), since the importer reads files, not memory.
+// beside a buffer that inputs may name ("buffer.bin"), since the importer reads files, not memory. The
+// model limits are low enough for inputs of a few kilobytes to cross them.
 #include "engine/assets/gltf.hpp"
 
 #include <unistd.h>
@@ -39,6 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::string error;
   std::vector<std::string> skipped;
-  (void)engine::import_gltf(file, error, skipped);
+  (void)engine::import_gltf(file, error, skipped, {2048, 512});
   return 0;
 }

@@ -19,6 +19,16 @@ class Log;
 // No asset file read by name is larger than this: a name of a device or a huge file cannot exhaust memory.
 inline constexpr std::uintmax_t max_asset_file_bytes = 64u << 20;
 
+// Models whose JSON holds more objects, or more nodes, are refused before they are read: checking and
+// building one takes time and memory by their number, which a small file can make large.
+inline constexpr std::size_t default_max_model_objects = std::size_t{1} << 20;
+inline constexpr std::size_t default_max_model_nodes = std::size_t{1} << 16;
+
+struct ModelLimits {
+  std::size_t objects = default_max_model_objects;  // JSON objects of the file
+  std::size_t nodes = default_max_model_nodes;
+};
+
 // The whole of a regular file of at most `max_bytes` into `out`, or the reason it was not read.
 std::optional<std::string> read_whole_file(const std::filesystem::path& file, std::uintmax_t max_bytes,
                                            std::string& out);
@@ -30,6 +40,9 @@ class Assets {
   // Textures whose header claims a larger width or height are refused before they are decoded.
   void set_max_texture_side(int pixels) { max_texture_side_ = pixels; }
   int max_texture_side() const { return max_texture_side_; }
+  // The bounds glTF models are read within (`Models`); a file beyond them is refused.
+  void set_model_limits(ModelLimits limits) { model_limits_ = limits; }
+  const ModelLimits& model_limits() const { return model_limits_; }
   // The file of an asset name: relative, without "..", and still inside the root once links are followed.
   std::optional<std::string> locate(const std::string& name, std::filesystem::path& file) const;
 
@@ -59,6 +72,7 @@ class Assets {
  private:
   std::filesystem::path root_;
   int max_texture_side_ = default_max_image_side;
+  ModelLimits model_limits_;
   std::map<std::string, std::shared_ptr<Mesh>> meshes_;
   std::set<std::string> missing_meshes_;
   std::map<std::string, std::shared_ptr<Image>> textures_;

@@ -2,6 +2,7 @@
 // Skinned models in glTF 2.0: a node tree, meshes skinned to nodes, morph targets and clips. Files come
 // in through Assimp and go out through our own writer (the content generator's characters).
 #include "engine/anim/animation.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/assets/mesh.hpp"
 
 #include <filesystem>
@@ -40,9 +41,10 @@ struct SkinnedModel {
 // The model in a glTF file (text .gltf with embedded or sibling buffers, or binary .glb). A file that
 // cannot be read gives nullopt and the reason in `error`; a mesh whose skin is unusable (weights not
 // summing to one, influences on a vertex or bone the mesh lacks) is left out with one line in `skipped`.
-// Buffers named by the file must lie beside it or below: a name leading elsewhere refuses the file.
+// Buffers named by the file must lie beside it or below: a name leading elsewhere refuses the file. So do
+// nodes that form no trees or nest deeper than a scene may, and more JSON objects or nodes than `limits`.
 std::optional<SkinnedModel> import_gltf(const std::filesystem::path& file, std::string& error,
-                                        std::vector<std::string>& skipped);
+                                        std::vector<std::string>& skipped, const ModelLimits& limits = {});
 
 // The model as one self-contained glTF 2.0 text (buffers embedded). Blend shapes carry their last
 // frame as the morph target; clips carry positions, rotations and scales with linear keys.

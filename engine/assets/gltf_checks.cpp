@@ -1,13 +1,14 @@
 // Checks of a glTF file's JSON made before Assimp reads it: names that would lead outside the model's
-// folder, and shapes of glTF that Assimp 5.2 mishandles (found by fuzzing).
+// folder, node graphs that are no trees, and shapes of glTF that Assimp 5.2 mishandles (found by fuzzing).
 #include "engine/assets/gltf_checks.hpp"
+
+#include "engine/scene/object.hpp"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -175,6 +176,70 @@ std::string data_uri_pitfall(const Json& doc) {
   return {};
 }
 
+// Assimp's JSON reader recurses into each array and object (a million levels overflow the stack), and
+// glTF itself nests fewer than a dozen.
+constexpr std::size_t max_json_depth = 128;
+
+// Reads the JSON without building it, stopping at an object beyond the bound, at nesting beyond
+// max_json_depth or at a key its object holds twice. The keys of each open object are sorted once it
+// closes; their lists are kept for reuse.
+class KeyCheck : public nlohmann::json_sax<Json> {
+ public:
+  explicit KeyCheck(std::size_t max_objects) : max_objects_(max_objects) {}
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_array(std::size_t) override { return enter(); }
+  bool end_array() override {
+    --depth_;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+  bool start_object(std::size_t) override {
+    if (++objects_ > max_objects_) {
+      why = fmt::format("its JSON holds more than {} objects", max_objects_);
+      return false;
+    }
+    if (!enter()) return false;
+    if (open_ == keys_.size()) keys_.emplace_back();
+    keys_[open_++].clear();
+    return true;
+  }
+  bool key(string_t& name) override {
+    keys_[open_ - 1].push_back(name);
+    return true;
+  }
+  bool end_object() override {
+    --depth_;
+    std::vector<std::string>& keys = keys_[--open_];
+    std::sort(keys.begin(), keys.end());
+    if (std::adjacent_find(keys.begin(), keys.end()) == keys.end()) return true;
+    why = "a key appears twice in one object";
+    return false;
+  }
+
+  std::string why;  // empty when the text does not parse
+
+ private:
+  bool enter() {
+    if (++depth_ <= max_json_depth) return true;
+    why = fmt::format("its JSON nests deeper than {} levels", max_json_depth);
+    return false;
+  }
+
+  std::size_t max_objects_;
+  std::size_t objects_ = 0;
+  std::size_t depth_ = 0;
+  std::size_t open_ = 0;
+  std::vector<std::vector<std::string>> keys_;
+};
+
 }  // namespace
 
 std::string json_part(const std::string& bytes) {
@@ -186,19 +251,10 @@ std::string json_part(const std::string& bytes) {
   return bytes.substr(20, length);
 }
 
-Json parse_once(const std::string& text, bool& twice) {
-  std::vector<std::set<std::string>> keys;
-  return Json::parse(
-      text,
-      [&](int, Json::parse_event_t event, Json& value) {
-        if (event == Json::parse_event_t::object_start) keys.emplace_back();
-        if (event == Json::parse_event_t::object_end && !keys.empty()) keys.pop_back();
-        if (event == Json::parse_event_t::key && !keys.empty() && !keys.back().insert(value.get<std::string>()).second) {
-          twice = true;
-        }
-        return true;
-      },
-      false);
+std::string json_pitfall(const std::string& text, std::size_t max_objects) {
+  KeyCheck check(max_objects);
+  if (Json::sax_parse(text, &check)) return {};
+  return check.why.empty() ? "not glTF: its JSON does not parse" : "not read: " + check.why;
 }
 
 // Why a buffer or image name of the file would read outside its folder, or empty.
@@ -254,6 +310,72 @@ std::string assimp_pitfall(const Json& doc) {
     if (std::string why = channel_pitfall(doc, animations[a], a); !why.empty()) return why;
   }
   return {};
+}
+
+namespace {
+
+const Json& children(const Json& node) { return node.is_object() ? list(node, "children") : list(Json(), ""); }
+
+// Each node's parent by the children lists (the node count for none), or why the lists do not make trees.
+std::string parents(const Json& nodes, std::vector<std::size_t>& parent) {
+  parent.assign(nodes.size(), nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    for (const Json& c : children(nodes[i])) {
+      if (!c.is_number_unsigned() || c.get<std::uint64_t>() >= nodes.size()) {
+        return fmt::format("node {} has a child that is no node", i);
+      }
+      std::size_t& up = parent[c.get<std::size_t>()];
+      if (up != nodes.size()) return fmt::format("node {} is reached twice", c.get<std::size_t>());
+      up = i;
+    }
+  }
+  return {};
+}
+
+// A scene's nodes are tops of trees, each listed once.
+std::string scene_pitfall(const Json& doc, const std::vector<std::size_t>& parent) {
+  const Json& scenes = list(doc, "scenes");
+  for (std::size_t s = 0; s < scenes.size(); ++s) {
+    std::vector<bool> listed(parent.size(), false);
+    for (const Json& n : scenes[s].is_object() ? list(scenes[s], "nodes") : list(Json(), "")) {
+      if (!n.is_number_unsigned() || n.get<std::uint64_t>() >= parent.size()) {
+        return fmt::format("scene {} names a node the file lacks", s);
+      }
+      const std::size_t i = n.get<std::size_t>();
+      if (listed[i] || parent[i] != parent.size()) return fmt::format("node {} is reached twice", i);
+      listed[i] = true;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string node_graph_pitfall(const Json& doc, std::size_t max_nodes) {
+  const Json& nodes = list(doc, "nodes");
+  if (nodes.size() > max_nodes) return fmt::format("more than {} nodes", max_nodes);
+  std::vector<std::size_t> parent;
+  if (std::string why = parents(nodes, parent); !why.empty()) return why;
+  if (std::string why = scene_pitfall(doc, parent); !why.empty()) return why;
+  const std::size_t none = nodes.size();
+  std::size_t reached = 0;
+  std::vector<std::pair<std::size_t, int>> todo;  // node and depth, a top node at 1
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (parent[i] == none) todo.emplace_back(i, 1);
+  }
+  while (!todo.empty()) {
+    const auto [node, depth] = todo.back();
+    todo.pop_back();
+    if (depth > max_hierarchy_depth) return fmt::format("nodes nested deeper than {} levels", max_hierarchy_depth);
+    ++reached;
+    for (const Json& c : children(nodes[node])) todo.emplace_back(c.get<std::size_t>(), depth + 1);
+  }
+  if (reached == nodes.size()) return {};
+  // Every node not reached from a top has a parent, so climbing as many steps as there are nodes ends on a cycle.
+  std::size_t node = 0;
+  while (parent[node] == none) ++node;
+  for (std::size_t step = 0; step < nodes.size(); ++step) node = parent[node];
+  return fmt::format("node {} is its own ancestor", node);
 }
 
 std::size_t top_node_count(const Json& doc) {

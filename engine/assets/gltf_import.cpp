@@ -109,9 +109,15 @@ class Converter {
 
   SkinnedModel run(bool skip_root) {
     if (skip_root) {
-      for (unsigned i = 0; i < scene_.mRootNode->mNumChildren; ++i) add_node(*scene_.mRootNode->mChildren[i], -1);
+      for (unsigned i = scene_.mRootNode->mNumChildren; i-- > 0;) todo_.emplace_back(scene_.mRootNode->mChildren[i], -1);
     } else {
-      add_node(*scene_.mRootNode, -1);
+      todo_.emplace_back(scene_.mRootNode, -1);
+    }
+    // Depth first without recursion, children in order: a deep chain cannot exhaust the stack.
+    while (!todo_.empty()) {
+      const auto [n, parent] = todo_.back();
+      todo_.pop_back();
+      add_node(*n, parent);
     }
     for (const auto& [node, index] : pending_meshes_) add_mesh(*scene_.mMeshes[index], node);
     for (unsigned a = 0; a < scene_.mNumAnimations; ++a) add_clip(*scene_.mAnimations[a], a);
@@ -135,7 +141,7 @@ class Converter {
     for (unsigned m = 0; m < n.mNumMeshes; ++m) {
       if (n.mMeshes[m] < scene_.mNumMeshes) pending_meshes_.emplace_back(index, n.mMeshes[m]);
     }
-    for (unsigned c = 0; c < n.mNumChildren; ++c) add_node(*n.mChildren[c], index);
+    for (unsigned c = n.mNumChildren; c-- > 0;) todo_.emplace_back(n.mChildren[c], index);
   }
 
   void add_mesh(const aiMesh& a, int node) {
@@ -320,25 +326,27 @@ class Converter {
   SkinnedModel model_;
   std::map<std::string, int> by_name_;
   std::vector<std::pair<int, unsigned>> pending_meshes_;
+  std::vector<std::pair<const aiNode*, int>> todo_;  // nodes to add, with their parents' indices
   std::map<int, std::vector<int>> morph_shapes_;  // by node, its first mesh's morph_shape_table
 };
 
 }  // namespace
 
-std::optional<SkinnedModel> import_gltf(const fs::path& file, std::string& error, std::vector<std::string>& skipped) {
+std::optional<SkinnedModel> import_gltf(const fs::path& file, std::string& error, std::vector<std::string>& skipped,
+                                        const ModelLimits& limits) {
   std::string bytes;
   if (auto why = read_whole_file(file, max_asset_file_bytes, bytes)) {
     error = *why;
     return std::nullopt;
   }
-  bool twice = false;
-  const Json doc = parse_once(json_part(bytes), twice);
-  if (doc.is_discarded() || !doc.is_object()) {
-    error = "not glTF: its JSON does not parse";
+  const std::string text = json_part(bytes);
+  if (std::string why = json_pitfall(text, limits.objects); !why.empty()) {
+    error = why;
     return std::nullopt;
   }
-  if (twice) {
-    error = "not read: a key appears twice in one object";
+  const Json doc = Json::parse(text, nullptr, false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    error = "not glTF: its JSON does not parse";
     return std::nullopt;
   }
   if (!doc.contains("asset") || !doc["asset"].is_object() || doc["asset"].value("version", std::string{}) != "2.0") {
@@ -347,6 +355,10 @@ std::optional<SkinnedModel> import_gltf(const fs::path& file, std::string& error
   }
   if (std::string why = outside_reference(doc, file.parent_path()); !why.empty()) {
     error = why;
+    return std::nullopt;
+  }
+  if (std::string why = node_graph_pitfall(doc, limits.nodes); !why.empty()) {
+    error = fmt::format("not read: {}", why);
     return std::nullopt;
   }
   if (std::string why = assimp_pitfall(doc); !why.empty()) {

@@ -52,7 +52,7 @@ std::shared_ptr<const SkinnedModel> Models::get(World& world, const std::string&
   std::vector<std::string> skipped;
   if (auto refused = world.singleton<Assets>().locate(name, file)) {
     world.log.linef("model \"{}\" not loaded: {}", name, *refused);
-  } else if (auto model = import_gltf(file, error, skipped)) {
+  } else if (auto model = import_gltf(file, error, skipped, world.singleton<Assets>().model_limits())) {
     slot = std::make_shared<const SkinnedModel>(std::move(*model));
   } else {
     world.log.linef("model \"{}\" not loaded: {}", name, error);

@@ -1,9 +1,11 @@
 #include "engine/assets/gltf.hpp"
+#include "engine/scene/object.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -257,6 +259,121 @@ TEST_F(GltfFiles, AnUnusableSkinLeavesOutItsMeshOnly) {
     ASSERT_EQ(skipped.size(), 1u) << c.name;
     EXPECT_NE(skipped[0].find("mesh \"body\" on node \"toon/body\" left out"), std::string::npos) << skipped[0];
     EXPECT_NE(skipped[0].find(c.reason), std::string::npos) << c.name << ": " << skipped[0];
+  }
+}
+
+std::string with_members(std::string text, const std::string& members) {
+  if (!members.empty()) text.insert(text.rfind('}'), std::string(",").append(members));
+  return text;
+}
+
+nlohmann::json chain(int depth, int children_each) {
+  nlohmann::json nodes = nlohmann::json::array();
+  for (int i = 0; i < depth; ++i) {
+    nlohmann::json node = nlohmann::json::object();
+    if (i + 1 < depth) node["children"] = std::vector<int>(static_cast<std::size_t>(children_each), i + 1);
+    nodes.push_back(node);
+  }
+  return nodes;
+}
+
+// A chain of `depth` nodes with a triangle on its last node (Assimp reads no file without a mesh).
+std::string chain_model(int depth, const std::string& members = "") {
+  SkinnedModel m;
+  for (int i = 0; i < depth; ++i) {
+    m.nodes.push_back({std::string("n").append(std::to_string(i)), i - 1, Vec3(0.0f, 0.1f, 0.0f),
+                       engine::quat_identity(), Vec3(1.0f)});
+  }
+  ModelMesh tip;
+  tip.node = depth - 1;
+  tip.mesh.name = "tip";
+  tip.mesh.vertices = {{0, 0, 0}, {0.1f, 0, 0}, {0, 0.1f, 0}};
+  tip.mesh.triangles = {0, 1, 2};
+  m.meshes.push_back(tip);
+  return with_members(engine::write_gltf(m), members);
+}
+
+// The triangle of a one-node chain on node 0 of `nodes`, under the scene's top nodes `tops` (none: no scene).
+std::string node_file(nlohmann::json nodes, const nlohmann::json& tops) {
+  nlohmann::json j = nlohmann::json::parse(chain_model(1));
+  nodes[0]["mesh"] = 0;
+  j["nodes"] = nodes;
+  j.erase("scene");
+  j.erase("scenes");
+  if (!tops.is_null()) j["scenes"] = {{{"nodes", tops}}}, j["scene"] = 0;
+  return j.dump();
+}
+
+std::string empty_objects(int n) {
+  std::string list;
+  for (int i = 0; i < n; ++i) list += i ? ",{}" : "{}";
+  return std::string("\"extras\":[").append(list).append("]");
+}
+
+// "extras" of arrays nested `depth` deep, inside the file's top object.
+std::string nested_arrays(std::size_t depth) {
+  return std::string("\"extras\":").append(depth, '[').append(depth, ']');
+}
+
+// Node graphs that are no trees, or too deep, and JSON beyond the bounds or nested too deep, refused with one line before
+// Assimp builds anything; the files at the bounds read.
+TEST_F(GltfFiles, HostileNodeGraphsAndBulkyJsonAreRefusedBeforeAssimpReadsThem) {
+  using Json = nlohmann::json;
+  const int deepest = engine::max_hierarchy_depth;
+  const std::string two = chain_model(2);
+  const auto few_objects = static_cast<std::size_t>(std::count(two.begin(), two.end(), '{')) + 8;
+  struct Case {
+    const char* name;
+    std::string text;
+    engine::ModelLimits limits;
+    const char* reason;  // nullptr: the file reads
+    std::size_t nodes;   // read
+  } cases[] = {
+      {"child_twice", node_file(Json::parse(R"([{"children":[1,1]},{}])"), {0}), {}, "node 1 is reached twice", 0},
+      {"doubling", node_file(chain(16, 2), {0}), {}, "node 1 is reached twice", 0},
+      {"shared_child", node_file(Json::parse(R"([{"children":[2]},{"children":[2]},{}])"), {0, 1}), {},
+       "node 2 is reached twice", 0},
+      {"top_is_a_child", node_file(Json::parse(R"([{"children":[1]},{}])"), {0, 1}), {}, "node 1 is reached twice", 0},
+      {"top_twice", node_file(Json::parse(R"([{}])"), {0, 0}), {}, "node 0 is reached twice", 0},
+      {"own_child", node_file(Json::parse(R"([{"children":[0]}])"), nullptr), {}, "node 0 is its own ancestor", 0},
+      {"own_child_in_scene", node_file(Json::parse(R"([{"children":[0]}])"), {0}), {}, "node 0 is reached twice", 0},
+      {"loop_with_a_tail", node_file(Json::parse(R"([{"children":[1]},{"children":[0,2]},{}])"), nullptr), {},
+       "is its own ancestor", 0},
+      {"loop_under_a_top", node_file(Json::parse(R"([{"children":[1]},{"children":[2]},{"children":[1]}])"), {0}), {},
+       "node 1 is reached twice", 0},
+      {"child_beyond", node_file(Json::parse(R"([{"children":[7]}])"), {0}), {}, "node 0 has a child that is no node", 0},
+      {"top_beyond", node_file(Json::parse(R"([{}])"), {3}), {}, "scene 0 names a node the file lacks", 0},
+      {"too_deep", node_file(chain(deepest + 1, 1), {0}), {}, "nodes nested deeper than 256 levels", 0},
+      {"far_too_deep", node_file(chain(20000, 1), {0}), {}, "nodes nested deeper than 256 levels", 0},
+      {"deepest", chain_model(deepest), {}, nullptr, static_cast<std::size_t>(deepest)},
+      {"many_nodes", node_file(chain(5, 1), {0}), {engine::default_max_model_objects, 4}, "more than 4 nodes", 0},
+      {"nodes_at_bound", chain_model(5), {engine::default_max_model_objects, 5}, nullptr, 5},
+      {"many_objects", chain_model(2, empty_objects(9)), {few_objects, engine::default_max_model_nodes},
+       "its JSON holds more than", 0},
+      {"objects_at_bound", chain_model(2, empty_objects(8)), {few_objects, engine::default_max_model_nodes}, nullptr, 2},
+      {"bulky", chain_model(2, empty_objects(200000)), {}, nullptr, 2},
+      {"json_nested", chain_model(1, nested_arrays(127)), {}, nullptr, 1},
+      {"json_nested_deeper", chain_model(1, nested_arrays(128)), {}, "its JSON nests deeper than 128 levels", 0},
+      {"json_nested_far_deeper", chain_model(1, nested_arrays(1000000)), {}, "its JSON nests deeper than 128 levels", 0},
+      // Each object's keys are its own, however objects nest.
+      {"keys_of_siblings", chain_model(1, R"("extras":{"a":{"x":1,"y":{"x":2}},"b":{"x":3}})"), {},
+       nullptr, 1},
+      {"key_twice_after_a_nested_object", chain_model(1, R"("extras":{"x":1,"y":{"x":2},"x":3})"), {},
+       "a key appears twice in one object", 0},
+  };
+  for (const Case& c : cases) {
+    error.clear();
+    skipped.clear();
+    const auto model = engine::import_gltf(write(std::string(c.name) + ".gltf", c.text), error, skipped, c.limits);
+    if (!c.reason) {
+      ASSERT_TRUE(model) << c.name << ": " << error;
+      EXPECT_EQ(model->nodes.size(), c.nodes) << c.name;
+      EXPECT_EQ(model->nodes.back().parent, static_cast<int>(c.nodes) - 2) << c.name;
+      continue;
+    }
+    EXPECT_FALSE(model) << c.name;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << c.name;
   }
 }
 

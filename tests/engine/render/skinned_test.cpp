@@ -138,4 +138,38 @@ TEST_F(Skinned, AModelFileBecomesObjectsWithTheirRenderers) {
   fs::remove_all(root);
 }
 
+// The bounds a model is read within are the assets' setting: one set low refuses the file with one line.
+TEST_F(Skinned, AModelBeyondTheAssetsModelLimitsIsRefusedWithOneLine) {
+  const fs::path root = fs::temp_directory_path() / ("town_model_limits_" + std::to_string(::getpid()));
+  fs::create_directories(root / "models");
+  engine::Assets& assets = world->singleton<engine::Assets>();
+  assets.set_root(root);
+  engine::SkinnedModel model;
+  model.nodes = {{"rig", -1}, {"hips", 0}, {"hat", 1}};
+  engine::ModelMesh hat;
+  hat.node = 2;
+  hat.mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  hat.mesh.triangles = {0, 1, 2};
+  model.meshes = {hat};
+  std::ofstream(root / "models/hat.gltf") << engine::write_gltf(model);
+  struct Case {
+    engine::ModelLimits limits;
+    const char* line;
+  } cases[] = {
+      {{engine::default_max_model_objects, 2}, "model \"models/hat.gltf\" not loaded: not read: more than 2 nodes"},
+      {{4, engine::default_max_model_nodes}, "model \"models/hat.gltf\" not loaded: not read: its JSON holds more than 4 objects"},
+  };
+  for (const Case& c : cases) {
+    world->log.clear_captured();
+    assets.set_model_limits(c.limits);
+    engine::Models models;
+    EXPECT_FALSE(models.get(*world, "models/hat.gltf")) << c.line;
+    ASSERT_EQ(world->log.captured().size(), 1u) << c.line;
+    EXPECT_EQ(world->log.captured()[0], c.line);
+  }
+  assets.set_model_limits({});
+  EXPECT_TRUE(engine::Models().get(*world, "models/hat.gltf")) << "within the default limits";
+  fs::remove_all(root);
+}
+
 }  // namespace
