@@ -43,6 +43,8 @@ void invoke(const Action& action) {
     if (!c->type().handler(op)) continue;
     found = true;
     world.call(*c, op, action.argument);
+    // An operation may destroy its own object at once.
+    if (!action.target.get()) return;
   }
   if (!found) world.log.linef("no operation \"{}\" answers on \"{}\"", action.operation, target->path());
 }

@@ -22,6 +22,7 @@ class Recorder : public engine::Component {
         .handler<&Recorder::ping>("ping")
         .handler<&Recorder::set_speed>("set_speed")
         .handler<&Recorder::poke>("poke")
+        .handler<&Recorder::vanish>("vanish")
         .task("count_up", &Recorder::count_up)
         .task("wait_frames", &Recorder::wait_frames);
   }
@@ -49,6 +50,10 @@ class Recorder : public engine::Component {
   void ping() { note("ping"); }
   void set_speed(float s) { speed = s; }
   void poke(bool b) { note(b ? "poke true" : "poke false"); }
+  void vanish() {
+    note("vanish");
+    world().destroy_immediate(game_object());
+  }
 
   engine::Task count_up(float period) {
     for (;;) {

@@ -105,6 +105,16 @@ TEST_F(SceneModel, DestructionAskedForWhileDestroyingHappensInTheSameFrame) {
   EXPECT_EQ(world->object_count(), 0u);
 }
 
+TEST_F(SceneModel, AnActionWhoseOperationDestroysItsObjectAtOnceCallsNoFurther) {
+  load(R"({"objects": [{"name": "a", "components": [{"type": "Recorder", "label": "first"},
+                                                     {"type": "Recorder", "label": "second"}]}]})");
+  journal().clear();
+  engine::invoke({at("/a").ref(), "", "vanish", {}});
+  EXPECT_EQ(world->find("a"), nullptr);
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "first:vanish"), 1);
+  EXPECT_EQ(std::count(journal().begin(), journal().end(), "second:vanish"), 0);
+}
+
 TEST_F(SceneModel, FindingPrefersPersistentObjectsAndSkipsInactiveOnes) {
   load(R"({"objects": [{"name": "scene", "children": [{"name": "x", "tag": "in scene"}]},
                        {"name": "x", "tag": "kept", "persistent": true},
