@@ -34,6 +34,7 @@ TEST_P(HugeNumbers, TransformsAndParticlesStayFinite) {
   world->for_each_object([&](const engine::SceneObject& o) {
     const auto* p = o.get_component<engine::ParticleSystem>();
     if (!p) return;
+    EXPECT_GT(p->live_count(), 0);
     for (int i = 0; i < p->live_count(); ++i) {
       const engine::Particle& q = p->particles()[static_cast<std::size_t>(i)];
       EXPECT_TRUE(finite(q.position)) << i;
@@ -69,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {"handle": [3e38, 0, -3e38]}, {"handle": [-3e38, 0, 0]}]}]})",
              R"("/path/walker": a non-finite position refused)"},
         Case{"particles_of_huge_speed_gravity_and_sizes",
-             R"({"name": "forge", "components": [{"type": "ParticleSystem", "rate": 3.4e38, "max_particles": 50,
+             R"({"name": "forge", "components": [{"type": "ParticleSystem", "burst": 50, "rate": 3.4e38, "max_particles": 50,
                  "lifetime": 3.4e38, "lifetime_variation": 3.4e38, "speed": 3.4e38, "speed_variation": 3.4e38,
                  "spread": 3.4e38, "gravity": [3.4e38, -3.4e38, 0], "start_size": 3.4e38, "end_size": -3.4e38}]})",
              ""}),
