@@ -9,7 +9,8 @@
 namespace engine {
 namespace {
 
-// A zero quaternion normalises to NaN, and one too long for its squared length to be a float to zero.
+// A quaternion holding NaN or infinity normalises to NaN, and one too long for its squared length to be a float
+// to zero.
 bool unit(const Quat& q) {
   return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
          std::abs(glm::dot(q, q) - 1.0f) < 1e-3f;
