@@ -61,7 +61,11 @@ FieldError read_event(AnimationEvent& e, const Json& j) {
   if (j.contains("time") && read_finite_float(e.time, j["time"])) return "an event's \"time\" is a number";
   if (j.contains("string") && j["string"].is_string()) e.argument = j["string"].get<std::string>();
   if (j.contains("int") && j["int"].is_number_integer()) e.argument = j["int"].get<int>();
-  if (j.contains("float") && j["float"].is_number()) e.argument = j["float"].get<float>();
+  if (j.contains("float") && j["float"].is_number()) {
+    float f = 0.0f;
+    if (read_finite_float(f, j["float"])) return "an event's \"float\" is a finite number";
+    e.argument = f;
+  }
   if (j.contains("clip") && j["clip"].is_string()) e.argument = AudioClipRef{j["clip"].get<std::string>()};
   return {};
 }

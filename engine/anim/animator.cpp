@@ -163,8 +163,8 @@ bool Animator::conditions_hold(const AnimatorTransition& t) {
       case ConditionMode::if_not: ok = !get_bool(id); break;
       case ConditionMode::greater: ok = number(id) > c.threshold; break;
       case ConditionMode::less: ok = number(id) < c.threshold; break;
-      case ConditionMode::equals: ok = get_integer(id) == static_cast<int>(c.threshold); break;
-      case ConditionMode::not_equal: ok = get_integer(id) != static_cast<int>(c.threshold); break;
+      case ConditionMode::equals: ok = get_integer(id) == trunc_to_int(c.threshold); break;
+      case ConditionMode::not_equal: ok = get_integer(id) != trunc_to_int(c.threshold); break;
     }
     if (!ok) return false;
   }

@@ -79,8 +79,10 @@ bool decode_raw(HeightMap& out, const std::uint8_t* data, std::size_t size, std:
 // Each cell is split along the diagonal from (x, z + 1) to (x + 1, z), the one the collision shape uses.
 float cell_height(const HeightMap& m, float u, float v) {
   const int last = m.resolution - 1;
-  u = std::clamp(u, 0.0f, static_cast<float>(last));
-  v = std::clamp(v, 0.0f, static_cast<float>(last));
+  // A point that is not a number reads the first edge, as one beyond it does, rather than a cell index that
+  // no integer holds.
+  u = std::isnan(u) ? 0.0f : std::clamp(u, 0.0f, static_cast<float>(last));
+  v = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, static_cast<float>(last));
   const int x = std::min(static_cast<int>(u), last - 1);
   const int z = std::min(static_cast<int>(v), last - 1);
   const float fu = u - static_cast<float>(x);

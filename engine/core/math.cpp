@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -99,6 +100,8 @@ Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * clamp01(t); }
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
+bool is_finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 bool nearly_equal(Vec3 a, Vec3 b) {
   const Vec3 d = a - b;
   return glm::dot(d, d) < 9.99999944e-11f;
@@ -106,6 +109,15 @@ bool nearly_equal(Vec3 a, Vec3 b) {
 
 bool nearly_equal(const Quat& a, const Quat& b) { return glm::dot(a, b) > 0.999999f; }
 
-int round_to_int(float v) { return static_cast<int>(std::nearbyint(v)); }
+int trunc_to_int(float v) {
+  // 2^31 is a float; every float below it, down to -2^31, converts.
+  constexpr float limit = 2147483648.0f;
+  if (std::isnan(v)) return 0;
+  if (v >= limit) return std::numeric_limits<int>::max();
+  if (v < -limit) return std::numeric_limits<int>::min();
+  return static_cast<int>(v);
+}
+
+int round_to_int(float v) { return trunc_to_int(std::nearbyint(v)); }
 
 }  // namespace engine

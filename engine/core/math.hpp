@@ -36,10 +36,15 @@ float signed_angle(Vec3 a, Vec3 b, Vec3 axis);
 float move_towards(float current, float target, float max_delta);
 Vec3 lerp(Vec3 a, Vec3 b, float t);
 float clamp01(float v);
+bool is_finite(Vec3 v);
 // Positions and scales closer than this squared distance are the same.
 bool nearly_equal(Vec3 a, Vec3 b);
 bool nearly_equal(const Quat& a, const Quat& b);
+// Float to int for values that may come from an author: beyond the range of int a value saturates and NaN
+// gives 0, where a plain conversion is undefined behaviour.
 // Halves round to even, as the default floating-point rounding mode does.
 int round_to_int(float v);
+// Towards zero, as a cast does.
+int trunc_to_int(float v);
 
 }  // namespace engine

@@ -37,6 +37,9 @@ struct DetourFree {
 
 constexpr unsigned short walk_flag = 1;
 
+// An author's size in voxels: Recast keeps heights in 13 bits, so a larger count means nothing.
+int voxels(float v) { return std::clamp(trunc_to_int(v), 0, RC_SPAN_MAX_HEIGHT); }
+
 // The polygon mesh of the triangles, or why there is none.
 struct Built {
   RecastPtr<rcPolyMesh> polys;
@@ -46,17 +49,19 @@ struct Built {
 
 rcConfig make_config(const NavMeshBuildSettings& s, const float* bmin, const float* bmax) {
   rcConfig c{};
-  c.cs = std::max(s.cell_size, 0.01f);
+  // A cell wider than the whole area leaves Recast a grid of no cells, where it never finishes rasterising.
+  const float widest = std::max({bmax[0] - bmin[0], bmax[2] - bmin[2], 0.01f});
+  c.cs = std::clamp(s.cell_size, 0.01f, widest);
   const double area = double(bmax[0] - bmin[0]) * double(bmax[2] - bmin[2]);
   if (area / (double(c.cs) * c.cs) > NavigationService::max_cells) {
     c.cs = static_cast<float>(std::sqrt(area / NavigationService::max_cells));
   }
   c.ch = std::max(s.cell_height, 0.01f);
   c.walkableSlopeAngle = s.max_slope;
-  c.walkableHeight = static_cast<int>(std::ceil(s.agent_height / c.ch));
-  c.walkableClimb = static_cast<int>(std::floor(s.max_climb / c.ch));
-  c.walkableRadius = static_cast<int>(std::ceil(s.agent_radius / c.cs));
-  c.maxEdgeLen = static_cast<int>(12.0f / c.cs);
+  c.walkableHeight = voxels(std::ceil(s.agent_height / c.ch));
+  c.walkableClimb = voxels(std::floor(s.max_climb / c.ch));
+  c.walkableRadius = voxels(std::ceil(s.agent_radius / c.cs));
+  c.maxEdgeLen = voxels(12.0f / c.cs);
   c.maxSimplificationError = 1.3f;
   c.minRegionArea = 8 * 8;
   c.mergeRegionArea = 20 * 20;

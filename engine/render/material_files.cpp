@@ -45,10 +45,8 @@ FieldError material_from_json(Material& out, const Json& j) {
   FieldError e = read_section(j, "colors", [&](const std::string& p, const Json& v) {
     return read_floats(&m.colors[p][0], 4, v);
   });
-  if (!e) e = read_section(j, "floats", [&](const std::string& p, const Json& v) -> FieldError {
-    if (!v.is_number()) return "expected a number";
-    m.floats[p] = v.get<float>();
-    return {};
+  if (!e) e = read_section(j, "floats", [&](const std::string& p, const Json& v) {
+    return read_finite_float(m.floats[p], v);
   });
   if (!e) e = read_section(j, "textures", [&](const std::string& p, const Json& v) {
     return read_texture(m.textures[p], v);

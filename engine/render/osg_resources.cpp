@@ -155,7 +155,7 @@ std::vector<std::vector<std::uint32_t>> cells_of(const osg::Vec3Array& v, const 
   const float width_x = std::max(box.xMax() - box.xMin(), 1e-6f), width_z = std::max(box.zMax() - box.zMin(), 1e-6f);
   std::vector<std::vector<std::uint32_t>> cells(static_cast<std::size_t>(side * side));
   const auto cell_of = [&](float at, float low, float width) {
-    return std::clamp(static_cast<int>((at - low) / width * static_cast<float>(side)), 0, side - 1);
+    return std::clamp(trunc_to_int((at - low) / width * static_cast<float>(side)), 0, side - 1);
   };
   for (std::size_t t = 0; t < e.size() / 3; ++t) {
     const osg::Vec3f c = (v[e[3 * t]] + v[e[3 * t + 1]] + v[e[3 * t + 2]]) / 3.0f;

@@ -94,27 +94,30 @@ void ParticleSystem::on_late_update() {
   for (int i = 0; i < live_;) {
     Particle& p = pool_[static_cast<std::size_t>(i)];
     p.age += dt;
-    if (p.age >= p.lifetime) {
+    p.velocity += gravity * dt;
+    p.position += p.velocity * dt;
+    // Speeds and gravity beyond reason throw a particle out of the float range: it is gone, not drawn at NaN.
+    if (p.age >= p.lifetime || !is_finite(p.position)) {
       p = pool_[static_cast<std::size_t>(--live_)];
       continue;
     }
-    p.velocity += gravity * dt;
-    p.position += p.velocity * dt;
     ++i;
   }
   if (rate <= 0.0f) return;
-  owed_ += rate * dt;
-  const int due = static_cast<int>(owed_);
+  // Emissions beyond the pool are dropped anyway: a debt above it would only grow towards infinity.
+  owed_ = std::min(owed_ + rate * dt, static_cast<float>(max_particles) + 1.0f);
+  const int due = trunc_to_int(owed_);
   owed_ -= static_cast<float>(due);
   emit(due);
 }
 
+// Weighted sums rather than start + (end - start) × t: the difference of two large sizes may overflow.
 float ParticleSystem::size_of(const Particle& p) const {
-  return start_size + (end_size - start_size) * clamp01(p.age / p.lifetime);
+  return glm::mix(start_size, end_size, clamp01(p.age / p.lifetime));
 }
 
 Vec4 ParticleSystem::color_of(const Particle& p) const {
-  return start_color + (end_color - start_color) * clamp01(p.age / p.lifetime);
+  return glm::mix(start_color, end_color, clamp01(p.age / p.lifetime));
 }
 
 void register_particle_types() { register_type<ParticleSystem>("ParticleSystem"); }

@@ -53,7 +53,12 @@ FieldError read_rotation(Quat& out, const Json& j) {
   if (j.is_array() && j.size() == 4) {
     float q[4];
     if (FieldError e = read_floats(q, 4, j)) return e;
-    out = glm::normalize(Quat(q[3], q[0], q[1], q[2]));
+    // In double: the squared length of a float quaternion may be out of a float's range either way.
+    const double length2 = double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2] + double(q[3]) * q[3];
+    if (!(length2 > 0.0)) return "a quaternion of length 0 is no rotation";
+    const double length = std::sqrt(length2);
+    const auto part = [&](int i) { return static_cast<float>(q[i] / length); };
+    out = Quat(part(3), part(0), part(1), part(2));
     return {};
   }
   Vec3 e;

@@ -3,9 +3,20 @@
 #include "engine/scene/world.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace engine {
+namespace {
+
+// A quaternion holding NaN or infinity normalises to NaN, and one too long for its squared length to be a float
+// to zero.
+bool unit(const Quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
+         std::abs(glm::dot(q, q) - 1.0f) < 1e-3f;
+}
+
+}  // namespace
 
 SceneObject::SceneObject(World& world, std::uint32_t index, std::uint32_t generation, std::string n)
     : index_(index), generation_(generation), name(std::move(n)), world_(&world) {}
@@ -44,23 +55,39 @@ void SceneObject::moved() {
   }
 }
 
+// A non-finite value would spread through the world matrix of every descendant and on to the renderer.
+bool SceneObject::refuses(bool usable, const char* what) {
+  if (usable) return false;
+  if (!non_finite_logged_) {
+    non_finite_logged_ = true;
+    world_->log.linef("\"{}\": a non-finite {} refused; the last finite one is kept", path(), what);
+  }
+  return true;
+}
+
 void SceneObject::set_local_position(Vec3 p) {
+  if (refuses(is_finite(p), "position")) return;
   local_position_ = p;
   moved();
 }
 
 void SceneObject::set_local_rotation(const Quat& q) {
-  local_rotation_ = glm::normalize(q);
+  const Quat n = glm::normalize(q);
+  if (refuses(unit(n), "rotation")) return;
+  local_rotation_ = n;
   moved();
 }
 
 void SceneObject::set_local_position_and_rotation(Vec3 p, const Quat& q) {
+  const Quat n = glm::normalize(q);
+  if (refuses(is_finite(p), "position") || refuses(unit(n), "rotation")) return;
   local_position_ = p;
-  local_rotation_ = glm::normalize(q);
+  local_rotation_ = n;
   moved();
 }
 
 void SceneObject::set_local_scale(Vec3 s) {
+  if (refuses(is_finite(s), "scale")) return;
   local_scale_ = s;
   moved();
 }
@@ -109,8 +136,8 @@ void SceneObject::set_rotation(const Quat& q) {
 
 void SceneObject::set_position_and_rotation(Vec3 p, const Quat& q) {
   const SceneObject* par = parent();
-  local_position_ = par ? par->inverse_transform_point(p) : p;
-  set_local_rotation(par ? glm::inverse(par->rotation()) * q : q);
+  set_local_position_and_rotation(par ? par->inverse_transform_point(p) : p,
+                                  par ? glm::inverse(par->rotation()) * q : q);
 }
 
 Vec3 SceneObject::euler_angles() const { return engine::euler_angles(rotation()); }
@@ -148,11 +175,15 @@ void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
   }
   world_->parent_changed(*this);
   if (keep_world) {
-    local_position_ = new_parent ? new_parent->inverse_transform_point(wp) : wp;
-    local_rotation_ = new_parent ? glm::normalize(glm::inverse(new_parent->rotation()) * wr) : wr;
+    // Under a parent of zero scale no local placement keeps the world one: the part that cannot is left as it was.
+    const Vec3 lp = new_parent ? new_parent->inverse_transform_point(wp) : wp;
+    const Quat lr = new_parent ? glm::normalize(glm::inverse(new_parent->rotation()) * wr) : wr;
     const Vec3 ps = new_parent ? new_parent->lossy_scale() : Vec3(1.0f);
-    local_scale_ = Vec3(ps.x != 0.0f ? ws.x / ps.x : ws.x, ps.y != 0.0f ? ws.y / ps.y : ws.y,
-                        ps.z != 0.0f ? ws.z / ps.z : ws.z);
+    const Vec3 ls(ps.x != 0.0f ? ws.x / ps.x : ws.x, ps.y != 0.0f ? ws.y / ps.y : ws.y,
+                  ps.z != 0.0f ? ws.z / ps.z : ws.z);
+    if (!refuses(is_finite(lp), "position")) local_position_ = lp;
+    if (!refuses(unit(lr), "rotation")) local_rotation_ = lr;
+    if (!refuses(is_finite(ls), "scale")) local_scale_ = ls;
   }
   moved();
   refresh_active(new_parent ? new_parent->active_in_hierarchy_ : true);

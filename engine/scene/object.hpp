@@ -116,6 +116,8 @@ class SceneObject {
  private:
   friend class World;
   void moved();
+  // True, with one line the first time, when a value for the transform is not usable.
+  bool refuses(bool usable, const char* what);
   void refresh_active(bool parent_active);
   void refresh_world() const {
     if (world_dirty_) recompute_world();
@@ -134,6 +136,7 @@ class SceneObject {
   bool moved_listed_ = false;
   bool destroying_ = false;
   bool listed_root_ = false;  // has an entry in the world's list of top-level objects
+  bool non_finite_logged_ = false;
   mutable bool world_dirty_ = true;
   std::uint64_t serial_ = 0;      // creation order
   std::uint32_t order_entry_ = 0;  // its entry in the world's creation-order list
@@ -146,6 +149,8 @@ class SceneObject {
   Quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 local_scale_{1.0f};
   ObjectRef parent_;
+  ObjectRef copied_from_;  // the original of a copy's root
+  ObjectRef copier_;       // the object a copy's root was made for
 };
 
 }  // namespace engine

@@ -291,20 +291,43 @@ std::size_t World::object_count() const {
   return objects_.size() - 1 - free_objects_.size() - freed_objects_.size();
 }
 
-SceneObject& World::clone(const SceneObject& original, SceneObject* parent) {
+SceneObject& World::clone(const SceneObject& original, SceneObject* parent) { return copy_of(original, parent, {}); }
+
+SceneObject& World::copy_of(const SceneObject& original, SceneObject* parent, ObjectRef copier) {
   if (parent && parent->depth() + original.height() > max_hierarchy_depth) {
     log.linef("copy of \"{}\" made top-level: under \"{}\" it would be deeper than {} levels", original.path(),
               parent->path(), max_hierarchy_depth);
     parent = nullptr;
   }
+  if (parent && (parent == &original || parent->is_descendant_of(original))) {
+    log.linef("copy of \"{}\" made top-level: under \"{}\" it would lie inside itself", original.path(),
+              parent->path());
+    parent = nullptr;
+  }
   CloneMap map;
   std::vector<std::pair<const Component*, Component*>> pairs;
   SceneObject& copy = clone_tree(original, parent, map, pairs);
+  copy.copied_from_ = original.ref();
+  copy.copier_ = copier;
   for (auto& [from, to] : pairs) {
     for (const FieldInfo& f : from->type().fields) f.copy(*to, *from, map);
   }
   copy.set_active(original.active_self_);
   return copy;
+}
+
+SceneObject* World::clone_for(const SceneObject& copier, const SceneObject& original, SceneObject* parent) {
+  // Up the parents and, at the root of a copy, on to what it was made for; a walk longer than the objects has
+  // looped (a copier moved under its own copy) and proves nothing.
+  std::size_t steps = object_count();
+  for (const SceneObject* o = &copier; o && steps-- > 0; o = o->parent() ? o->parent() : o->copier_.get()) {
+    if (o == &original || o->copied_from_.get() == &original) {
+      log.linef("copy of \"{}\" for \"{}\" refused: the copy would hold a copier of its own", original.path(),
+                copier.path());
+      return nullptr;
+    }
+  }
+  return &copy_of(original, parent, copier.ref());
 }
 
 SceneObject& World::clone_tree(const SceneObject& original, SceneObject* parent, CloneMap& map,

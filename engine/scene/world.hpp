@@ -65,8 +65,13 @@ class World {
     return o && o->generation_ == generation ? o : nullptr;
   }
   // Copies an object, its descendants and their components; references inside the copy follow it.
-  // A copy that would be too deep under the given parent is made top-level, with a line logged.
+  // A copy that would be too deep under the given parent, or that would land inside the original, is made
+  // top-level, with a line logged.
   SceneObject& clone(const SceneObject& original, SceneObject* parent = nullptr);
+  // A copy made by a component of `copier` of an original that holds the copier, or holds a copy holding it, or
+  // a copier of one of those, would hold a copier of its own and copy again without end: refused with a line,
+  // and none made.
+  SceneObject* clone_for(const SceneObject& copier, const SceneObject& original, SceneObject* parent = nullptr);
   void destroy(SceneObject& object);  // at the end of the frame
   void destroy_immediate(SceneObject& object);
   void destroy(Component& component);
@@ -178,6 +183,8 @@ class World {
   [[gnu::cold]] void log_misfit(const Component& c, NameId message, const Value& argument);
   void end_of_frame();
   void compact_hook_lists();
+  // Hooks of the copy run once it is whole, its origin already noted.
+  SceneObject& copy_of(const SceneObject& original, SceneObject* parent, ObjectRef copier);
   SceneObject& clone_tree(const SceneObject& original, SceneObject* parent, CloneMap& map,
                          std::vector<std::pair<const Component*, Component*>>& pairs);
   void note_moved(SceneObject& object);

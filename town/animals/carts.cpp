@@ -45,10 +45,11 @@ void cart_creator::make_cart() {
     return;
   }
   if (new_cart.get()) return;
-  engine::SceneObject& copy = world().clone(*original);
-  copy.set_position_and_rotation(self.position(), self.rotation() * engine::euler(InitialAngles));
-  new_cart = copy.ref();
-  auto* link = copy.get_component<attach_cart_to_moving_GO>();
+  engine::SceneObject* copy = world().clone_for(self, *original);
+  if (!copy) return;
+  copy->set_position_and_rotation(self.position(), self.rotation() * engine::euler(InitialAngles));
+  new_cart = copy->ref();
+  auto* link = copy->get_component<attach_cart_to_moving_GO>();
   if (!link) {
     world().log.linef("cart_creator on \"{}\": the cart template \"{}\" has no attach_cart_to_moving_GO; the cart "
                       "is not linked to its puller", self.path(), original->path());

@@ -117,7 +117,7 @@ void Spline_path::precalc_spline_interpolation_factors(float pos_on_curve) {
   path_user_object& cache = moving_clone;
   const int segments = segment_count();
   const float s = static_cast<float>(segments) * pos_on_curve;
-  const int c = std::max(std::min(static_cast<int>(std::floor(s)), segments - 1), 0);
+  const int c = std::max(std::min(engine::trunc_to_int(std::floor(s)), segments - 1), 0);
   cache.u = s - static_cast<float>(c);
   cache.uu = cache.u * cache.u;
   cache.uuu = cache.uu * cache.u;
@@ -187,6 +187,8 @@ void Spline_path::create_walkers() {
     if (create_path_user(world().random.value(), true)) {
       failures = 0;
       ++i;
+    } else if (template_refused_) {
+      return;
     } else if (++failures == max_failed_placements) {
       world().log.linef("Clone creation failed.\nNo room for clone No{} and followings on {}", i,
                         engine::printable(game_object().name));
@@ -219,7 +221,8 @@ bool Spline_path::create_path_user(float pos_on_path, bool clone_template_GO) {
     const std::size_t count = path_user.size();
     const auto pick = std::min(static_cast<std::size_t>(world().random.value() * static_cast<float>(count)), count - 1);
     if (const engine::SceneObject* t = path_user[pick].get()) {
-      object = &world().clone(*t);
+      object = world().clone_for(self, *t);
+      if (!object) return template_refused_ = true, false;
       const Vec3 d = facing(record.curve_tangent_and_speed_compensator);
       object->set_position_and_rotation(p + path_user_displacement_from_curve,
                                         glm::dot(d, d) > 0.0f ? engine::look_rotation(d) : object->rotation());

@@ -95,6 +95,7 @@ class Spline_path : public engine::Component {
   engine::RaycastHit ground_contact_point;
   float moving_step = 0.0f;
   bool go_fwd = true;
+  bool template_refused_ = false;  // a template holds the path: no copy of it is made
 };
 
 }  // namespace town

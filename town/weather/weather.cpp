@@ -32,10 +32,11 @@ void raindome_builder::on_start() {
   }
   const engine::Vec3 scale = master->local_scale();
   for (int k = 1; k <= count; ++k) {
-    engine::SceneObject& dome = world().clone(*master, &game_object());
-    dome.set_local_position(master->local_position());
-    dome.set_local_rotation(master->local_rotation());
-    dome.set_local_scale(scale + engine::Vec3(raindome_growth * static_cast<float>(k)));
+    engine::SceneObject* dome = world().clone_for(game_object(), *master, &game_object());
+    if (!dome) return;
+    dome->set_local_position(master->local_position());
+    dome->set_local_rotation(master->local_rotation());
+    dome->set_local_scale(scale + engine::Vec3(raindome_growth * static_cast<float>(k)));
   }
   world().log.linef("cloend:{}", raindome_numbers);
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <random>
 
 using namespace testing_support;
@@ -240,6 +241,32 @@ TEST_F(AnimatorMachine, TransitionsOnConditionsAndExitTimesWithBehaviours) {
   frames(1);
   EXPECT_NEAR(animator().current_clip_state()->normalized_time(), 0.54f, 1e-3f);
   EXPECT_FALSE(animator().play("ghost"));
+}
+
+// An integer condition compares with its threshold cut to an int: one beyond int's range stands for the
+// nearest end of it, never for a conversion that int cannot hold.
+TEST_F(AnimatorMachine, IntegerThresholdsBeyondIntStandForItsEnds) {
+  struct Case {
+    const char* threshold;
+    const char* mode;
+    int value;
+    bool taken;
+  };
+  const Case cases[] = {{"3e38", "equals", std::numeric_limits<int>::max(), true},
+                        {"-3e38", "equals", std::numeric_limits<int>::min(), true},
+                        {"3e38", "equals", std::numeric_limits<int>::min(), false},
+                        {"3e38", "not_equal", std::numeric_limits<int>::max(), false},
+                        {"2.9e36", "not_equal", 0, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.threshold + " " + std::to_string(c.value));
+    reset();
+    load(std::string(R"({"objects": [{"name": "door", "components": [{"type": "Animator", "default_state": "closed",
+        "states": [{"name": "closed", "transitions": [{"to": "open", "conditions": [{"parameter": "n", "mode": ")") +
+         c.mode + R"(", "threshold": )" + c.threshold + R"(}]}]}, {"name": "open"}]}]}]})");
+    animator().set_integer(engine::Animator::string_to_hash("n"), c.value);
+    frames(2);
+    EXPECT_EQ(animator().current_state, c.taken ? "open" : "closed");
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace engine;
 
 namespace {
@@ -49,6 +51,23 @@ TEST(Math, AnglesAndTurning) {
 TEST(Math, HalvesRoundToEven) {
   const std::pair<float, int> cases[] = {{0.5f, 0}, {1.5f, 2}, {2.5f, 2}, {-0.5f, 0}, {-1.5f, -2}, {2.6f, 3}};
   for (auto [v, expected] : cases) EXPECT_EQ(round_to_int(v), expected) << v;
+}
+
+TEST(Math, FloatsBeyondIntSaturateAndNaNGivesZero) {
+  constexpr int most = std::numeric_limits<int>::max(), least = std::numeric_limits<int>::min();
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float v;
+    int rounded, truncated;
+  };
+  const Case cases[] = {{2.9e36f, most, most},   {-2.9e36f, least, least}, {inf, most, most},
+                        {-inf, least, least},     {nan, 0, 0},              {2147483648.0f, most, most},
+                        {2147483520.0f, 2147483520, 2147483520},          {-2147483648.0f, least, least},
+                        {-2.5f, -2, -2},          {2.7f, 3, 2}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(round_to_int(c.v), c.rounded) << c.v;
+    EXPECT_EQ(trunc_to_int(c.v), c.truncated) << c.v;
+  }
 }
 
 }  // namespace

@@ -111,6 +111,32 @@ TEST_F(Navigation, NothingWalkableLogsOneLineAndAgentsStayPut) {
   }
 }
 
+// Agent and cell sizes at the edge of the float range become voxel counts Recast can hold; the build ends with
+// its one line either way.
+TEST_F(Navigation, HugeAgentAndCellSizesBuildOrRefuseWithOneLine) {
+  struct Case {
+    const char* name;
+    void (*set)(engine::NavMeshSurface&);
+    bool built;
+  };
+  const Case cases[] = {
+      {"agent_height", [](engine::NavMeshSurface& s) { s.agent_height = 3e38f; }, false},
+      {"agent_radius", [](engine::NavMeshSurface& s) { s.agent_radius = 3e38f; }, false},
+      {"max_climb", [](engine::NavMeshSurface& s) { s.max_climb = 3e38f; }, true},
+      {"cell_height", [](engine::NavMeshSurface& s) { s.cell_height = 3e38f; }, true},
+      {"cell_size", [](engine::NavMeshSurface& s) { s.cell_size = 3e38f; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    street_with_house();
+    c.set(surface());
+    frames(2);
+    EXPECT_EQ(world->log.count("navigation mesh on"), 1u);
+    EXPECT_EQ(nav().has_mesh(), c.built);
+  }
+}
+
 TEST_F(Navigation, AnAgentFarFromTheMeshIsSkippedWithOneLine) {
   street_with_house();
   surface();

@@ -6,6 +6,8 @@
 
 #include <glm/gtc/epsilon.hpp>
 
+#include <limits>
+
 namespace physics_test {
 namespace {
 
@@ -54,6 +56,21 @@ TEST_F(TerrainPhysics, DataReadsBackAsAuthored) {
   EXPECT_FLOAT_EQ(t.sample(9, -3), t.sample(4, 0));  // clamped to the edges
   EXPECT_FLOAT_EQ(t.height_at(12, 20), -1.0f + 0.5f * 4.0f);
   EXPECT_FLOAT_EQ(t.height_at(-100, 20), t.height_at(10, 20));
+}
+
+// Far or undefined points read the edge they lie beyond.
+TEST_F(TerrainPhysics, HeightsBeyondTheFloatRangeOrNotANumberReadTheEdges) {
+  const Terrain& t = terrain("bumpy", {10, -1, 20}, {8, 4, 8});
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    float x, z;
+    float edge_x, edge_z;
+  };
+  const Case cases[] = {{nan, 24, 10, 24}, {12, nan, 12, 20}, {nan, nan, 10, 20}, {3e38f, -3e38f, 18, 20},
+                        {-3e38f, 3e38f, 10, 28}};
+  for (const Case& c : cases) {
+    EXPECT_FLOAT_EQ(t.height_at(c.x, c.z), t.height_at(c.edge_x, c.edge_z)) << c.x << ", " << c.z;
+  }
 }
 
 TEST_F(TerrainPhysics, RaysDownHitTheReportedHeightInsideEveryCell) {

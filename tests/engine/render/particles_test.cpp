@@ -57,6 +57,19 @@ TEST_F(ParticlesTest, SizeAndColourFollowTheAge) {
   EXPECT_EQ(p.color_of(q), engine::Vec4(0.75f, 0, 0.25f, 0.75f));
 }
 
+// A debt of particles beyond int fills the pool rather than being converted to a count int cannot hold.
+TEST_F(ParticlesTest, ARateBeyondIntFillsThePoolInOneFrame) {
+  for (const char* rate : {"3e9", "3.4e38"}) {
+    SCOPED_TRACE(rate);
+    reset();
+    auto& p = build(std::string(R"(, "lifetime": 100, "max_particles": 30, "rate": )") + rate);
+    frames(1);
+    EXPECT_EQ(p.live_count(), 30);
+    frames(3);
+    EXPECT_EQ(p.live_count(), 30);
+  }
+}
+
 TEST_F(ParticlesTest, APoolOutsideItsBoundsIsBroughtBackWithALine) {
   auto& p = build(R"(, "max_particles": 1000000)");
   frames(1);

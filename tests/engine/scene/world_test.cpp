@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 
 using namespace testing_support;
 using engine::Require;
@@ -147,6 +148,100 @@ TEST_F(SceneModel, ClonesCopyFieldsAndFollowInnerReferences) {
   EXPECT_EQ(copy.find_child("child")->get_component<Recorder>()->other.get(), &at("/outside"));
   // Hooks of the copy see its copied fields.
   EXPECT_EQ(journal().front(), "t:created");
+}
+
+// A copy that would hold the object it is made for, or a copy of it, would copy again without end; one placed
+// inside its own original would copy the original's children as it adds to them.
+TEST_F(SceneModel, CopiesThatWouldHoldTheirCopierOrLieInsideThemselvesAreStopped) {
+  struct Case {
+    const char* name;
+    const char* original;
+    const char* copier;  // null: a plain copy; "copy": /a/b/c of an earlier copy of /a
+    const char* parent;
+    const char* line;
+    bool made;
+  };
+  const Case cases[] = {
+      {"the copier itself", "/a", "/a", nullptr,
+       "copy of \"/a\" for \"/a\" refused: the copy would hold a copier of its own", false},
+      {"an ancestor of the copier", "/a", "/a/b/c", nullptr, "copy of \"/a\" for \"/a/b/c\" refused", false},
+      {"the original of a copy holding the copier", "/a", "copy", nullptr, "copy of \"/a\" for \"/a/b/c\" refused",
+       false},
+      {"under its own child", "/a", nullptr, "/a/b",
+       "copy of \"/a\" made top-level: under \"/a/b\" it would lie inside itself", true},
+      {"under itself", "/a/b", "/a/b/c", "/a/b", "refused", false},
+      {"a copier outside", "/a/b", "/x", "/x", "", true},
+      {"a copier beside the original", "/a/b", "/x", nullptr, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset();
+    load(R"({"objects": [{"name": "a", "children": [{"name": "b", "children": [{"name": "c"}]}]}, {"name": "x"}]})");
+    engine::SceneObject* copier = nullptr;
+    if (c.copier && std::string(c.copier) == "copy") {
+      copier = world->clone(at("/a")).find_child("b")->find_child("c");
+    } else if (c.copier) {
+      copier = &at(c.copier);
+    }
+    world->log.clear_captured();
+    const std::size_t before = world->object_count();
+    engine::SceneObject* parent = c.parent ? &at(c.parent) : nullptr;
+    engine::SceneObject* copy =
+        copier ? world->clone_for(*copier, at(c.original), parent) : &world->clone(at(c.original), parent);
+    EXPECT_EQ(copy != nullptr, c.made);
+    EXPECT_EQ(world->object_count(), before + (c.made ? at(c.original).height() : 0));
+    EXPECT_EQ(world->log.captured().size(), *c.line ? 1u : 0u);
+    if (*c.line) EXPECT_TRUE(world->log.contains(c.line)) << world->log.captured().front();
+    if (copy && c.parent && !c.copier) EXPECT_EQ(copy->parent(), nullptr);
+  }
+}
+
+TEST_F(SceneModel, ANonFiniteTransformIsRefusedOnceAndTheLastFiniteOneKept) {
+  using engine::SceneObject;
+  using engine::Vec3;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    void (*set)(SceneObject&, float bad);
+    const char* what;
+  };
+  const Case cases[] = {
+      {"local position", [](SceneObject& o, float b) { o.set_local_position({1, b, 0}); }, "position"},
+      {"position", [](SceneObject& o, float b) { o.set_position({b, 0, 0}); }, "position"},
+      {"translation", [](SceneObject& o, float b) { o.translate({0, 0, b}); }, "position"},
+      {"local rotation", [](SceneObject& o, float b) { o.set_local_rotation({b, 0, 0, 1}); }, "rotation"},
+      {"rotation", [](SceneObject& o, float b) { o.set_rotation({1, 0, b, 0}); }, "rotation"},
+      {"huge rotation", [](SceneObject& o, float) { o.set_local_rotation({3e38f, 3e38f, 0, 0}); }, "rotation"},
+      {"euler turn", [](SceneObject& o, float b) { o.rotate({b, 0, 0}); }, "rotation"},
+      {"local scale", [](SceneObject& o, float b) { o.set_local_scale({1, 1, b}); }, "scale"},
+      {"both, local", [](SceneObject& o, float b) { o.set_local_position_and_rotation({b, 0, 0}, {1, 0, 0, 0}); },
+       "position"},
+      {"both", [](SceneObject& o, float b) { o.set_position_and_rotation({0, 0, 0}, {b, b, 0, 0}); }, "rotation"},
+      {"under a flat parent", [](SceneObject& o, float) { o.set_position({1, 2, 3}); }, "position"},
+  };
+  for (const Case& c : cases) {
+    for (const float bad : {nan, inf, -inf}) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(bad));
+      reset();
+      load(R"({"objects": [{"name": "flat", "scale": [1, 0, 1]}, {"name": "a", "position": [1, 2, 3],
+               "rotation": [0, 90, 0], "scale": [2, 2, 2]}]})");
+      SceneObject& o = at("/a");
+      if (std::string(c.name) == "under a flat parent") o.set_parent(&at("/flat"), false);
+      const Vec3 p = o.position(), s = o.local_scale();
+      const engine::Quat r = o.rotation();
+      world->log.clear_captured();
+      c.set(o, bad);
+      c.set(o, bad);
+      EXPECT_EQ(o.position(), p);
+      EXPECT_EQ(o.local_scale(), s);
+      EXPECT_TRUE(engine::nearly_equal(o.rotation(), r));
+      const std::string line = std::string("\"") + o.path() + "\": a non-finite " + c.what + " refused";
+      EXPECT_EQ(world->log.captured().size(), 1u);
+      EXPECT_EQ(world->log.count(line), 1u) << line;
+      o.set_local_position({4, 5, 6});
+      EXPECT_EQ(o.local_position(), Vec3(4, 5, 6));  // a finite value is taken again
+    }
+  }
 }
 
 TEST_F(SceneModel, TasksWaitInSceneSecondsFramesOrRequestsAndStopByName) {
