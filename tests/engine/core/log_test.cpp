@@ -2,7 +2,9 @@
 // file and the memory keep every line. Times are scripted through the log's clock.
 #include "engine/core/log.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -56,7 +58,9 @@ class LogRepeats : public ::testing::TestWithParam<RepeatCase> {};
 
 TEST_P(LogRepeats, TheTerminalShowsARepeatOnceThenItsCount) {
   const RepeatCase& c = GetParam();
-  const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "log_repeats.txt";
+  // Each case runs in a process of its own, side by side with the others.
+  const std::filesystem::path file =
+      std::filesystem::path(::testing::TempDir()) / fmt::format("log_repeats_{}_{}.txt", c.name, getpid());
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> terminal(std::tmpfile(), &std::fclose);
   ASSERT_TRUE(terminal);
   double now = 0.0;
