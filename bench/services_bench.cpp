@@ -1,5 +1,7 @@
 // A frame of 10,000 components that each find the input and physics services in their update, as
-// controllers and detectors do, against the same components holding the services from their start.
+// controllers and detectors do, against the same components holding the services from their start;
+// and a headless world with the player's services made and torn down, as every test fixture and
+// scene fuzz run does.
 #include "engine/input/input.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/scene/world.hpp"
@@ -48,5 +50,14 @@ BENCHMARK(BM_FindServicesPerUpdate);
 
 void BM_HeldServicesBaseline(benchmark::State& state) { run(state, true); }
 BENCHMARK(BM_HeldServicesBaseline);
+
+void BM_HeadlessWorldWithServices(benchmark::State& state) {
+  for (auto _ : state) {
+    engine::World world;
+    world.log.set_stderr(false);
+    benchmark::DoNotOptimize(engine::install_services(world, {}).physics);
+  }
+}
+BENCHMARK(BM_HeadlessWorldWithServices)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

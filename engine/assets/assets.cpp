@@ -7,7 +7,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <future>
+#include <system_error>
+#include <thread>
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -75,24 +79,61 @@ const Mesh* Assets::load_mesh(const std::string& name, Log& log) {
   return &add_mesh(name, std::move(loaded));
 }
 
+struct Assets::Decoding {
+  std::string name;
+  fs::path file;
+  std::string error;
+  Image image;
+};
+
+Assets::Decoding Assets::start_decoding(const std::string& name) const {
+  Decoding d{name, {}, {}, {}};
+  if (std::optional<std::string> refused = locate(name, d.file)) d.error = *refused;
+  return d;
+}
+
+std::shared_ptr<Image> Assets::keep_texture(Decoding& d, Log& log) {
+  if (!d.error.empty()) {
+    log.linef("texture \"{}\" not loaded ({}): drawn magenta", printable(d.name), d.error);
+    d.image = magenta_image(d.name);
+  }
+  auto img = std::make_shared<Image>(std::move(d.image));
+  img->name = d.name;
+  textures_[d.name] = img;
+  return img;
+}
+
 std::shared_ptr<const Image> Assets::texture(const std::string& name, Log& log) {
   auto it = textures_.find(name);
   if (it != textures_.end()) return it->second;
-  auto img = std::make_shared<Image>();
-  fs::path file;
-  std::string error;
-  if (std::optional<std::string> refused = locate(name, file)) {
-    error = *refused;
-  } else {
-    decode_image(*img, file, error, max_texture_side_);
+  Decoding d = start_decoding(name);
+  if (d.error.empty()) decode_image(d.image, d.file, d.error, max_texture_side_);
+  return keep_texture(d, log);
+}
+
+void Assets::decode_textures(const std::vector<std::string>& names, Log& log) {
+  std::vector<Decoding> jobs;
+  std::set<std::string> named;
+  for (const std::string& name : names) {
+    if (!textures_.contains(name) && named.insert(name).second) jobs.push_back(start_decoding(name));
   }
-  if (!error.empty()) {
-    log.linef("texture \"{}\" not loaded ({}): drawn magenta", printable(name), error);
-    *img = magenta_image(name);
+  std::atomic<std::size_t> next{0};
+  const auto work = [&jobs, &next, side = max_texture_side_] {
+    for (std::size_t i; (i = next++) < jobs.size();) {
+      if (jobs[i].error.empty()) decode_image(jobs[i].image, jobs[i].file, jobs[i].error, side);
+    }
+  };
+  const std::size_t threads = std::min<std::size_t>(jobs.size(), std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::future<void>> workers;
+  try {
+    // This thread is one of them.
+    while (workers.size() + 1 < threads) workers.push_back(std::async(std::launch::async, work));
+  } catch (const std::system_error&) {
+    // No more threads to be had: this one decodes what the others do not take.
   }
-  img->name = name;
-  textures_[name] = img;
-  return img;
+  work();
+  for (std::future<void>& w : workers) w.get();
+  for (Decoding& d : jobs) keep_texture(d, log);
 }
 
 std::shared_ptr<Image> Assets::add_texture(const std::string& name, Image image) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace engine {
 
@@ -56,6 +57,9 @@ class Assets {
   // The image file of that name under the root, decoded once; a missing or broken file logs one
   // line and gives a magenta image.
   std::shared_ptr<const Image> texture(const std::string& name, Log& log);
+  // Decodes those of the named image files not read yet, on worker threads, and keeps them as `texture`
+  // would, in the order named: what is kept and logged does not depend on which thread finished first.
+  void decode_textures(const std::vector<std::string>& names, Log& log);
   // An image made at run time (a downloaded picture) under a name renderers can use.
   std::shared_ptr<Image> add_texture(const std::string& name, Image image);
 
@@ -73,6 +77,10 @@ class Assets {
   std::filesystem::path root_;
   int max_texture_side_ = default_max_image_side;
   ModelLimits model_limits_;
+  struct Decoding;
+  Decoding start_decoding(const std::string& name) const;
+  std::shared_ptr<Image> keep_texture(Decoding& d, Log& log);
+
   std::map<std::string, std::shared_ptr<Mesh>> meshes_;
   std::set<std::string> missing_meshes_;
   std::map<std::string, std::shared_ptr<Image>> textures_;

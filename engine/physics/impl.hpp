@@ -16,8 +16,18 @@ struct TriggerEvent {
   ObjectRef body;
 };
 
+// Bullet's default pools, 4096 contact manifolds and as many pair algorithms, are megabytes written
+// through whenever a world is made (every test and fuzz run makes one); a town keeps far fewer pairs,
+// solids pairing only with triggers, and past the pools Bullet allocates.
+inline btDefaultCollisionConstructionInfo collision_pools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+  return info;
+}
+
 struct PhysicsWorld::Impl {
-  btDefaultCollisionConfiguration configuration;
+  btDefaultCollisionConfiguration configuration{collision_pools()};
   DynamicsDispatcher dispatcher;
   btDbvtBroadphase broadphase;
   btGhostPairCallback ghost_pairs;

@@ -1,7 +1,9 @@
 #include "engine/render/osg_renderer.hpp"
 
+#include "engine/assets/assets.hpp"
 #include "engine/render/osg_frame.hpp"
 #include "engine/render/osg_renderer_impl.hpp"
+#include "engine/render/scene_textures.hpp"
 #include "engine/scene/world.hpp"
 
 #include <osg/CullFace>
@@ -309,6 +311,10 @@ void OsgRenderer::resize(int width, int height) {
 }
 
 void OsgRenderer::scene_unloading(World&) { impl_->release_pending = true; }
+
+void OsgRenderer::scene_loaded(World& world) {
+  world.singleton<Assets>().decode_textures(scene_texture_names(world), world.log);
+}
 
 OsgRenderer::Counts OsgRenderer::counts() const {
   const Impl& i = *impl_;

@@ -26,6 +26,9 @@ class OsgRenderer : public Service, public FrameSource {
   bool grab_frame(World& world, FramePixels& out) override;
   // Entries may wait for the next frame after a zone unload before they go.
   void scene_unloading(World& world) override;
+  // Decodes the scene's image textures before its first frame: a large one decoded in the frame
+  // that first draws it would stall that frame.
+  void scene_loaded(World& world) override;
 
   // What the backend holds for the model, to show that it holds no more than the model has.
   struct Counts {

@@ -240,6 +240,7 @@ SceneLoadResult load_scene_text(World& world, const std::string& text, const std
   }
   result.ok = true;
   result.warnings = builder.warnings();
+  world.scene_loaded();
   return result;
 }
 

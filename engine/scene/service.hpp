@@ -18,6 +18,7 @@ class Service {
   virtual void render(World&) {}        // draw the cameras by depth, then the HUD and the recorded GUI
   virtual void present(World&) {}       // show the drawn frame and capture it when asked
   virtual void scene_unloading(World&) {}
+  virtual void scene_loaded(World&) {}  // a scene's objects exist; their first frame is still to come
 };
 
 namespace detail {

@@ -144,6 +144,8 @@ class World {
   const std::string& scene_name() const { return scene_name_; }
   void set_scene_name(std::string name) { scene_name_ = std::move(name); }
   void unload_scene();
+  // Runs the services' scene_loaded hooks: the loader calls it once a scene's objects are made.
+  void scene_loaded() { run_services(&Service::scene_loaded); }
 
   // Objects whose transform changed since the last drain, for services that mirror transforms: only the objects
   // marked here are listed, so that the many that nothing mirrors (a figure's limbs) move at no extra cost.

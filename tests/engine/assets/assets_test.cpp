@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -128,6 +130,37 @@ TEST_F(RenderAssets, PngRoundTripKeepsRowsBottomFirst) {
   ASSERT_EQ(img->height, 2);
   EXPECT_EQ(img->rgba[0], 255);
   EXPECT_EQ(img->rgba[5], 255);
+}
+
+// Decoded together on worker threads, textures come out as one by one: the same pixels and stand-ins,
+// the same lines in the same order, and a picture already registered under a name stays.
+TEST_F(RenderAssets, TexturesDecodedTogetherMatchThoseDecodedOneByOne) {
+  for (int k = 0; k < 6; ++k) {
+    const std::uint8_t rgba[] = {std::uint8_t(40 * k), 7, std::uint8_t(255 - k), 255, 1, 2, 3, 4};
+    ASSERT_TRUE(write_png(root / ("t" + std::to_string(k) + ".png"), 2, 1, rgba));
+  }
+  write("broken.png", "\x89PNG\r\n\x1a\nnot really");
+  const std::vector<std::string> names{"t3.png", "none.png", "t0.png", "broken.png", "t1.png", "t3.png",
+                                       "t2.png", "t4.png",   "t5.png", "../outside.png", "made"};
+  World one;
+  one.log.set_stderr(false);
+  one.log.set_capture(true);
+  for (World* w : {&world, &one}) {
+    w->singleton<Assets>().set_root(root);
+    w->singleton<Assets>().add_texture("made", Image{"", 1, 1, {9, 9, 9, 9}});
+  }
+  world.singleton<Assets>().decode_textures(names, world.log);
+  const auto together = world.log.captured();
+  for (const std::string& n : names) one.singleton<Assets>().texture(n, one.log);
+  EXPECT_EQ(together, one.log.captured());
+  EXPECT_EQ(together.size(), 3u);
+  for (const std::string& n : names) {
+    const auto a = world.singleton<Assets>().texture(n, world.log), b = one.singleton<Assets>().texture(n, one.log);
+    EXPECT_EQ(a->rgba, b->rgba) << n;
+    EXPECT_EQ(a->placeholder, b->placeholder) << n;
+    EXPECT_EQ(a->width, b->width) << n;
+  }
+  EXPECT_EQ(world.singleton<Assets>().texture("made", world.log)->rgba[0], 9);
 }
 
 }  // namespace
