@@ -100,8 +100,6 @@ Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * clamp01(t); }
 
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
-bool is_finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 bool nearly_equal(Vec3 a, Vec3 b) {
   const Vec3 d = a - b;
   return glm::dot(d, d) < 9.99999944e-11f;

@@ -1,6 +1,7 @@
 #pragma once
 // One place for the engine's axis and rotation conventions: x right, y up, z forward; rotations are
 // unit quaternions; Euler angles are degrees applied z, then x, then y about the world axes.
+#include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -36,7 +37,7 @@ float signed_angle(Vec3 a, Vec3 b, Vec3 axis);
 float move_towards(float current, float target, float max_delta);
 Vec3 lerp(Vec3 a, Vec3 b, float t);
 float clamp01(float v);
-bool is_finite(Vec3 v);
+inline bool is_finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 // Positions and scales closer than this squared distance are the same.
 bool nearly_equal(Vec3 a, Vec3 b);
 bool nearly_equal(const Quat& a, const Quat& b);

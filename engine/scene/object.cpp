@@ -4,16 +4,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace engine {
 namespace {
 
-// A quaternion holding NaN or infinity normalises to NaN, and one too long for its squared length to be a float
-// to zero.
-bool unit(const Quat& q) {
-  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
-         std::abs(glm::dot(q, q) - 1.0f) < 1e-3f;
+// Only a quaternion whose squared length is a normal float normalises to a rotation: NaN and infinity
+// spread, a vanishing one has no direction.
+bool turns(const Quat& q) {
+  const float length2 = glm::dot(q, q);
+  return length2 >= std::numeric_limits<float>::min() && length2 <= std::numeric_limits<float>::max();
 }
 
 }  // namespace
@@ -56,8 +57,7 @@ void SceneObject::moved() {
 }
 
 // A non-finite value would spread through the world matrix of every descendant and on to the renderer.
-bool SceneObject::refuses(bool usable, const char* what) {
-  if (usable) return false;
+bool SceneObject::refused(const char* what) {
   if (!non_finite_logged_) {
     non_finite_logged_ = true;
     world_->log.linef("\"{}\": a non-finite {} refused; the last finite one is kept", path(), what);
@@ -72,17 +72,15 @@ void SceneObject::set_local_position(Vec3 p) {
 }
 
 void SceneObject::set_local_rotation(const Quat& q) {
-  const Quat n = glm::normalize(q);
-  if (refuses(unit(n), "rotation")) return;
-  local_rotation_ = n;
+  if (refuses(turns(q), "rotation")) return;
+  local_rotation_ = glm::normalize(q);
   moved();
 }
 
 void SceneObject::set_local_position_and_rotation(Vec3 p, const Quat& q) {
-  const Quat n = glm::normalize(q);
-  if (refuses(is_finite(p), "position") || refuses(unit(n), "rotation")) return;
+  if (refuses(is_finite(p), "position") || refuses(turns(q), "rotation")) return;
   local_position_ = p;
-  local_rotation_ = n;
+  local_rotation_ = glm::normalize(q);
   moved();
 }
 
@@ -177,12 +175,12 @@ void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
   if (keep_world) {
     // Under a parent of zero scale no local placement keeps the world one: the part that cannot is left as it was.
     const Vec3 lp = new_parent ? new_parent->inverse_transform_point(wp) : wp;
-    const Quat lr = new_parent ? glm::normalize(glm::inverse(new_parent->rotation()) * wr) : wr;
+    const Quat lr = new_parent ? glm::inverse(new_parent->rotation()) * wr : wr;
     const Vec3 ps = new_parent ? new_parent->lossy_scale() : Vec3(1.0f);
     const Vec3 ls(ps.x != 0.0f ? ws.x / ps.x : ws.x, ps.y != 0.0f ? ws.y / ps.y : ws.y,
                   ps.z != 0.0f ? ws.z / ps.z : ws.z);
     if (!refuses(is_finite(lp), "position")) local_position_ = lp;
-    if (!refuses(unit(lr), "rotation")) local_rotation_ = lr;
+    if (!refuses(turns(lr), "rotation")) local_rotation_ = glm::normalize(lr);
     if (!refuses(is_finite(ls), "scale")) local_scale_ = ls;
   }
   moved();

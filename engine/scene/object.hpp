@@ -117,7 +117,8 @@ class SceneObject {
   friend class World;
   void moved();
   // True, with one line the first time, when a value for the transform is not usable.
-  bool refuses(bool usable, const char* what);
+  bool refuses(bool usable, const char* what) { return !usable && refused(what); }
+  bool refused(const char* what);
   void refresh_active(bool parent_active);
   void refresh_world() const {
     if (world_dirty_) recompute_world();
