@@ -2,6 +2,7 @@
 // folder, node graphs that are no trees, and shapes of glTF that Assimp 5.2 mishandles (found by fuzzing).
 #include "engine/assets/gltf_checks.hpp"
 
+#include "engine/core/paths.hpp"
 #include "engine/scene/object.hpp"
 
 #include <fmt/format.h>
@@ -269,12 +270,7 @@ std::string outside_reference(const Json& doc, const fs::path& folder) {
       const bool plain = !p.is_absolute() && uri.find(':') == std::string::npos && uri.find('\\') == std::string::npos &&
                          uri.find('%') == std::string::npos &&
                          std::none_of(p.begin(), p.end(), [](const fs::path& part) { return part == ".."; });
-      if (!plain) return fmt::format("{} names \"{}\" outside its folder", list, uri);
-      std::error_code ec;
-      const fs::path real = fs::weakly_canonical(folder / p, ec);
-      const fs::path base = fs::weakly_canonical(folder, ec);
-      const auto rel = real.lexically_relative(base);
-      if (ec || rel.empty() || *rel.begin() == "..") return fmt::format("{} names \"{}\" outside its folder", list, uri);
+      if (!plain || !resolve_inside(folder, p)) return fmt::format("{} names \"{}\" outside its folder", list, uri);
     }
   }
   return {};

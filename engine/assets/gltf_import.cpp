@@ -2,6 +2,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/assets/gltf.hpp"
 #include "engine/assets/gltf_checks.hpp"
+#include "engine/core/paths.hpp"
 
 #include <assimp/DefaultIOSystem.h>
 #include <assimp/IOStream.hpp>
@@ -65,10 +66,7 @@ class TrackedStream : public Assimp::IOStream {
 // (a duplicate key, a glTF 1.0 buffer table) still cannot reach elsewhere.
 class FolderIO : public Assimp::DefaultIOSystem {
  public:
-  explicit FolderIO(const fs::path& folder) {
-    std::error_code ec;
-    folder_ = fs::weakly_canonical(folder, ec);
-  }
+  explicit FolderIO(const fs::path& folder) : folder_(folder) {}
   ~FolderIO() override {
     while (!open_->empty()) delete *open_->begin();
   }
@@ -91,11 +89,9 @@ class FolderIO : public Assimp::DefaultIOSystem {
  private:
   bool allowed(const char* file) const {
     std::error_code ec;
-    const fs::path real = fs::weakly_canonical(fs::path(file), ec);
-    if (ec || folder_.empty()) return false;
-    const fs::path rel = real.lexically_relative(folder_);
-    if (rel.empty() || *rel.begin() == "..") return false;
-    const auto size = fs::file_size(real, ec);
+    const std::optional<fs::path> real = resolve_inside(folder_, fs::absolute(fs::path(file), ec));
+    if (ec || folder_.empty() || !real) return false;
+    const auto size = fs::file_size(*real, ec);
     return ec || size <= max_asset_file_bytes;
   }
 

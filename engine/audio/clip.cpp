@@ -1,6 +1,7 @@
 #include "engine/audio/clip.hpp"
 
 #include "engine/core/log.hpp"
+#include "engine/core/paths.hpp"
 
 #include <sndfile.h>
 
@@ -124,11 +125,8 @@ std::string load_clip(ClipReader& reader, const ClipLimits& limits, AudioClip& c
 
 bool AudioClips::inside_root(const std::filesystem::path& p) const {
   std::error_code ec;
-  const auto root = std::filesystem::weakly_canonical(root_, ec);
-  const auto full = std::filesystem::weakly_canonical(p, ec);
-  if (ec) return false;
-  const auto rel = full.lexically_relative(root);
-  return !rel.empty() && *rel.begin() != "..";
+  const auto full = std::filesystem::absolute(p, ec);
+  return !ec && resolve_inside(root_, full).has_value();
 }
 
 std::filesystem::path AudioClips::locate(const std::string& name) const {
