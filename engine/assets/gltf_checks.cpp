@@ -15,6 +15,10 @@
 
 namespace engine::gltf_checks {
 
+std::string string_field(const Json& j, const char* name) {
+  return j.is_object() && j.contains(name) && j[name].is_string() ? j[name].get<std::string>() : std::string{};
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -38,7 +42,7 @@ std::uint64_t component_bytes(const Json& j) {
 }
 
 std::uint64_t components(const Json& accessor) {
-  const std::string type = accessor.is_object() ? accessor.value("type", std::string{}) : std::string{};
+  const std::string type = string_field(accessor, "type");
   for (const auto& [name, n] : {std::pair{"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}, {"MAT2", 4}, {"MAT3", 9},
                                 {"MAT4", 16}}) {
     if (type == name) return n;
@@ -97,9 +101,7 @@ std::string channel_pitfall(const Json& doc, const Json& animation, std::size_t 
                                   c["sampler"].get<std::size_t>() < samplers.size()
                               ? &samplers[c["sampler"].get<std::size_t>()]
                               : nullptr;
-    const std::string path = c.is_object() && c.contains("target") && c["target"].is_object()
-                                 ? c["target"].value("path", std::string{})
-                                 : std::string{};
+    const std::string path = c.is_object() && c.contains("target") ? string_field(c["target"], "path") : std::string{};
     if (!sampler || !sampler->is_object() ||
         (path != "translation" && path != "rotation" && path != "scale" && path != "weights")) {
       return fmt::format("animation {} has a channel without a sampler or a known path", a);

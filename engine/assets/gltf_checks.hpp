@@ -11,6 +11,9 @@ namespace engine::gltf_checks {
 
 using Json = nlohmann::json;
 
+// The string `name` of an object, or empty when it is missing or of another type (reading it as a string
+// would throw).
+std::string string_field(const Json& j, const char* name);
 // The JSON part of a .gltf text or a .glb container, or empty.
 std::string json_part(const std::string& bytes);
 // Why the file's JSON text is refused before it is parsed into a document: it does not parse, it holds

@@ -345,7 +345,7 @@ std::optional<SkinnedModel> import_gltf(const fs::path& file, std::string& error
     error = "not glTF: its JSON does not parse";
     return std::nullopt;
   }
-  if (!doc.contains("asset") || !doc["asset"].is_object() || doc["asset"].value("version", std::string{}) != "2.0") {
+  if (!doc.contains("asset") || string_field(doc["asset"], "version") != "2.0") {
     error = "not glTF 2.0: asset.version is not \"2.0\"";
     return std::nullopt;
   }

@@ -217,6 +217,11 @@ TEST_F(GltfFiles, FilesAssimpMishandlesAreRefusedBeforeItReadsThem) {
        },
        "animation 0 has a sampler whose keys do not match its channel"},
       {"flat_positions", [](Json& j) { j["accessors"][0]["type"] = "VEC2"; }, "mesh 0 has a POSITION of 2 components"},
+      // Fields of another type than glTF's read as missing, never as a throw.
+      {"type_a_number", [](Json& j) { j["accessors"][0]["type"] = 24; }, "accessor 0 has no type or count"},
+      {"path_a_number", [](Json& j) { j["animations"][0]["channels"][0]["target"]["path"] = 5; },
+       "animation 0 has a channel without a sampler or a known path"},
+      {"version_a_number", [](Json& j) { j["asset"]["version"] = 2; }, "not glTF 2.0"},
       {"not_base64",
        [](Json& j) {
          std::string uri = j["buffers"][0]["uri"];
