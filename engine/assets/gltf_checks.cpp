@@ -356,7 +356,7 @@ std::string node_graph_pitfall(const Json& doc, std::size_t max_nodes) {
   if (std::string why = parents(nodes, parent); !why.empty()) return why;
   if (std::string why = scene_pitfall(doc, parent); !why.empty()) return why;
   const std::size_t none = nodes.size();
-  std::size_t reached = 0;
+  std::vector<bool> reached(nodes.size(), false);
   std::vector<std::pair<std::size_t, int>> todo;  // node and depth, a top node at 1
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     if (parent[i] == none) todo.emplace_back(i, 1);
@@ -365,13 +365,14 @@ std::string node_graph_pitfall(const Json& doc, std::size_t max_nodes) {
     const auto [node, depth] = todo.back();
     todo.pop_back();
     if (depth > max_hierarchy_depth) return fmt::format("nodes nested deeper than {} levels", max_hierarchy_depth);
-    ++reached;
+    reached[node] = true;
     for (const Json& c : children(nodes[node])) todo.emplace_back(c.get<std::size_t>(), depth + 1);
   }
-  if (reached == nodes.size()) return {};
-  // Every node not reached from a top has a parent, so climbing as many steps as there are nodes ends on a cycle.
-  std::size_t node = 0;
-  while (parent[node] == none) ++node;
+  const auto unreached = std::find(reached.begin(), reached.end(), false);
+  if (unreached == reached.end()) return {};
+  // A node not reached from a top, and each of its ancestors, has a parent: climbing as many steps as there are
+  // nodes ends on a cycle.
+  auto node = static_cast<std::size_t>(unreached - reached.begin());
   for (std::size_t step = 0; step < nodes.size(); ++step) node = parent[node];
   return fmt::format("node {} is its own ancestor", node);
 }

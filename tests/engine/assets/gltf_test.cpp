@@ -344,6 +344,8 @@ TEST_F(GltfFiles, HostileNodeGraphsAndBulkyJsonAreRefusedBeforeAssimpReadsThem) 
       {"own_child_in_scene", node_file(Json::parse(R"([{"children":[0]}])"), {0}), {}, "node 0 is reached twice", 0},
       {"loop_with_a_tail", node_file(Json::parse(R"([{"children":[1]},{"children":[0,2]},{}])"), nullptr), {},
        "is its own ancestor", 0},
+      {"loop_beside_a_tree", node_file(Json::parse(R"([{"children":[1]},{},{"children":[3]},{"children":[2]}])"), {0}),
+       {}, "is its own ancestor", 0},
       {"loop_under_a_top", node_file(Json::parse(R"([{"children":[1]},{"children":[2]},{"children":[1]}])"), {0}), {},
        "node 1 is reached twice", 0},
       {"child_beyond", node_file(Json::parse(R"([{"children":[7]}])"), {0}), {}, "node 0 has a child that is no node", 0},
