@@ -1,5 +1,6 @@
 #include "engine/audio/clip.hpp"
 
+#include "engine/audio/sound_header.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/paths.hpp"
 
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <limits>
 
 namespace engine {
 namespace {
@@ -26,20 +29,21 @@ ClipReader::Memory& memory_of(void* user) { return *static_cast<ClipReader::Memo
 
 sf_count_t memory_length(void* user) { return static_cast<sf_count_t>(memory_of(user).bytes.size()); }
 
-// Positions outside the bytes are refused rather than clamped, as a hostile offset may be near the
-// integer's limit.
+// As a file's: a position past the end reads nothing (the decoder seeks past a chunk cut short and, refused,
+// would try again for ever); one before the start or beyond the integer's range is refused.
 sf_count_t memory_seek(sf_count_t offset, int whence, void* user) {
   ClipReader::Memory& m = memory_of(user);
   const auto size = static_cast<sf_count_t>(m.bytes.size());
   const sf_count_t base = whence == SEEK_CUR ? m.at : whence == SEEK_END ? size : 0;
-  if (offset < -base || offset > size - base) return -1;
+  if (offset < -base || offset > std::numeric_limits<sf_count_t>::max() - base) return -1;
   m.at = base + offset;
   return m.at;
 }
 
 sf_count_t memory_read(void* out, sf_count_t count, void* user) {
   ClipReader::Memory& m = memory_of(user);
-  const sf_count_t n = std::clamp<sf_count_t>(count, 0, static_cast<sf_count_t>(m.bytes.size()) - m.at);
+  const auto size = static_cast<sf_count_t>(m.bytes.size());
+  const sf_count_t n = m.at >= size ? 0 : std::clamp<sf_count_t>(count, 0, size - m.at);
   if (n > 0) std::memcpy(out, m.bytes.data() + m.at, static_cast<std::size_t>(n));
   m.at += n;
   return n;
@@ -54,12 +58,34 @@ SF_VIRTUAL_IO memory_io{memory_length, memory_seek, memory_read, memory_write, m
 }  // namespace
 
 ClipReader::ClipReader(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (!in || ec) return;
+  refused_ = sound_header_pitfall(
+      [&in](std::uint64_t offset, char* out, std::size_t n) {
+        in.clear();
+        in.seekg(static_cast<std::streamoff>(offset));
+        in.read(out, static_cast<std::streamsize>(n));
+        return static_cast<std::size_t>(in.gcount());
+      },
+      size);
+  if (!refused_.empty()) return;
   SF_INFO info{};
   file_ = sf_open(path.c_str(), SFM_READ, &info);
   take(info);
 }
 
 ClipReader::ClipReader(std::span<const std::uint8_t> bytes) : memory_{bytes, 0} {
+  refused_ = sound_header_pitfall(
+      [bytes](std::uint64_t offset, char* out, std::size_t n) {
+        if (offset >= bytes.size()) return std::size_t{0};
+        const std::size_t got = std::min<std::uint64_t>(n, bytes.size() - offset);
+        std::memcpy(out, bytes.data() + offset, got);
+        return got;
+      },
+      bytes.size());
+  if (!refused_.empty()) return;
   SF_INFO info{};
   file_ = sf_open_virtual(&memory_io, SFM_READ, &info, &memory_);
   take(info);
@@ -90,6 +116,7 @@ void ClipReader::rewind() {
 }
 
 std::string load_clip(ClipReader& reader, const ClipLimits& limits, AudioClip& clip) {
+  if (!reader.refused().empty()) return reader.refused();
   if (!reader.is_open()) return "not a readable WAV or OGG file";
   if (reader.frames() <= 0 || reader.sample_rate() <= 0 || reader.channels() <= 0) return "it holds no samples";
   if (reader.channels() > max_clip_channels) {

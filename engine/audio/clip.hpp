@@ -48,6 +48,8 @@ class ClipReader {
   ClipReader(const ClipReader&) = delete;
   ClipReader& operator=(const ClipReader&) = delete;
   bool is_open() const { return file_ != nullptr; }
+  // Why the file was not handed to the decoder at all, or empty.
+  const std::string& refused() const { return refused_; }
   // As the file's header declares them.
   int sample_rate() const { return sample_rate_; }
   int channels() const { return channels_; }
@@ -65,6 +67,7 @@ class ClipReader {
   void take(const SF_INFO& info);
 
   void* file_ = nullptr;
+  std::string refused_;
   Memory memory_;  // the virtual file's state; the reader does not move, so libsndfile may keep its address
   int sample_rate_ = 0;
   int channels_ = 1;

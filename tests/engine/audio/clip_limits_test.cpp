@@ -151,5 +151,30 @@ TEST(ClipReaderInMemory, DecodesAsTheFileDoes) {
   EXPECT_EQ(engine::load_clip(broken, {}, c), "not a readable WAV or OGG file");
 }
 
+// Files on which the decoder used to loop for ever, from the file and from memory: the first two have a chunk
+// besides the samples that declares more than the file holds, the last its samples cut short, past which a
+// read in memory has to find nothing, as in a file.
+TEST(HostileChunks, EndInARefusalOrAClipFromTheFileAndFromMemory) {
+  const fs::path data = fs::path(TOWN_TEST_DATA_DIR) / "sounds";
+  const struct {
+    const char* file;
+    const char* why;  // nullptr: loads
+  } cases[] = {
+      {"list_past_the_end.wav", "its \"LIST\" chunk declares 4294901760 bytes, more than the file holds"},
+      {"chunk_past_the_end.wav", "its \"INFO\" chunk declares 539716966 bytes, more than the file holds"},
+      {"samples_cut_short.wav", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<std::uint8_t> bytes = bytes_of(data / c.file);
+    engine::ClipReader from_file(data / c.file);
+    engine::ClipReader from_memory(bytes);
+    engine::AudioClip a, b;
+    EXPECT_EQ(engine::load_clip(from_file, {}, a), c.why ? c.why : "");
+    EXPECT_EQ(engine::load_clip(from_memory, {}, b), c.why ? c.why : "");
+    EXPECT_EQ(a.samples, b.samples);
+  }
+}
+
 }  // namespace
 }  // namespace audio_test
