@@ -25,69 +25,69 @@ void mix_down(const std::int16_t* in, std::size_t frames, int channels, std::int
   }
 }
 
-ClipReader::Memory& memory_of(void* user) { return *static_cast<ClipReader::Memory*>(user); }
+ClipReader::Source& source_of(void* user) { return *static_cast<ClipReader::Source*>(user); }
 
-sf_count_t memory_length(void* user) { return static_cast<sf_count_t>(memory_of(user).bytes.size()); }
+sf_count_t source_length(void* user) { return static_cast<sf_count_t>(source_of(user).size); }
 
 // As a file's: a position past the end reads nothing (the decoder seeks past a chunk cut short and, refused,
 // would try again for ever); one before the start or beyond the integer's range is refused.
-sf_count_t memory_seek(sf_count_t offset, int whence, void* user) {
-  ClipReader::Memory& m = memory_of(user);
-  const auto size = static_cast<sf_count_t>(m.bytes.size());
-  const sf_count_t base = whence == SEEK_CUR ? m.at : whence == SEEK_END ? size : 0;
+sf_count_t source_seek(sf_count_t offset, int whence, void* user) {
+  ClipReader::Source& s = source_of(user);
+  const sf_count_t base = whence == SEEK_CUR ? s.at : whence == SEEK_END ? static_cast<sf_count_t>(s.size) : 0;
   if (offset < -base || offset > std::numeric_limits<sf_count_t>::max() - base) return -1;
-  m.at = base + offset;
-  return m.at;
+  s.at = base + offset;
+  return s.at;
 }
 
-sf_count_t memory_read(void* out, sf_count_t count, void* user) {
-  ClipReader::Memory& m = memory_of(user);
-  const auto size = static_cast<sf_count_t>(m.bytes.size());
-  const sf_count_t n = m.at >= size ? 0 : std::clamp<sf_count_t>(count, 0, size - m.at);
-  if (n > 0) std::memcpy(out, m.bytes.data() + m.at, static_cast<std::size_t>(n));
-  m.at += n;
-  return n;
+// The decoder finds "JUNK", which it skips, where a hidden chunk's name stands.
+sf_count_t source_read(void* out, sf_count_t count, void* user) {
+  ClipReader::Source& s = source_of(user);
+  const auto at = static_cast<std::uint64_t>(s.at);
+  const std::size_t n = count <= 0 || at >= s.size ? 0 : s.read_at(at, static_cast<char*>(out), static_cast<std::size_t>(count));
+  for (const std::uint64_t name : s.hidden) {
+    for (std::uint64_t i = std::max(name, at); i < std::min(name + 4, at + n); ++i) {
+      static_cast<char*>(out)[i - at] = "JUNK"[i - name];
+    }
+  }
+  s.at += static_cast<sf_count_t>(n);
+  return static_cast<sf_count_t>(n);
 }
 
-sf_count_t memory_write(const void*, sf_count_t, void*) { return 0; }
+sf_count_t source_write(const void*, sf_count_t, void*) { return 0; }
 
-sf_count_t memory_tell(void* user) { return memory_of(user).at; }
+sf_count_t source_tell(void* user) { return source_of(user).at; }
 
-SF_VIRTUAL_IO memory_io{memory_length, memory_seek, memory_read, memory_write, memory_tell};
+SF_VIRTUAL_IO source_io{source_length, source_seek, source_read, source_write, source_tell};
 
 }  // namespace
 
-ClipReader::ClipReader(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+ClipReader::ClipReader(const std::filesystem::path& path) : stream_(path, std::ios::binary) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (!in || ec) return;
-  refused_ = sound_header_pitfall(
-      [&in](std::uint64_t offset, char* out, std::size_t n) {
-        in.clear();
-        in.seekg(static_cast<std::streamoff>(offset));
-        in.read(out, static_cast<std::streamsize>(n));
-        return static_cast<std::size_t>(in.gcount());
-      },
-      size);
-  if (!refused_.empty()) return;
-  SF_INFO info{};
-  file_ = sf_open(path.c_str(), SFM_READ, &info);
-  take(info);
+  if (!stream_ || ec) return;
+  open([this](std::uint64_t offset, char* out, std::size_t n) {
+    stream_.clear();
+    stream_.seekg(static_cast<std::streamoff>(offset));
+    stream_.read(out, static_cast<std::streamsize>(n));
+    return static_cast<std::size_t>(stream_.gcount());
+  }, size);
 }
 
-ClipReader::ClipReader(std::span<const std::uint8_t> bytes) : memory_{bytes, 0} {
-  refused_ = sound_header_pitfall(
-      [bytes](std::uint64_t offset, char* out, std::size_t n) {
-        if (offset >= bytes.size()) return std::size_t{0};
-        const std::size_t got = std::min<std::uint64_t>(n, bytes.size() - offset);
-        std::memcpy(out, bytes.data() + offset, got);
-        return got;
-      },
-      bytes.size());
+ClipReader::ClipReader(std::span<const std::uint8_t> bytes) {
+  open([bytes](std::uint64_t offset, char* out, std::size_t n) {
+    if (offset >= bytes.size()) return std::size_t{0};
+    const std::size_t got = std::min<std::uint64_t>(n, bytes.size() - offset);
+    std::memcpy(out, bytes.data() + offset, got);
+    return got;
+  }, bytes.size());
+}
+
+void ClipReader::open(ReadAt read_at, std::uint64_t size) {
+  source_ = {std::move(read_at), size, 0, {}};
+  refused_ = sound_header_pitfall(source_.read_at, size, source_.hidden);
   if (!refused_.empty()) return;
   SF_INFO info{};
-  file_ = sf_open_virtual(&memory_io, SFM_READ, &info, &memory_);
+  file_ = sf_open_virtual(&source_io, SFM_READ, &info, &source_);
   take(info);
 }
 

@@ -3,12 +3,15 @@
 // every clip can play positionally. Long clips keep only their file and are streamed while they play.
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "engine/audio/sound_header.hpp"
 
 struct SF_INFO;
 
@@ -58,17 +61,23 @@ class ClipReader {
   std::size_t read(std::vector<std::int16_t>& out, std::size_t frames);
   void rewind();
 
-  struct Memory {
-    std::span<const std::uint8_t> bytes;
+  // What the decoder reads: the file's or the memory's bytes, with the names of the chunks it must not parse
+  // hidden.
+  struct Source {
+    ReadAt read_at;
+    std::uint64_t size = 0;
     std::int64_t at = 0;
+    std::vector<std::uint64_t> hidden;  // offsets of chunk names
   };
 
  private:
+  void open(ReadAt read_at, std::uint64_t size);
   void take(const SF_INFO& info);
 
   void* file_ = nullptr;
   std::string refused_;
-  Memory memory_;  // the virtual file's state; the reader does not move, so libsndfile may keep its address
+  std::ifstream stream_;
+  Source source_;  // the virtual file's state; the reader does not move, so libsndfile may keep its address
   int sample_rate_ = 0;
   int channels_ = 1;
   std::int64_t frames_ = 0;

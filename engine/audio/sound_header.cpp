@@ -27,38 +27,34 @@ bool read_chunk(const ReadAt& read_at, std::uint64_t at, bool big_endian, Chunk&
   return true;
 }
 
-// The chunks from `at` to `end`; a list chunk's own chunks start after its four-letter type.
-std::string chunks_pitfall(const ReadAt& read_at, std::uint64_t at, std::uint64_t end, bool big_endian, int& budget) {
+bool decoded(const std::string& id) { return id == "fmt " || id == "data" || id == "fact"; }
+
+std::string chunks_pitfall(const ReadAt& read_at, std::uint64_t size, bool big_endian, std::vector<std::uint64_t>& hidden) {
   Chunk c;
-  while (at + 8 <= end && read_chunk(read_at, at, big_endian, c)) {
+  int budget = max_chunks;
+  for (std::uint64_t at = 12; at + 8 <= size && read_chunk(read_at, at, big_endian, c);) {
     if (--budget < 0) return "it holds too many chunks";
-    const std::uint64_t body = at + 8, next = body + c.size + (c.size & 1);
-    if (body + c.size > end) {
+    if (at + 8 + c.size > size) {
       // Recordings cut short leave their samples' chunk longer than the file: the decoder reads what there is.
       if (c.id == "data") return {};
       return fmt::format("its \"{}\" chunk declares {} bytes, more than the file holds", printable(c.id), c.size);
     }
-    if (c.id == "LIST" && c.size >= 4) {
-      if (std::string why = chunks_pitfall(read_at, body + 4, body + c.size, big_endian, budget); !why.empty()) {
-        return why;
-      }
-    }
-    at = next;
+    if (!decoded(c.id)) hidden.push_back(at);
+    at += 8 + c.size + (c.size & 1);
   }
   return {};
 }
 
 }  // namespace
 
-std::string sound_header_pitfall(const ReadAt& read_at, std::uint64_t size) {
+std::string sound_header_pitfall(const ReadAt& read_at, std::uint64_t size, std::vector<std::uint64_t>& hidden) {
   std::array<char, 12> head{};
   const std::size_t got = read_at(0, head.data(), head.size());
   const std::string_view magic(head.data(), got >= 4 ? 4 : 0);
   if (magic == "OggS") return {};
   const std::string_view form(head.data() + 8, got == head.size() ? 4 : 0);
   if ((magic != "RIFF" && magic != "RIFX") || form != "WAVE") return "not a readable WAV or OGG file";
-  int budget = max_chunks;
-  return chunks_pitfall(read_at, 12, size, magic == "RIFX", budget);
+  return chunks_pitfall(read_at, size, magic == "RIFX", hidden);
 }
 
 }  // namespace engine

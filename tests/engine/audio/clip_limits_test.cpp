@@ -152,8 +152,9 @@ TEST(ClipReaderInMemory, DecodesAsTheFileDoes) {
 }
 
 // Files on which the decoder used to loop for ever, from the file and from memory: the first two have a chunk
-// besides the samples that declares more than the file holds, the last its samples cut short, past which a
-// read in memory has to find nothing, as in a file.
+// besides the samples that declares more than the file holds; the third its samples cut short, past which a
+// read in memory has to find nothing, as in a file; the last two list chunks the decoder's metadata reader
+// never leaves, which it now skips.
 TEST(HostileChunks, EndInARefusalOrAClipFromTheFileAndFromMemory) {
   const fs::path data = fs::path(TOWN_TEST_DATA_DIR) / "sounds";
   const struct {
@@ -163,6 +164,8 @@ TEST(HostileChunks, EndInARefusalOrAClipFromTheFileAndFromMemory) {
       {"list_past_the_end.wav", "its \"LIST\" chunk declares 4294901760 bytes, more than the file holds"},
       {"chunk_past_the_end.wav", "its \"INFO\" chunk declares 539716966 bytes, more than the file holds"},
       {"samples_cut_short.wav", nullptr},
+      {"lists_of_lists.wav", "not a readable WAV or OGG file"},
+      {"list_before_the_format.wav", "not a readable WAV or OGG file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
