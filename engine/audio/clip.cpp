@@ -39,18 +39,25 @@ sf_count_t source_seek(sf_count_t offset, int whence, void* user) {
   return s.at;
 }
 
-// The decoder finds "JUNK", which it skips, where a hidden chunk's name stands.
+// A WAV file reads as its view: the header made for it, then its samples.
 sf_count_t source_read(void* out, sf_count_t count, void* user) {
   ClipReader::Source& s = source_of(user);
   const auto at = static_cast<std::uint64_t>(s.at);
-  const std::size_t n = count <= 0 || at >= s.size ? 0 : s.read_at(at, static_cast<char*>(out), static_cast<std::size_t>(count));
-  for (const std::uint64_t name : s.hidden) {
-    for (std::uint64_t i = std::max(name, at); i < std::min(name + 4, at + n); ++i) {
-      static_cast<char*>(out)[i - at] = "JUNK"[i - name];
-    }
+  if (count <= 0 || at >= s.size) return 0;
+  auto n = static_cast<std::size_t>(std::min<std::uint64_t>(static_cast<std::uint64_t>(count), s.size - at));
+  char* to = static_cast<char*>(out);
+  const std::string& header = s.wav.header;
+  std::size_t done = 0;
+  if (at < header.size()) {
+    done = std::min<std::size_t>(n, header.size() - at);
+    std::memcpy(to, header.data() + at, done);
   }
-  s.at += static_cast<sf_count_t>(n);
-  return static_cast<sf_count_t>(n);
+  if (done < n) {
+    const std::uint64_t from = header.empty() ? at + done : s.wav.samples_at + (at + done - header.size());
+    done += s.read_at(from, to + done, n - done);
+  }
+  s.at += static_cast<sf_count_t>(done);
+  return static_cast<sf_count_t>(done);
 }
 
 sf_count_t source_write(const void*, sf_count_t, void*) { return 0; }
@@ -84,8 +91,9 @@ ClipReader::ClipReader(std::span<const std::uint8_t> bytes) {
 
 void ClipReader::open(ReadAt read_at, std::uint64_t size) {
   source_ = {std::move(read_at), size, 0, {}};
-  refused_ = sound_header_pitfall(source_.read_at, size, source_.hidden);
+  refused_ = sound_header_pitfall(source_.read_at, size, source_.wav);
   if (!refused_.empty()) return;
+  if (!source_.wav.header.empty()) source_.size = source_.wav.header.size() + source_.wav.samples;
   SF_INFO info{};
   file_ = sf_open_virtual(&source_io, SFM_READ, &info, &source_);
   take(info);

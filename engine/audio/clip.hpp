@@ -61,13 +61,12 @@ class ClipReader {
   std::size_t read(std::vector<std::int16_t>& out, std::size_t frames);
   void rewind();
 
-  // What the decoder reads: the file's or the memory's bytes, with the names of the chunks it must not parse
-  // hidden.
+  // What the decoder reads: the file's or the memory's bytes, or a WAV file's view of them.
   struct Source {
     ReadAt read_at;
-    std::uint64_t size = 0;
+    std::uint64_t size = 0;  // as the decoder sees it
     std::int64_t at = 0;
-    std::vector<std::uint64_t> hidden;  // offsets of chunk names
+    WavView wav;
   };
 
  private:

@@ -154,7 +154,7 @@ TEST(ClipReaderInMemory, DecodesAsTheFileDoes) {
 // Files on which the decoder used to loop for ever, from the file and from memory: the first two have a chunk
 // besides the samples that declares more than the file holds; the third its samples cut short, past which a
 // read in memory has to find nothing, as in a file; the last two list chunks the decoder's metadata reader
-// never leaves, which it now skips.
+// never leaves; the decoder now sees a header of our making, without them.
 TEST(HostileChunks, EndInARefusalOrAClipFromTheFileAndFromMemory) {
   const fs::path data = fs::path(TOWN_TEST_DATA_DIR) / "sounds";
   const struct {
@@ -166,6 +166,7 @@ TEST(HostileChunks, EndInARefusalOrAClipFromTheFileAndFromMemory) {
       {"samples_cut_short.wav", nullptr},
       {"lists_of_lists.wav", "not a readable WAV or OGG file"},
       {"list_before_the_format.wav", "not a readable WAV or OGG file"},
+      {"odd_format.wav", "not a readable WAV or OGG file"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
