@@ -1,6 +1,6 @@
 // The first frame that shows a textured box, offscreen at 320 x 180, with a small texture and one of
 // the largest an image may be (8192 x 8192), each scene loaded fresh: "load_ms" is the scene's load,
-// where the textures are decoded, the timed figure its first frame, which still uploads them to GL.
+// where the textures are decoded, the timed figure its first frame, finished, which still uploads them to GL.
 #include "engine/assets/assets.hpp"
 #include "engine/assets/primitives.hpp"
 #include "engine/scene/scene_file.hpp"
@@ -9,6 +9,7 @@
 #include "town/register.hpp"
 
 #include <benchmark/benchmark.h>
+#include <osg/GL>
 
 #include <chrono>
 #include <cstdint>
@@ -78,6 +79,8 @@ void BM_FirstFrameShowingTexture(benchmark::State& state) {
     if (!engine::load_scene_text(*world, scene(side), "bench scene").ok) return state.SkipWithError("scene not loaded");
     const auto first = Clock::now();
     world->frame(1.0f / 60.0f);
+    // An offscreen swap does not wait for the frame: it is shown once drawn.
+    glFinish();
     const auto shown = Clock::now();
     load_seconds += std::chrono::duration<double>(first - loading).count();
     state.SetIterationTime(std::chrono::duration<double>(shown - first).count());

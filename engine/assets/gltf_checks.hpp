@@ -17,9 +17,9 @@ std::string string_field(const Json& j, const char* name);
 // The JSON part of a .gltf text or a .glb container, or empty.
 std::string json_part(const std::string& bytes);
 // Why the file's JSON text is refused before it is parsed into a document: it does not parse, it holds
-// more than `max_objects` objects, it nests arrays and objects deeper than 128 levels, or an object of it holds a key twice (Assimp's reader takes the first
-// of the two and ours the last, so the checks would look at what Assimp does not read). In one pass,
-// linear in the text's size.
+// more than `max_objects` objects, it nests arrays and objects deeper than 128 levels, or an object of it
+// holds a key twice (Assimp's reader takes the first of the two and ours the last, so the checks would
+// look at what Assimp does not read). In one pass, linear in the text's size.
 std::string json_pitfall(const std::string& text, std::size_t max_objects);
 // A buffer or image named outside `folder`.
 std::string outside_reference(const Json& doc, const std::filesystem::path& folder);

@@ -1,6 +1,8 @@
 #pragma once
 // Sound clips read from WAV and OGG files of the content folder, mixed down to mono 16-bit so that
 // every clip can play positionally. Long clips keep only their file and are streamed while they play.
+#include "engine/audio/sound_header.hpp"
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -10,8 +12,6 @@
 #include <span>
 #include <string>
 #include <vector>
-
-#include "engine/audio/sound_header.hpp"
 
 struct SF_INFO;
 

@@ -42,10 +42,10 @@ inline bool is_finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) 
 bool nearly_equal(Vec3 a, Vec3 b);
 bool nearly_equal(const Quat& a, const Quat& b);
 // Float to int for values that may come from an author: beyond the range of int a value saturates and NaN
-// gives 0, where a plain conversion is undefined behaviour.
-// Halves round to even, as the default floating-point rounding mode does.
+// gives 0, where a plain conversion is undefined behaviour. Halves round to even, as the default
+// floating-point rounding mode does.
 int round_to_int(float v);
-// Towards zero, as a cast does.
+// The same, towards zero as a cast goes.
 int trunc_to_int(float v);
 
 }  // namespace engine

@@ -27,7 +27,8 @@ struct ShaderInfo {
 };
 
 // The world's shader list, read from its file on first use. A list or a shader file that cannot be read, or
-// that leads out of its folder once links are followed, logs one line; its shaders draw with the fallback. "fallback" is built in and always known.
+// that leads out of its folder once links are followed, logs one line; its shaders draw with the fallback.
+// "fallback" is built in and always known.
 class ShaderList {
  public:
   ShaderInfo* find(World& world, const std::string& name);

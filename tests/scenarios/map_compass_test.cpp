@@ -1,5 +1,4 @@
 // Both bundled zones: the observer stands, looks down and reads the map it carries, then walks on.
-#include "engine/assets/assets.hpp"
 #include "engine/render/render_model.hpp"
 #include "tests/town/observer/observer_world.hpp"
 #include "town/map/gui_3d.hpp"
@@ -7,7 +6,6 @@
 namespace town {
 namespace {
 
-const std::string content_dir = TOWN_CONTENT_DIR;
 const std::string gui = "/observer/cam/3D_GUI";
 
 // Look down 80 degrees at frame 30, stand until frame 600, then walk forward.
@@ -18,9 +16,7 @@ constexpr const char* script = R"({"events": [
 class MapCompass : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    w.world.singleton<engine::Assets>().set_root(content_dir);
-    w.world.scenes.add_folder(content_dir + "/zones");
-    ASSERT_TRUE(engine::load_zone(w.world, GetParam()));
+    w.load_demo_zone(GetParam());
     ASSERT_FALSE(w.input.load_text(script));
   }
   bool shown(const std::string& child) { return w.object(gui + "/" + child).active_self(); }

@@ -1,7 +1,6 @@
 // The town gate's panels that hold the observer still: the toon builder (Left Shift sticks the
 // observer), the menu (Escape) and the options window inside it. Whatever the order in which they
 // open and close, the visitor walks and looks again once all are closed.
-#include "engine/assets/assets.hpp"
 #include "engine/gui/gui.hpp"
 #include "tests/town/observer/observer_world.hpp"
 #include "town/frame/App_control.hpp"
@@ -16,7 +15,6 @@
 namespace town {
 namespace {
 
-const std::string content_dir = TOWN_CONTENT_DIR;
 const std::string options_button = "/App_control_and_GUI/menu/panel/options";
 
 enum Gesture { builder_open, builder_stick, builder_close, menu_open, menu_close, options_open, options_close };
@@ -53,9 +51,7 @@ std::string describe(const std::vector<Gesture>& order, bool close_by_return) {
 class PanelFreeze : public ::testing::Test {
  protected:
   void SetUp() override {
-    w.world.singleton<engine::Assets>().set_root(content_dir);
-    w.world.scenes.add_folder(content_dir + "/zones");
-    ASSERT_TRUE(engine::load_zone(w.world, "town_gate"));
+    w.load_demo_zone("town_gate");
     w.run(2);
   }
 

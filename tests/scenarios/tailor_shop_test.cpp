@@ -1,6 +1,5 @@
 // The tailor's shop of the town gate street: the observer walks up to the toon template, opens the
 // builder, dresses a toon and sends it off along the street.
-#include "engine/assets/assets.hpp"
 #include "engine/gui/gui.hpp"
 #include "engine/navigation/navigation.hpp"
 #include "tests/town/observer/observer_world.hpp"
@@ -10,14 +9,10 @@
 namespace town {
 namespace {
 
-const std::string content_dir = TOWN_CONTENT_DIR;
-
 class TailorShop : public ::testing::Test {
  protected:
   void SetUp() override {
-    w.world.singleton<engine::Assets>().set_root(content_dir);
-    w.world.scenes.add_folder(content_dir + "/zones");
-    ASSERT_TRUE(engine::load_zone(w.world, "town_gate"));
+    w.load_demo_zone("town_gate");
     w.run(2);
   }
 

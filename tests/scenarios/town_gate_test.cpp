@@ -1,9 +1,7 @@
 // The bundled town gate zone: the observer walks its street into the house, and back to the harbour.
 #include "town/observer/inside_detection.hpp"
 
-#include "engine/assets/assets.hpp"
 #include "tests/town/observer/observer_world.hpp"
-#include "engine/assets/assets.hpp"
 #include "town/frame/zoning.hpp"
 
 namespace town {
@@ -15,10 +13,7 @@ class TownGate : public ::testing::Test {
  protected:
   void SetUp() override {
     // The zone's sky reads its curves and materials from the content folder.
-    w.world.singleton<engine::Assets>().set_root(content_dir);
-    w.world.scenes.add_folder(content_dir + "/zones");
-    w.world.singleton<engine::Assets>().set_root(content_dir);
-    ASSERT_TRUE(engine::load_zone(w.world, "town_gate"));
+    w.load_demo_zone("town_gate");
     for (const std::string& line : w.world.log.captured()) {
       if (line.find("town_gate.json") != std::string::npos) ADD_FAILURE() << line;
     }

@@ -1,12 +1,9 @@
 // The harbour's walls: walking straight at the edge of the world for ten seconds keeps the observer
 // on the walkable ground.
-#include "engine/assets/assets.hpp"
 #include "tests/town/observer/observer_world.hpp"
 
 namespace town {
 namespace {
-
-const std::string content_dir = TOWN_CONTENT_DIR;
 
 struct Edge {
   const char* name;
@@ -22,9 +19,7 @@ class HarbourBounds : public ::testing::TestWithParam<Edge> {};
 TEST_P(HarbourBounds, TenSecondsOfWalkingAtTheEdgeStayOnTheGround) {
   const Edge& c = GetParam();
   testing::ObserverWorld w;
-  w.world.scenes.add_folder(content_dir + "/zones");
-  w.world.singleton<engine::Assets>().set_root(content_dir);
-  ASSERT_TRUE(engine::load_zone(w.world, "harbour"));
+  ASSERT_NO_FATAL_FAILURE(w.load_demo_zone("harbour"));
   engine::SceneObject& observer = w.object("/observer");
   observer.set_position_and_rotation(c.start, engine::euler({0, c.yaw, 0}));
   w.input.feed_key(engine::Key::w, true);

@@ -222,7 +222,10 @@ bool Spline_path::create_path_user(float pos_on_path, bool clone_template_GO) {
     const auto pick = std::min(static_cast<std::size_t>(world().random.value() * static_cast<float>(count)), count - 1);
     if (const engine::SceneObject* t = path_user[pick].get()) {
       object = world().clone_for(self, *t);
-      if (!object) return template_refused_ = true, false;
+      if (!object) {
+        template_refused_ = true;
+        return false;
+      }
       const Vec3 d = facing(record.curve_tangent_and_speed_compensator);
       object->set_position_and_rotation(p + path_user_displacement_from_curve,
                                         glm::dot(d, d) > 0.0f ? engine::look_rotation(d) : object->rotation());

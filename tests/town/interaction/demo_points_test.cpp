@@ -1,5 +1,4 @@
 // The bundled zones' points of interest and street volumes, as the observer meets them.
-#include "engine/assets/assets.hpp"
 #include "engine/gui/gui.hpp"
 #include "engine/hud/hud.hpp"
 #include "tests/town/observer/observer_world.hpp"
@@ -9,14 +8,10 @@
 namespace town {
 namespace {
 
-const std::string content_dir = TOWN_CONTENT_DIR;
-
 class DemoZone : public ::testing::Test {
  protected:
   void open(const std::string& zone) {
-    w.world.scenes.add_folder(content_dir + "/zones");
-    w.world.singleton<engine::Assets>().set_root(content_dir);
-    ASSERT_TRUE(engine::load_zone(w.world, zone));
+    w.load_demo_zone(zone);
   }
   const engine::Gui& gui() { return *w.world.find_service<engine::Gui>(); }
   // Places the observer, turned `yaw` degrees from +z about the vertical.

@@ -1,5 +1,6 @@
 #pragma once
 // A headless world with scripted input, the HUD and physics, for scenes that hold an observer.
+#include "engine/assets/assets.hpp"
 #include "engine/hud/hud.hpp"
 #include "engine/input/input_script.hpp"
 #include "engine/physics/physics.hpp"
@@ -52,6 +53,13 @@ struct ObserverWorld {
     const engine::SceneLoadResult r = engine::load_scene_text(world, scene_text, "test scene");
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_EQ(r.warnings, 0) << (world.log.captured().empty() ? "" : world.log.captured().back());
+  }
+
+  // A zone of the bundled demo town, loaded by name with its content folder, as the player loads it.
+  void load_demo_zone(const std::string& zone) {
+    world.singleton<engine::Assets>().set_root(TOWN_CONTENT_DIR);
+    world.scenes.add_folder(std::string(TOWN_CONTENT_DIR) + "/zones");
+    ASSERT_TRUE(engine::load_zone(world, zone));
   }
 
   void run(int frames) {

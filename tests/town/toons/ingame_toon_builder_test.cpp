@@ -26,7 +26,7 @@ const char* const part_names[] = {
     "josette_head_b", "josette_head_c", "josette_chest_a", "josette_pants_a", "josette_hair_a", "accessory-bag",
     "accessory-cane", "spc_knight"};
 
-// A toon template as the Part describes it, standing on a street with a navigation mesh.
+// A toon template with parts of every kind, standing on a street with a navigation mesh.
 class Builder : public testing_support::WorldTest {
  protected:
   Builder() {
