@@ -1,6 +1,7 @@
 #include "engine/anim/animation.hpp"
 
 #include "engine/assets/assets.hpp"
+#include "engine/core/files.hpp"
 #include "engine/scene/world.hpp"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "engine/assets/assets.hpp"
 
 #include "engine/assets/obj_loader.hpp"
+#include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/paths.hpp"
 
@@ -8,35 +9,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <future>
 #include <system_error>
 #include <thread>
 
 namespace engine {
 namespace fs = std::filesystem;
-
-std::optional<std::string> read_whole_file(const fs::path& file, std::uintmax_t max_bytes, std::string& out) {
-  std::error_code ec;
-  const fs::file_status st = fs::status(file, ec);
-  if (st.type() == fs::file_type::not_found) return "no such file";
-  if (st.type() == fs::file_type::directory) return "is a folder, not a file";
-  if (ec || st.type() != fs::file_type::regular) return "is not a regular file";
-  const std::uintmax_t size = fs::file_size(file, ec);
-  if (ec) return "cannot be read";
-  if (size > max_bytes) return fmt::format("is {} bytes, larger than the limit of {} bytes", size, max_bytes);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return "cannot be opened";
-  // A file that grew after its size was taken is read no further than one byte past the limit.
-  out.clear();
-  out.reserve(static_cast<std::size_t>(size));
-  char chunk[16384];
-  while (out.size() <= max_bytes && in.read(chunk, sizeof chunk).gcount() > 0) {
-    out.append(chunk, static_cast<std::size_t>(in.gcount()));
-  }
-  if (out.size() > max_bytes) return fmt::format("is larger than the limit of {} bytes", max_bytes);
-  return {};
-}
 
 std::optional<std::string> Assets::locate(const std::string& name, fs::path& file) const {
   const fs::path p(name);

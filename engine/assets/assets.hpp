@@ -30,10 +30,6 @@ struct ModelLimits {
   std::size_t nodes = default_max_model_nodes;
 };
 
-// The whole of a regular file of at most `max_bytes` into `out`, or the reason it was not read.
-std::optional<std::string> read_whole_file(const std::filesystem::path& file, std::uintmax_t max_bytes,
-                                           std::string& out);
-
 class Assets {
  public:
   void set_root(std::filesystem::path root) { root_ = std::move(root); }

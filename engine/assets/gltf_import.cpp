@@ -2,6 +2,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/assets/gltf.hpp"
 #include "engine/assets/gltf_checks.hpp"
+#include "engine/core/files.hpp"
 #include "engine/core/paths.hpp"
 
 #include <assimp/DefaultIOSystem.h>

@@ -1,6 +1,7 @@
 #include "engine/assets/image.hpp"
 
 #include "engine/assets/assets.hpp"
+#include "engine/core/files.hpp"
 
 #include <fmt/format.h>
 #include <png.h>

@@ -1,6 +1,7 @@
 #include "engine/assets/obj_loader.hpp"
 
 #include "engine/assets/assets.hpp"
+#include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
 
 #include <tiny_obj_loader.h>

@@ -1,5 +1,6 @@
 #include "engine/device/device.hpp"
 
+#include "engine/core/files.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/scene/world.hpp"
 
@@ -7,7 +8,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <limits>
 #include <thread>
 
@@ -129,15 +129,6 @@ int shading_level(std::string_view text) {
 int gl_major_version(std::string_view text) {
   const int major = leading_int(trim(text));
   return major > 0 && major < 100 ? major : 0;
-}
-
-std::string read_text_file(const std::filesystem::path& file, std::size_t max_bytes) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::string text(max_bytes, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(max_bytes));
-  text.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-  return text;
 }
 
 const DeviceInfo& Device::info() {

@@ -47,9 +47,6 @@ int shading_level(std::string_view text);
 // GL_VERSION ("4.5 (Compatibility Profile) Mesa ..."): the major version, 0 when it reads as none.
 int gl_major_version(std::string_view text);
 
-// At most `max_bytes` of a file; empty when it cannot be opened (files under /proc report no size,
-// so the text is read, not sized).
-std::string read_text_file(const std::filesystem::path& file, std::size_t max_bytes = 1u << 20);
 
 class Device : public Service {
  public:

@@ -1,6 +1,7 @@
 #include "engine/gui/gui.hpp"
 
 #include "engine/assets/assets.hpp"
+#include "engine/core/files.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/input/input.hpp"
 #include "engine/scene/world.hpp"

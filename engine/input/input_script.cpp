@@ -1,6 +1,6 @@
 #include "engine/input/input_script.hpp"
 
-#include "engine/assets/assets.hpp"
+#include "engine/core/files.hpp"
 #include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 

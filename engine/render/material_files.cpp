@@ -1,6 +1,7 @@
 #include "engine/render/material_files.hpp"
 
 #include "engine/assets/assets.hpp"
+#include "engine/core/files.hpp"
 #include "engine/scene/world.hpp"
 
 namespace engine {

@@ -1,6 +1,7 @@
 #include "engine/render/shader_files.hpp"
 
 #include "engine/assets/assets.hpp"
+#include "engine/core/files.hpp"
 #include "engine/core/paths.hpp"
 #include "engine/scene/type_info.hpp"
 #include "engine/scene/world.hpp"

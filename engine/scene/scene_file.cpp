@@ -1,6 +1,7 @@
 #include "engine/scene/scene_file.hpp"
 
-#include "engine/assets/assets.hpp"
+#include "engine/core/files.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/paths.hpp"
 #include "engine/scene/world.hpp"
 

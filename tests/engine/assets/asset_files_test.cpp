@@ -1,5 +1,6 @@
 #include "engine/assets/assets.hpp"
 #include "engine/assets/obj_loader.hpp"
+#include "engine/core/files.hpp"
 #include "engine/core/log.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "engine/core/files.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/device/device.hpp"
 #include "engine/services.hpp"
