@@ -1,7 +1,7 @@
 #include "engine/register.hpp"
 
 #include "engine/anim/animator.hpp"
-#include "engine/assets/terrain.hpp"
+#include "engine/physics/terrain.hpp"
 #include "engine/hud/hud.hpp"
 #include "engine/navigation/navigation.hpp"
 #include "engine/physics/physics.hpp"

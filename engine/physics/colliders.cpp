@@ -1,7 +1,7 @@
 #include "engine/physics/colliders.hpp"
 
 #include "engine/assets/assets.hpp"
-#include "engine/assets/terrain.hpp"
+#include "engine/physics/terrain.hpp"
 #include "engine/physics/body.hpp"
 #include "engine/physics/capsule.hpp"
 #include "engine/scene/world.hpp"

@@ -5,7 +5,7 @@
 #include "engine/core/math.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/service.hpp"
-#include "engine/scene/value.hpp"
+#include "engine/core/value.hpp"
 
 #include <array>
 #include <cstdint>

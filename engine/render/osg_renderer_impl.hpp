@@ -6,7 +6,7 @@
 #include "engine/render/osg_shaders.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/render/skinned.hpp"
-#include "engine/scene/value.hpp"
+#include "engine/core/value.hpp"
 
 #include <osg/Camera>
 #include <osg/GLExtensions>

@@ -2,6 +2,7 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/physics/terrain.hpp"
 #include "engine/render/material_files.hpp"
 #include "engine/render/shader_files.hpp"
 #include "engine/scene/world.hpp"

@@ -9,6 +9,9 @@
 
 namespace engine {
 
+// A model's nodes become objects of the scene.
+static_assert(default_max_model_depth == max_hierarchy_depth);
+
 void SkinnedMeshRenderer::describe(TypeBuilder<SkinnedMeshRenderer>& t) {
   using S = SkinnedMeshRenderer;
   t.field("mesh", static_cast<std::string S::*>(&MeshRenderer::mesh))

@@ -1,7 +1,7 @@
 // Offscreen rendering through the OSG backend, checked on pixels read back from render textures.
 #include "engine/assets/assets.hpp"
 #include "engine/assets/primitives.hpp"
-#include "engine/assets/terrain.hpp"
+#include "engine/physics/terrain.hpp"
 #include "engine/capture/capture.hpp"
 #include "engine/render/material_files.hpp"
 #include "engine/render/osg_renderer.hpp"

@@ -1,4 +1,4 @@
-#include "engine/scene/value.hpp"
+#include "engine/core/value.hpp"
 
 #include "engine/scene/world.hpp"
 

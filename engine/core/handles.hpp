@@ -1,10 +1,9 @@
 #pragma once
-// References that read as none once their target is gone, and the one argument a message carries.
+// References that read as none once their target is gone. The world resolves them; holding one needs
+// nothing but this header.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
-#include <variant>
 
 namespace engine {
 
@@ -47,16 +46,6 @@ struct ComponentRef {
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const ComponentRef& o) const { return handle == o.handle; }
 };
-
-// An audio clip named by the scene; the audio service resolves the name.
-struct AudioClipRef {
-  std::string name;
-  bool operator==(const AudioClipRef&) const = default;
-};
-
-using Value = std::variant<std::monostate, bool, int, float, std::string, ObjectRef, AudioClipRef>;
-
-std::string describe_value(const Value& v);
 
 }  // namespace engine
 
