@@ -6,7 +6,7 @@
 #include "engine/hud/hud.hpp"
 #include "engine/input/input_script.hpp"
 #include "engine/physics/physics.hpp"
-#include "engine/render/osg_renderer.hpp"
+#include "engine/render/osg/renderer.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/window/window.hpp"

@@ -2,7 +2,7 @@
 
 #include "engine/core/screen.hpp"
 #include "engine/input/input.hpp"
-#include "engine/render/osg_renderer.hpp"
+#include "engine/render/osg/renderer.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/window/hud_pass.hpp"
 

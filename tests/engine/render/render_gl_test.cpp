@@ -4,7 +4,7 @@
 #include "engine/physics/terrain.hpp"
 #include "engine/capture/capture.hpp"
 #include "engine/render/material_files.hpp"
-#include "engine/render/osg_renderer.hpp"
+#include "engine/render/osg/renderer.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/render/shader_files.hpp"
 #include "engine/scene/world.hpp"

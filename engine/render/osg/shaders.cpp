@@ -1,4 +1,4 @@
-#include "engine/render/osg_shaders.hpp"
+#include "engine/render/osg/shaders.hpp"
 
 #include "engine/render/shader_files.hpp"
 #include "engine/scene/world.hpp"

@@ -1,5 +1,5 @@
-#include "engine/render/osg_frame.hpp"
-#include "engine/render/osg_renderer_impl.hpp"
+#include "engine/render/osg/frame.hpp"
+#include "engine/render/osg/renderer_impl.hpp"
 #include "engine/scene/world.hpp"
 
 #include <osg/FrontFace>

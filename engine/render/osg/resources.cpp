@@ -1,6 +1,6 @@
 #include "engine/assets/assets.hpp"
-#include "engine/render/osg_frame.hpp"
-#include "engine/render/osg_renderer_impl.hpp"
+#include "engine/render/osg/frame.hpp"
+#include "engine/render/osg/renderer_impl.hpp"
 #include "engine/render/shader_files.hpp"
 #include "engine/scene/world.hpp"
 

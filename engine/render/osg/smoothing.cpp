@@ -2,7 +2,7 @@
 // times the fragment work for any count above one), so the screen cameras draw into a single-sampled texture
 // and one full-screen pass blends each pixel along the edge that crosses it, found from the luminance of its
 // neighbours. Surfaces without a contrast edge are copied as they are, so textures keep their detail.
-#include "engine/render/osg_renderer_impl.hpp"
+#include "engine/render/osg/renderer_impl.hpp"
 #include "engine/scene/world.hpp"
 
 #include <osg/GLExtensions>

@@ -1,4 +1,4 @@
-#include "engine/audio/openal_output.hpp"
+#include "engine/audio/openal/output.hpp"
 
 #include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"

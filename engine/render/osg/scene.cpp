@@ -1,7 +1,7 @@
 #include "engine/assets/primitives.hpp"
 #include "engine/render/guides.hpp"
-#include "engine/render/osg_frame.hpp"
-#include "engine/render/osg_renderer_impl.hpp"
+#include "engine/render/osg/frame.hpp"
+#include "engine/render/osg/renderer_impl.hpp"
 #include "engine/scene/world.hpp"
 
 #include <osg/CullFace>

@@ -1,8 +1,8 @@
-#include "engine/render/osg_renderer.hpp"
+#include "engine/render/osg/renderer.hpp"
 
 #include "engine/assets/assets.hpp"
-#include "engine/render/osg_frame.hpp"
-#include "engine/render/osg_renderer_impl.hpp"
+#include "engine/render/osg/frame.hpp"
+#include "engine/render/osg/renderer_impl.hpp"
 #include "engine/render/scene_textures.hpp"
 #include "engine/scene/world.hpp"
 

@@ -1,4 +1,4 @@
-#include "engine/render/osg_frame.hpp"
+#include "engine/render/osg/frame.hpp"
 
 #include <glm/gtc/type_ptr.hpp>
 

@@ -2,8 +2,8 @@
 // Internals of the OSG backend, shared by its source files. Every entry mirrors one model object and is
 // compared with it each frame; entries whose object is gone are released and their GL objects flushed.
 #include "engine/assets/image.hpp"
-#include "engine/render/osg_renderer.hpp"
-#include "engine/render/osg_shaders.hpp"
+#include "engine/render/osg/renderer.hpp"
+#include "engine/render/osg/shaders.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/render/skinned.hpp"
 #include "engine/core/value.hpp"

@@ -1,6 +1,6 @@
 // Blend shapes drawn on the GPU: the renderer's heaviest shapes bound as vertex attributes of its own
 // geometry, weighted by one uniform, added by the vertex shaders before skinning.
-#include "engine/render/osg_renderer_impl.hpp"
+#include "engine/render/osg/renderer_impl.hpp"
 
 #include <algorithm>
 #include <cmath>

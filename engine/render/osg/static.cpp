@@ -2,7 +2,7 @@
 // its size, and a town is mostly still walls, roofs and props. A batch holds its members' meshes transformed
 // into the world; it is rebuilt when one joins, leaves (hidden, destroyed, given a property block) or, against
 // its promise, moves or changes its mesh.
-#include "engine/render/osg_renderer_impl.hpp"
+#include "engine/render/osg/renderer_impl.hpp"
 #include "engine/scene/world.hpp"
 
 #include <algorithm>
