@@ -6,6 +6,7 @@
 #include "bench/blocks.hpp"
 #include "bench/harbour.hpp"
 #include "engine/render/osg/renderer.hpp"
+#include "engine/render/register.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"
 #include "town/environment/sun_flare_occlusion_handler.hpp"

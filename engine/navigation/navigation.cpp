@@ -473,9 +473,4 @@ void NavMeshAgent::on_disabled() {
   if (auto* nav = world().find_service<NavigationService>()) nav->remove(*this);
 }
 
-void register_navigation_types() {
-  register_type<NavMeshSurface>("NavMeshSurface");
-  register_type<NavMeshAgent>("NavMeshAgent");
-}
-
 }  // namespace engine

@@ -135,7 +135,4 @@ class PhysicsWorld : public Service {
   bool changed_ = false;
 };
 
-// Registers the collider and controller component types.
-void register_physics_types();
-
 }  // namespace engine

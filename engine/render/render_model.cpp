@@ -282,11 +282,4 @@ void MaterialLibrary::add(const std::string& name, std::shared_ptr<Material> m) 
   materials_[name] = std::move(m);
 }
 
-void register_render_types() {
-  register_type<Camera>("Camera");
-  register_type<Light>("Light");
-  register_type<MeshRenderer>("MeshRenderer");
-  register_type<TerrainRenderer>("TerrainRenderer");
-}
-
 }  // namespace engine

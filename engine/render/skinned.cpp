@@ -136,9 +136,4 @@ void ModelInstance::make() {
   populate_model(world(), *m, game_object(), material_name, play_clips);
 }
 
-void register_skinned_types() {
-  register_type<SkinnedMeshRenderer>("SkinnedMeshRenderer");
-  register_type<ModelInstance>("ModelInstance");
-}
-
 }  // namespace engine

@@ -92,6 +92,4 @@ class ModelInstance : public Component {
   bool made_ = false;
 };
 
-void register_skinned_types();
-
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/audio/audio.hpp"
 #include "engine/audio/openal/output.hpp"
+#include "engine/render/register.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"
 

@@ -5,6 +5,7 @@
 #include "engine/capture/capture.hpp"
 #include "engine/render/material_files.hpp"
 #include "engine/render/osg/renderer.hpp"
+#include "engine/render/register.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/render/shader_files.hpp"
 #include "engine/scene/world.hpp"

@@ -2,6 +2,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/physics/terrain.hpp"
 #include "engine/render/osg/renderer_impl.hpp"
+#include "engine/render/register.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"
 #include "tests/support/hills.hpp"
