@@ -6,7 +6,7 @@
 #include "tests/town/environment/environment_world.hpp"
 #include "town/environment/ocean_handler.hpp"
 #include "town/environment/sun_flare_occlusion_handler.hpp"
-#include "town/frame/global_settings_script.hpp"
+#include "town/common/global_settings_script.hpp"
 
 namespace town_test {
 namespace {

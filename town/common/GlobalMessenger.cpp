@@ -1,4 +1,4 @@
-#include "town/frame/GlobalMessenger.hpp"
+#include "town/common/GlobalMessenger.hpp"
 
 namespace town {
 namespace {

@@ -1,8 +1,8 @@
-#include "town/frame/global_settings_script.hpp"
+#include "town/common/global_settings_script.hpp"
 
 #include "engine/input/input.hpp"
 #include "engine/render/render_model.hpp"
-#include "town/frame/GlobalMessenger.hpp"
+#include "town/common/GlobalMessenger.hpp"
 
 namespace town {
 

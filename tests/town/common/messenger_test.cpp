@@ -1,6 +1,6 @@
 #include "tests/support/world_fixture.hpp"
 #include "town/diagnostics/diagnostics.hpp"
-#include "town/frame/GlobalMessenger.hpp"
+#include "town/common/GlobalMessenger.hpp"
 
 using namespace testing_support;
 using town::GlobalMessenger;

@@ -1,6 +1,6 @@
 #include "engine/render/render_model.hpp"
 #include "tests/support/world_fixture.hpp"
-#include "town/frame/global_settings_script.hpp"
+#include "town/common/global_settings_script.hpp"
 
 using namespace testing_support;
 
