@@ -61,7 +61,7 @@ struct Ground {
   }
 };
 
-void run(benchmark::State& state, bool as_height_field) {
+void run_raycasts(benchmark::State& state, bool as_height_field) {
   Ground g(as_height_field);
   std::size_t i = 0;
   int hits = 0;
@@ -74,8 +74,8 @@ void run(benchmark::State& state, bool as_height_field) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_TerrainRaycastHeightField(benchmark::State& state) { run(state, true); }
-void BM_TerrainRaycastTriangleMesh(benchmark::State& state) { run(state, false); }
+void BM_TerrainRaycastHeightField(benchmark::State& state) { run_raycasts(state, true); }
+void BM_TerrainRaycastTriangleMesh(benchmark::State& state) { run_raycasts(state, false); }
 
 BENCHMARK(BM_TerrainRaycastHeightField);
 BENCHMARK(BM_TerrainRaycastTriangleMesh);
