@@ -1,4 +1,4 @@
-#include "engine/window/hud_pass.hpp"
+#include "engine/window/sdl/hud_pass.hpp"
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/screen.hpp"

@@ -4,7 +4,7 @@
 #include "engine/input/input.hpp"
 #include "engine/render/osg/renderer.hpp"
 #include "engine/scene/world.hpp"
-#include "engine/window/hud_pass.hpp"
+#include "engine/window/sdl/hud_pass.hpp"
 
 #include <SDL.h>
 
