@@ -1,13 +1,12 @@
 #include "animals.hpp"
 
-#include "zones.hpp"
+#include "data_files.hpp"
+#include "sound_file.hpp"
 
 #include <nlohmann/json.hpp>
-#include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,7 +30,7 @@ Json part(const std::string& name, Json pos, Json size, const std::string& mater
 Json limb(const std::string& name, Json pivot, float length, float thickness, const std::string& material) {
   return {{"name", name},
           {"position", std::move(pivot)},
-          {"children", {part(name + "_part", v3(0, -length * 0.5f, 0), v3(thickness, length, thickness), material)}}};
+          {"children", Json::array({part(name + "_part", v3(0, -length * 0.5f, 0), v3(thickness, length, thickness), material)})}};
 }
 
 // Rotation keys of one child path: [time, x, y, z] in degrees.
@@ -41,13 +40,6 @@ Json curve(const std::string& path, std::vector<std::vector<float>> keys) {
 
 Json clip(const std::string& name, float length, bool loop, Json curves) {
   return {{"name", name}, {"length", length}, {"loop", loop}, {"curves", std::move(curves)}};
-}
-
-bool write_json(const std::filesystem::path& file, const Json& j) {
-  std::ofstream f(file);
-  f << j.dump(1) << '\n';
-  if (!f) std::fprintf(stderr, "town_content_gen: cannot write %s\n", file.c_str());
-  return static_cast<bool>(f);
 }
 
 // The horse's round at the west end of the quay: east along the water, a half turn, west along the
@@ -81,30 +73,31 @@ Json horse_round_clip() {
 }
 
 // Clip files are named after their figure; the states they make take the names the components play.
-void write_clips(const std::filesystem::path& dir) {
-  std::filesystem::create_directories(dir);
-  write_json(dir / "hen_move.json",
+void write_clips(Output& out) {
+  write_clip(out, "hen_move",
              clip("move", 0.5f, true,
                   {curve("leg_l", {{0, -30, 0, 0}, {0.25f, 30, 0, 0}, {0.5f, -30, 0, 0}}),
                    curve("leg_r", {{0, 30, 0, 0}, {0.25f, -30, 0, 0}, {0.5f, 30, 0, 0}}),
                    curve("head", {{0, 0, 0, 0}, {0.125f, 12, 0, 0}, {0.25f, 0, 0, 0}, {0.375f, 12, 0, 0}, {0.5f, 0, 0, 0}})}));
-  write_json(dir / "hen_peck.json",
-             clip("idle1", 1.2f, false, {curve("head", {{0, 0, 0, 0}, {0.3f, 55, 0, 0}, {0.5f, 40, 0, 0}, {0.7f, 55, 0, 0}, {1.2f, 0, 0, 0}})}));
-  write_json(dir / "hen_look.json",
-             clip("idle2", 1.6f, false, {curve("head", {{0, 0, 0, 0}, {0.4f, 0, 45, 0}, {1.0f, 0, -45, 0}, {1.6f, 0, 0, 0}})}));
-  write_json(dir / "gull_fly.json", clip("fly", 0.6f, true,
-                                         {curve("wing_l", {{0, 0, 0, -35}, {0.3f, 0, 0, 35}, {0.6f, 0, 0, -35}}),
-                                          curve("wing_r", {{0, 0, 0, 35}, {0.3f, 0, 0, -35}, {0.6f, 0, 0, 35}})}));
-  write_json(dir / "gull_glide.json",
+  write_clip(out, "hen_peck",
+             clip("idle1", 1.2f, false,
+                  Json::array({curve("head", {{0, 0, 0, 0}, {0.3f, 55, 0, 0}, {0.5f, 40, 0, 0}, {0.7f, 55, 0, 0}, {1.2f, 0, 0, 0}})})));
+  write_clip(out, "hen_look",
+             clip("idle2", 1.6f, false, Json::array({curve("head", {{0, 0, 0, 0}, {0.4f, 0, 45, 0}, {1.0f, 0, -45, 0}, {1.6f, 0, 0, 0}})})));
+  write_clip(out, "gull_fly",
+             clip("fly", 0.6f, true,
+                  {curve("wing_l", {{0, 0, 0, -35}, {0.3f, 0, 0, 35}, {0.6f, 0, 0, -35}}),
+                   curve("wing_r", {{0, 0, 0, 35}, {0.3f, 0, 0, -35}, {0.6f, 0, 0, 35}})}));
+  write_clip(out, "gull_glide",
              clip("glide", 1.0f, false, {curve("wing_l", {{0, 0, 0, 6}}), curve("wing_r", {{0, 0, 0, -6}})}));
-  write_json(dir / "horse_walk.json",
+  write_clip(out, "horse_walk",
              clip("walk", 1.0f, true,
                   {curve("leg_fl", {{0, -25, 0, 0}, {0.5f, 25, 0, 0}, {1, -25, 0, 0}}),
                    curve("leg_br", {{0, -25, 0, 0}, {0.5f, 25, 0, 0}, {1, -25, 0, 0}}),
                    curve("leg_fr", {{0, 25, 0, 0}, {0.5f, -25, 0, 0}, {1, 25, 0, 0}}),
                    curve("leg_bl", {{0, 25, 0, 0}, {0.5f, -25, 0, 0}, {1, 25, 0, 0}}),
                    curve("neck", {{0, 0, 0, 0}, {0.25f, 6, 0, 0}, {0.5f, 0, 0, 0}, {0.75f, 6, 0, 0}, {1, 0, 0, 0}})}));
-  write_json(dir / "horse_round.json", horse_round_clip());
+  write_clip(out, "horse_round", horse_round_clip());
 }
 
 Json hen(int i, float x, float z, float yaw) {
@@ -152,9 +145,9 @@ Json hen_yard() {
 Json gull(int i, float x, float y, float z) {
   const std::string n = std::to_string(i);
   Json wing_l = {{"name", "wing_l"}, {"position", v3(-0.08f, 0.04f, 0)},
-                 {"children", {part("wing_l_part", v3(-0.32f, 0, 0), v3(0.64f, 0.025f, 0.24f), "plaster")}}};
+                 {"children", Json::array({part("wing_l_part", v3(-0.32f, 0, 0), v3(0.64f, 0.025f, 0.24f), "plaster")})}};
   Json wing_r = {{"name", "wing_r"}, {"position", v3(0.08f, 0.04f, 0)},
-                 {"children", {part("wing_r_part", v3(0.32f, 0, 0), v3(0.64f, 0.025f, 0.24f), "plaster")}}};
+                 {"children", Json::array({part("wing_r_part", v3(0.32f, 0, 0), v3(0.64f, 0.025f, 0.24f), "plaster")})}};
   Json bird = {{"name", "gull_" + n},
                {"position", v3(12, 0, 0)},
                {"components",
@@ -164,7 +157,7 @@ Json gull(int i, float x, float y, float z) {
                 {part("body", v3(0, 0, 0), v3(0.17f, 0.15f, 0.5f), "plaster"), part("head", v3(0, 0.06f, 0.3f), v3(0.11f, 0.11f, 0.13f), "plaster"),
                  part("beak", v3(0, 0.05f, 0.39f), v3(0.03f, 0.03f, 0.08f), "plaster_ochre"),
                  part("tail", v3(0, 0.01f, -0.3f), v3(0.14f, 0.02f, 0.14f), "stone"), wing_l, wing_r}}};
-  return {{"name", "gull_origin_" + n}, {"tag", "Seagull"}, {"position", v3(x, y, z)}, {"children", {bird}}};
+  return {{"name", "gull_origin_" + n}, {"tag", "Seagull"}, {"position", v3(x, y, z)}, {"children", Json::array({bird})}};
 }
 
 Json gulls() {
@@ -186,7 +179,7 @@ Json wheel(const std::string& name, float x) {
   Json rim = part(name + "_rim", v3(0.06f, 0, 0), v3(0.8f, 0.12f, 0.8f), "timber", "cylinder");
   rim["rotation"] = v3(0, 0, 90);
   return body(name, v3(x, 0.4f, -2.2f), {{"type", "SphereCollider"}, {"radius", 0.4f}},
-              {{{"type", "HingeJoint"}, {"connected_body", "/cart_template/caisse"}, {"axis", v3(1, 0, 0)}}}, 10.0f, {rim});
+              {{{"type", "HingeJoint"}, {"connected_body", "/cart_template/caisse"}, {"axis", v3(1, 0, 0)}}}, 10.0f, Json::array({rim}));
 }
 
 // The cart: a box body, shafts fixed to it, two wheels on hinges, and the hitch at the shafts' front
@@ -238,11 +231,10 @@ Json horse() {
           {"position", v3(round_west, 0, round_cz + round_r)},
           {"rotation", v3(0, 90, 0)},
           {"components", {{{"type", "Animation"}, {"clip", "horse_round"}}}},
-          {"children", {horse}}};
+          {"children", Json::array({horse})}};
 }
 
-using Samples = std::vector<float>;
-constexpr int rate = 22050;
+constexpr int rate = sample_rate;
 
 // A gull's call: a few falling, nasal yelps.
 Samples cry(std::mt19937& rng, int yelps, float pitch) {
@@ -266,29 +258,18 @@ Samples cry(std::mt19937& rng, int yelps, float pitch) {
   return s;
 }
 
-void write_cry(const std::filesystem::path& file, const Samples& s) {
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = 1;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
-  if (!f) {
-    std::fprintf(stderr, "town_content_gen: cannot write %s: %s\n", file.c_str(), sf_strerror(nullptr));
-    return;
-  }
-  sf_writef_float(f, s.data(), static_cast<sf_count_t>(s.size()));
-  sf_close(f);
-}
-
 }  // namespace
 
-void write_animals(const std::filesystem::path& out) {
-  write_clips(out / "anim");
+void write_animal_assets(Output& out) {
+  write_clips(out);
   std::mt19937 rng(77);
-  write_cry(out / "sounds" / "gull_cry_1.wav", cry(rng, 3, 1500.0f));
-  write_cry(out / "sounds" / "gull_cry_2.wav", cry(rng, 2, 1750.0f));
-  write_cry(out / "sounds" / "gull_cry_3.wav", cry(rng, 4, 1300.0f));
-  rewrite_zone(out / "zones" / "harbour.json", {hen_yard(), gulls(), cart_template(), horse()});
+  write_sound(out, "sounds/gull_cry_1.wav", cry(rng, 3, 1500.0f), SoundFormat::wav);
+  write_sound(out, "sounds/gull_cry_2.wav", cry(rng, 2, 1750.0f), SoundFormat::wav);
+  write_sound(out, "sounds/gull_cry_3.wav", cry(rng, 4, 1300.0f), SoundFormat::wav);
+}
+
+void put_animals(ZoneFile& harbour) {
+  for (Json part : {hen_yard(), gulls(), cart_template(), horse()}) harbour.put(std::move(part));
 }
 
 }  // namespace content_gen

@@ -2,8 +2,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,12 +10,6 @@ namespace content_gen {
 namespace {
 
 using Json = nlohmann::json;
-
-void save(const std::filesystem::path& file, const Json& j) {
-  std::ofstream f(file);
-  f << j.dump(2) << '\n';
-  if (!f) std::fprintf(stderr, "cannot write %s\n", file.c_str());
-}
 
 // Keys of (time, value) with tangents of the neighbouring slopes, so the curve runs smoothly through them.
 Json curve(const std::vector<std::pair<float, float>>& points) {
@@ -51,22 +43,22 @@ Json lit(const std::string& tex, float metres, bool relief) {
 
 }  // namespace
 
-void write_curves(const std::filesystem::path& out) {
-  const std::filesystem::path dir = out / "curves";
-  std::filesystem::create_directories(dir);
+void write_curves(Output& out) {
+  const auto save = [&](const std::string& name, const Json& curve) {
+    out.json(std::filesystem::path("curves") / (name + ".json"), curve);
+  };
   // The sky and the fog are the ambient light scaled up: the ambient light is a share of the sunlight.
-  save(dir / "fog_by_hour.json", curve({{0, 1.6f}, {6, 1.8f}, {12, 2.3f}, {18, 1.8f}, {24, 1.6f}}));
+  save("fog_by_hour", curve({{0, 1.6f}, {6, 1.8f}, {12, 2.3f}, {18, 1.8f}, {24, 1.6f}}));
   // Skybox tint alphas, each over the hours of its own period; lower alphas sink the sky into the fog.
-  save(dir / "fade_night_morning.json", curve({{0, 1.0f}, {4, 1.0f}, {5.83f, 0.4f}}));
-  save(dir / "fade_morning_day.json", curve({{0, 0.4f}, {2, 1.0f}, {6.17f, 1.0f}}));
-  save(dir / "fade_day_evening.json", curve({{0, 1.0f}, {5, 1.0f}}));
-  save(dir / "fade_evening_night.json", curve({{0, 1.0f}, {2, 0.7f}, {7, 1.0f}}));
-  save(dir / "ocean_reflection_by_ambient.json", curve({{0, 0.1f}, {0.3f, 0.35f}, {1, 0.6f}}));
+  save("fade_night_morning", curve({{0, 1.0f}, {4, 1.0f}, {5.83f, 0.4f}}));
+  save("fade_morning_day", curve({{0, 0.4f}, {2, 1.0f}, {6.17f, 1.0f}}));
+  save("fade_day_evening", curve({{0, 1.0f}, {5, 1.0f}}));
+  save("fade_evening_night", curve({{0, 1.0f}, {2, 0.7f}, {7, 1.0f}}));
+  save("ocean_reflection_by_ambient", curve({{0, 0.1f}, {0.3f, 0.35f}, {1, 0.6f}}));
 }
 
-void write_materials(const std::filesystem::path& out) {
-  const std::filesystem::path dir = out / "materials";
-  std::filesystem::create_directories(dir);
+void write_materials(Output& out) {
+  const auto save = [&](const std::string& name, const Json& material) { write_material(out, name, material); };
   const struct {
     const char* name;
     const char* texture;
@@ -75,7 +67,7 @@ void write_materials(const std::filesystem::path& out) {
   } lit_materials[] = {{"grass", "grass", 4, false},    {"sand", "sand", 3, false},      {"cobbles", "cobbles", 2, true},
                        {"stone", "stone", 3, true},     {"plaster", "plaster", 3, true}, {"tiles", "tiles", 2, true},
                        {"planks", "planks", 1.5f, true}, {"timber", "timber", 1, true},   {"brick", "brick", 2, true}};
-  for (const auto& m : lit_materials) save(dir / (std::string(m.name) + ".json"), lit(m.texture, m.metres, m.relief));
+  for (const auto& m : lit_materials) save(m.name, lit(m.texture, m.metres, m.relief));
   const struct {
     const char* name;
     float r, g, b;
@@ -83,11 +75,11 @@ void write_materials(const std::filesystem::path& out) {
   for (const auto& t : tinted_plasters) {
     Json m = lit("plaster", 3, true);
     m["colors"]["_Color"] = {t.r, t.g, t.b, 1};
-    save(dir / (std::string(t.name) + ".json"), m);
+    save(t.name, m);
   }
   Json glass = lit("plaster", 3, false);
   glass["colors"]["_Color"] = {0.12f, 0.15f, 0.2f, 1};
-  save(dir / "glass.json", glass);
+  save("glass", glass);
   // Flames give their own light whatever the hour; the lanterns' glass only once dusk has come.
   const struct {
     const char* name;
@@ -96,27 +88,27 @@ void write_materials(const std::filesystem::path& out) {
   } glowing[] = {{"flame", "unlit", 1.0f, 0.55f, 0.15f}, {"flame_core", "unlit", 1.0f, 0.9f, 0.5f},
                  {"lantern_glass", "glow", 1.0f, 0.85f, 0.5f}};
   for (const auto& g : glowing) {
-    save(dir / (std::string(g.name) + ".json"), {{"shader", g.shader},
+    save(g.name, {{"shader", g.shader},
                                                  {"colors", {{"_Color", {g.r, g.g, g.b, 1}}}},
                                                  {"textures", {{"_MainTex", texture("embers", 1)}}}});
   }
 
-  save(dir / "sea.json", {{"shader", "my_shaders/ocean_spec_fresnel"},
+  save("sea", {{"shader", "my_shaders/ocean_spec_fresnel"},
                           {"colors", {{"_Color", {0.08f, 0.22f, 0.3f, 1}}}},
                           {"floats", {{"_Refl_mix_factor", 0.4f}}},
                           {"textures", {{"_BumpMap", texture("ocean_bump", 1.2f)}}}});
   for (const char* sky : {"sky_night", "sky_morning", "sky_day", "sky_evening"}) {
-    save(dir / (std::string(sky) + ".json"), {{"shader", "skybox"},
+    save(sky, {{"shader", "skybox"},
                                               {"colors", {{"_Tint", {1, 1, 1, 1}}, {"_FogTint", {0.5f, 0.5f, 0.5f, 1}}}},
                                               {"textures", {{"_MainTex", texture(sky, 1)}}}});
   }
   // The near glare shows where the sun is not hidden (its occlusion texture says so); the far one always.
   for (const auto& [glare, shader] : {std::pair{"glare_near", "flare"}, std::pair{"glare_far", "glare"}}) {
-    save(dir / (std::string(glare) + ".json"), {{"shader", shader},
+    save(glare, {{"shader", shader},
                                                 {"colors", {{"_Color", {1, 0.95f, 0.85f, 0.8f}}}},
                                                 {"textures", {{"_MainTex", texture(glare, 1)}}}});
   }
-  save(dir / "embers.json", {{"shader", "unlit"},
+  save("embers", {{"shader", "unlit"},
                              {"colors", {{"_Color", {1, 1, 1, 1}}}},
                              {"textures", {{"_MainTex", texture("embers", 1)}}}});
 }

@@ -1,46 +1,23 @@
 #include "gui_assets.hpp"
 
-#include <stb_image_write.h>
+#include "picture.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <fstream>
-#include <functional>
-#include <vector>
 
 namespace content_gen {
 namespace {
 
-struct Rgb {
-  float r, g, b;
-};
+// Opaque colours: every picture here is written with a full alpha.
+using Rgb = Rgba;
 
 Rgb mix(Rgb x, Rgb y, float t) { return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t}; }
-
-// u to the right, v downward, both in [0, 1]; the first row written is the top.
-using Painter = std::function<Rgb(float u, float v)>;
-
-void write(const std::filesystem::path& file, int w, int h, const Painter& paint) {
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const Rgb c = paint((x + 0.5f) / w, (y + 0.5f) / h);
-      std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
-      const float ch[3] = {c.r, c.g, c.b};
-      for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(std::nearbyint(std::clamp(ch[k], 0.0f, 1.0f) * 255.0f));
-      p[3] = 255;
-    }
-  }
-  stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4);
-}
 
 const Rgb sky_top{0.35f, 0.55f, 0.85f}, sky_low{0.85f, 0.88f, 0.92f}, sea{0.12f, 0.3f, 0.45f};
 const Rgb stone{0.62f, 0.58f, 0.52f}, dark_stone{0.4f, 0.37f, 0.33f}, wood{0.45f, 0.3f, 0.18f};
 
 Rgb sky(float v, float horizon) { return mix(sky_top, sky_low, std::clamp(v / horizon, 0.0f, 1.0f)); }
 
-// Tall pictures: the window scrolls through them.
 Rgb tower(float u, float v) {
   const float body = std::fabs(u - 0.5f);
   if (v > 0.85f) return mix(sea, dark_stone, std::fmod(v * 40.0f, 1.0f) * 0.3f);
@@ -106,17 +83,16 @@ constexpr const char* skin = R"({
 
 }  // namespace
 
-void write_gui_assets(const std::filesystem::path& out) {
-  const auto gui = out / "gui";
-  std::filesystem::create_directories(gui / "pictures");
-  std::filesystem::create_directories(gui / "icons");
-  write(gui / "pictures/tour.png", 540, 960, tower);
-  write(gui / "pictures/quai.png", 540, 720, quay);
-  write(gui / "pictures/porte.png", 540, 600, gate);
-  write(gui / "not_found.png", 128, 128, not_found);
-  write(gui / "icons/info.png", 64, 64, info_icon);
-  write(gui / "icons/history.png", 64, 64, history_icon);
-  std::ofstream(gui / "skin.json") << skin;
+void write_gui_assets(Output& out) {
+  // Tall pictures: the window scrolls through them.
+  write_png(out, "gui/pictures/tour.png", paint(540, 960, tower));
+  write_png(out, "gui/pictures/quai.png", paint(540, 720, quay));
+  write_png(out, "gui/pictures/porte.png", paint(540, 600, gate));
+  write_png(out, "gui/not_found.png", paint(128, 128, not_found));
+  write_png(out, "gui/icons/info.png", paint(64, 64, info_icon));
+  write_png(out, "gui/icons/history.png", paint(64, 64, history_icon));
+  // Kept as text: a style a line reads better than what the JSON writer would make of it.
+  out.text("gui/skin.json", skin);
 }
 
 }  // namespace content_gen

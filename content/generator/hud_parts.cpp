@@ -3,8 +3,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace content_gen {
@@ -61,7 +59,7 @@ Json options_button(int y) {
   Json panel = {{"name", "window"},
                 {"active", false},
                 {"components", {panel_image("upper_right", Json::array({1058, y + 48, 210, 320})), options}},
-                {"children", {device}}};
+                {"children", Json::array({device})}};
   Json animator = {{"type", "Animator"},
                    {"states", {{{"name", "shown"}, {"entered_by", "show_btn"}, {"show", {window}}},
                                {{"name", "hidden"}, {"entered_by", "hide_btn"}, {"hide", {window}}}}}};
@@ -69,89 +67,61 @@ Json options_button(int y) {
           {"components", {animator, {{"type", "btn"}, {"delay", 0}},
                           {{"type", "HudButton"}, {"anchor", "upper_right"}, {"label", "Options"},
                            {"rect", {1100, y, 168, 40}}, {"on_click", {{{"operation", "BTN_clicked"}}}}}}},
-          {"children", {panel}}};
-}
-
-Json* child(Json& parent, const std::string& name) {
-  if (!parent.contains("children")) return nullptr;
-  for (Json& c : parent["children"]) {
-    if (c.value("name", "") == name) return &c;
-  }
-  return nullptr;
-}
-
-// Replaces the child of that name, or adds it last.
-void put_child(Json& parent, Json part) {
-  if (Json* c = child(parent, part["name"])) {
-    *c = std::move(part);
-  } else {
-    parent["children"].push_back(std::move(part));
-  }
+          {"children", Json::array({panel})}};
 }
 
 // Below the panel's other buttons.
-int next_button_y(const Json& panel) {
+int next_button_y(const ZoneFile::Json& panel) {
   int y = 60;
-  for (const Json& c : panel.value("children", Json::array())) {
+  for (const ZoneFile::Json& c : panel.value("children", ZoneFile::Json::array())) {
     if (c.value("name", "") == "options") continue;
-    for (const Json& comp : c.value("components", Json::array())) {
+    for (const ZoneFile::Json& comp : c.value("components", ZoneFile::Json::array())) {
       if (comp.value("type", "") == "HudButton" && comp.contains("rect")) y = std::max(y, static_cast<int>(comp["rect"][1].get<double>()));
     }
   }
   return y + 48;
 }
 
-void add_options(Json& gui) {
-  Json* menu = child(gui, "menu");
-  Json* panel = menu ? child(*menu, "panel") : nullptr;
-  if (!panel) {
-    std::fprintf(stderr, "the zone's control object has no menu panel: no options window\n");
-    return;
+void add_options(ZoneFile& zone) {
+  const std::string panel = std::string(control) + "/menu/panel";
+  if (const ZoneFile::Json* p = zone.find(panel)) {
+    zone.put_child(panel, options_button(next_button_y(*p)));
+  } else {
+    say(zone.path().string() + ": no object " + panel + ": no options window");
   }
-  put_child(*panel, options_button(next_button_y(*panel)));
 }
 
 // Shown at the start; the display-mode button wakes it before it changes the mode, so that the
 // mode's text is heard once the welcome has faded and its object is inactive.
-void add_fading_text(Json& gui) {
+void add_fading_text(ZoneFile& zone) {
   const std::string path = std::string(control) + "/fading_text";
   Json text = hud_text("lower_center", Json::array({390, 560, 500, 40}), 22, "Bienvenue au port");
   text["alignment"] = "upper_center";
-  put_child(gui, {{"name", "fading_text"},
-                  {"components", {text, {{"type", "timed_fading_text"}, {"txt", path}, {"guitext_color", {1, 0.95, 0.75, 1}}}}}});
-  Json* modes = child(gui, "modes");
+  const Json fading = {{"type", "timed_fading_text"}, {"txt", path}, {"guitext_color", {1, 0.95, 0.75, 1}}};
+  zone.put_child(control, Json{{"name", "fading_text"}, {"components", {text, fading}}});
+  ZoneFile::Json* modes = zone.find(std::string(control) + "/modes");
   if (!modes) return;
-  for (Json& comp : (*modes)["components"]) {
+  const Json wake = action(path, "set_active", true);
+  for (ZoneFile::Json& comp : (*modes)["components"]) {
     if (comp.value("type", "") != "HudButton") continue;
-    Json& clicks = comp["on_click"];
-    const Json wake = action(path, "set_active", true);
-    if (std::find(clicks.begin(), clicks.end(), wake) == clicks.end()) clicks.insert(clicks.begin(), wake);
+    ZoneFile::Json& clicks = comp["on_click"];
+    if (!clicks.is_array()) clicks = ZoneFile::Json::array();
+    const bool woken = std::any_of(clicks.begin(), clicks.end(), [&](const ZoneFile::Json& c) { return Json(c) == wake; });
+    if (!woken) clicks.insert(clicks.begin(), wake);
   }
-}
-
-bool rewrite(const std::filesystem::path& file, bool fading_text) {
-  std::ifstream in(file);
-  Json zone = Json::parse(in, nullptr, false);
-  if (zone.is_discarded() || !zone.contains("objects")) {
-    std::fprintf(stderr, "cannot read %s\n", file.c_str());
-    return false;
-  }
-  for (Json& o : zone["objects"]) {
-    if (o.value("name", "") != "App_control_and_GUI") continue;
-    add_options(o);
-    if (fading_text) add_fading_text(o);
-  }
-  std::ofstream f(file);
-  f << zone.dump(1) << '\n';
-  return static_cast<bool>(f);
 }
 
 }  // namespace
 
-void write_hud_parts(const std::filesystem::path& out) {
-  std::ofstream(out / "gui" / "options_skin.json") << options_skin;
-  rewrite(out / "zones" / "harbour.json", true);
-  rewrite(out / "zones" / "town_gate.json", false);
+void write_hud_assets(Output& out) {
+  // Kept as text: a style a line reads better than what the JSON writer would make of it.
+  out.text("gui/options_skin.json", options_skin);
+}
+
+void put_hud_parts(ZoneFile& harbour, ZoneFile& town_gate) {
+  add_options(harbour);
+  add_fading_text(harbour);
+  add_options(town_gate);
 }
 
 }  // namespace content_gen

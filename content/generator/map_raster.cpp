@@ -2,13 +2,14 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,15 +30,14 @@ struct Footprint {
   float top;  // local y of its highest point
 };
 
-bool footprint_of(const std::string& mesh, Footprint& f) {
+std::optional<Footprint> footprint_of(const std::string& mesh) {
   static const std::map<std::string, Footprint> known = {
       {"meshes/cube.obj", {Outline::rect, 0.5f}},  {"meshes/plane.obj", {Outline::rect, 0.0f}},
       {"meshes/ocean.obj", {Outline::rect, 0.0f}}, {"meshes/roof.obj", {Outline::gable, 1.0f}},
       {"meshes/tower.obj", {Outline::disc, 1.0f}}, {"meshes/cylinder.obj", {Outline::disc, 1.0f}}};
   const auto it = known.find(mesh);
-  if (it == known.end()) return false;
-  f = it->second;
-  return true;
+  if (it == known.end()) return std::nullopt;
+  return it->second;
 }
 
 glm::vec3 colour_of(const std::string& material) {
@@ -153,9 +153,9 @@ void collect(const Json& o, const glm::mat4& parent, std::vector<Shape>& shapes)
   if (!o.value("active", true)) return;
   const glm::mat4 world = parent * local_matrix(o);
   for (const Json& c : o.value("components", Json::array())) {
-    Footprint f;
-    if (c.value("type", "") == "MeshRenderer" && footprint_of(c.value("mesh", ""), f)) {
-      shapes.push_back({world, f, colour_of(c.value("material_name", ""))});
+    if (c.value("type", "") != "MeshRenderer") continue;
+    if (const std::optional<Footprint> f = footprint_of(c.value("mesh", ""))) {
+      shapes.push_back({world, *f, colour_of(c.value("material_name", ""))});
     }
   }
   for (const Json& child : o.value("children", Json::array())) collect(child, world, shapes);
@@ -215,25 +215,24 @@ void outline(Canvas& canvas) {
 
 // Texture coordinate u = x / span wraps, so the world's origin sits at the texture's corner: output
 // column i holds the cell whose centre is i * texel, taken modulo the span.
-bool write(const Canvas& canvas, const std::filesystem::path& file) {
-  std::vector<unsigned char> rgb(static_cast<std::size_t>(side) * side * 3);
+Picture picture(const Canvas& canvas) {
+  Picture rgb = blank_picture(side, side, 3);
   for (int row = 0; row < side; ++row) {
     const int j = (side - 1 - row + side / 2) % side;  // the first row is the north
     for (int col = 0; col < side; ++col) {
       const glm::vec3 c = glm::clamp(canvas.colour[canvas.at((col + side / 2) % side, j)], 0.0f, 1.0f) * 255.0f;
-      unsigned char* p = &rgb[(static_cast<std::size_t>(row) * side + col) * 3];
+      std::uint8_t* p = rgb.pixel(col, row);
       p[0] = static_cast<unsigned char>(std::lround(c.x));
       p[1] = static_cast<unsigned char>(std::lround(c.y));
       p[2] = static_cast<unsigned char>(std::lround(c.z));
     }
   }
-  stbi_write_png_compression_level = 9;
-  return stbi_write_png(file.c_str(), side, side, 3, rgb.data(), side * 3) != 0;
+  return rgb;
 }
 
 }  // namespace
 
-bool write_zone_map(const Json& zone, const std::filesystem::path& content, const std::filesystem::path& file) {
+Picture zone_map(const Json& zone, const std::filesystem::path& content) {
   Canvas canvas;
   std::vector<Shape> shapes;
   for (const Json& o : zone.value("objects", Json::array())) {
@@ -243,7 +242,7 @@ bool write_zone_map(const Json& zone, const std::filesystem::path& content, cons
   }
   for (const Shape& s : shapes) paint_shape(canvas, s);
   outline(canvas);
-  return write(canvas, file);
+  return picture(canvas);
 }
 
 }  // namespace content_gen

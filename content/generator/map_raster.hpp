@@ -1,6 +1,8 @@
 #pragma once
 // The town map of a zone: a top-down raster of its terrain, water and built shapes, for the map that the
 // observer carries.
+#include "picture.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -12,7 +14,7 @@ namespace content_gen {
 inline constexpr int map_texture_side = 2048;
 inline constexpr float map_world_span = 2000.0f;
 
-// Paints the zone's objects (its ground's height map read under `content`) into a PNG file.
-bool write_zone_map(const nlohmann::json& zone, const std::filesystem::path& content, const std::filesystem::path& file);
+// Paints the zone's objects, its ground's height map read under `content`, as an RGB picture.
+Picture zone_map(const nlohmann::json& zone, const std::filesystem::path& content);
 
 }  // namespace content_gen

@@ -1,21 +1,16 @@
 #include "sounds.hpp"
 
-#include <sndfile.h>
+#include "sound_file.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <functional>
 #include <random>
-#include <vector>
 
 namespace content_gen {
 namespace {
 
-constexpr int rate = 22050;
+constexpr int rate = sample_rate;
 constexpr float pi = 3.14159265f;
-
-using Samples = std::vector<float>;
 
 // Makes the end flow into the start: the last `fade` samples are blended over the first ones.
 Samples loopable(Samples s, std::size_t fade) {
@@ -122,36 +117,22 @@ Samples door_creak(std::mt19937& rng) {
   return s;
 }
 
-bool write(const std::filesystem::path& path, Samples s, int format) {
+void write(Output& out, const std::filesystem::path& file, Samples s, SoundFormat format) {
   normalise(s, 0.7f);
-  SF_INFO info{};
-  info.samplerate = rate;
-  info.channels = 1;
-  info.format = format;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!f) {
-    std::fprintf(stderr, "town_content_gen: cannot write %s: %s\n", path.c_str(), sf_strerror(nullptr));
-    return false;
-  }
-  sf_writef_float(f, s.data(), static_cast<sf_count_t>(s.size()));
-  sf_close(f);
-  return true;
+  write_sound(out, file, s, format);
 }
 
 }  // namespace
 
-void write_sounds(const std::filesystem::path& out) {
-  const std::filesystem::path dir = out / "sounds";
-  std::filesystem::create_directories(dir);
+void write_sounds(Output& out) {
+  const std::filesystem::path dir = "sounds";
   std::mt19937 rng(2024);
-  constexpr int wav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-  constexpr int ogg = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-  write(dir / "sea_surf.ogg", sea_surf(rng), ogg);
-  write(dir / "gulls.wav", gulls(rng), wav);
-  write(dir / "market_murmur.ogg", market_murmur(rng), ogg);
-  write(dir / "fire_crackle.wav", fire_crackle(rng), wav);
-  write(dir / "footsteps.wav", footsteps(rng), wav);
-  write(dir / "door_creak.wav", door_creak(rng), wav);
+  write(out, dir / "sea_surf.ogg", sea_surf(rng), SoundFormat::ogg);
+  write(out, dir / "gulls.wav", gulls(rng), SoundFormat::wav);
+  write(out, dir / "market_murmur.ogg", market_murmur(rng), SoundFormat::ogg);
+  write(out, dir / "fire_crackle.wav", fire_crackle(rng), SoundFormat::wav);
+  write(out, dir / "footsteps.wav", footsteps(rng), SoundFormat::wav);
+  write(out, dir / "door_creak.wav", door_creak(rng), SoundFormat::wav);
 }
 
 }  // namespace content_gen

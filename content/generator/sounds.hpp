@@ -1,9 +1,9 @@
 #pragma once
-// Procedural sounds of the demo town: short mono loops at 22 kHz, written through libsndfile.
-#include <filesystem>
+// Procedural sounds of the demo town: short mono loops at 22 kHz.
+#include "output.hpp"
 
 namespace content_gen {
 
-void write_sounds(const std::filesystem::path& out);
+void write_sounds(Output& out);
 
 }  // namespace content_gen

@@ -1,14 +1,14 @@
 #include "terrain.hpp"
 
+#include "data_files.hpp"
+#include "picture.hpp"
+
 #include <nlohmann/json.hpp>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <string>
 #include <vector>
 
 namespace content_gen {
@@ -59,8 +59,7 @@ float town_gate_height(float x, float z) {
   return lerp(0.0f, 26.0f + 8.0f * ripples(x, z), hills);
 }
 
-void write_height_map(const std::filesystem::path& file, const Extent& e,
-                      const std::function<float(float, float)>& height) {
+std::vector<std::uint8_t> height_map(const Extent& e, const std::function<float(float, float)>& height) {
   std::vector<std::uint8_t> bytes;
   bytes.reserve(static_cast<std::size_t>(e.resolution) * e.resolution * 2);
   const float cells = static_cast<float>(e.resolution - 1);
@@ -73,8 +72,7 @@ void write_height_map(const std::filesystem::path& file, const Extent& e,
       bytes.push_back(static_cast<std::uint8_t>(v >> 8));
     }
   }
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  return bytes;
 }
 
 float hash(int x, int y) {
@@ -84,28 +82,29 @@ float hash(int x, int y) {
 }
 
 // Grey rock with darker cracks, tiling over its 128 pixels.
-void write_rock_texture(const std::filesystem::path& file) {
+Picture rock_texture() {
   constexpr int side = 128;
-  std::vector<std::uint8_t> rgb;
-  rgb.reserve(side * side * 3);
+  Picture rock = blank_picture(side, side, 3);
   for (int y = 0; y < side; ++y) {
     for (int x = 0; x < side; ++x) {
       const float coarse = hash(x / 16, y / 16) * 0.5f + hash(x / 4, y / 4) * 0.3f + hash(x, y) * 0.2f;
       const float crack = (x * 7 + y * 3) % 41 == 0 || (x * 2 + y * 9) % 53 == 0 ? 0.6f : 1.0f;
       const float v = (0.42f + 0.22f * coarse) * crack;
-      rgb.insert(rgb.end(), {static_cast<std::uint8_t>(v * 255 * 0.98f), static_cast<std::uint8_t>(v * 255 * 0.95f),
-                             static_cast<std::uint8_t>(v * 255 * 0.9f)});
+      std::uint8_t* p = rock.pixel(x, y);
+      p[0] = static_cast<std::uint8_t>(v * 255 * 0.98f);
+      p[1] = static_cast<std::uint8_t>(v * 255 * 0.95f);
+      p[2] = static_cast<std::uint8_t>(v * 255 * 0.9f);
     }
   }
-  stbi_write_png(file.c_str(), side, side, 3, rgb.data(), side * 3);
+  return rock;
 }
 
 nlohmann::json layer(const char* texture, float tiles_per_unit) {
   return {{"name", texture}, {"offset", {0, 0}}, {"scale", {tiles_per_unit, tiles_per_unit}}};
 }
 
-void write_material(const std::filesystem::path& file) {
-  const nlohmann::json m = {
+nlohmann::json terrain_material() {
+  return {
       {"shader", "terrain"},
       {"colors", {{"_Color", {1, 1, 1, 1}}}},
       {"floats", {{"_SandHeight", -0.15f}, {"_SandBlend", 0.35f}, {"_RockSlope", 0.8f}, {"_RockBlend", 0.12f}}},
@@ -113,17 +112,15 @@ void write_material(const std::filesystem::path& file) {
        {{"_Grass", layer("textures/grass.png", 0.25f)},
         {"_Sand", layer("textures/sand.png", 0.3f)},
         {"_Rock", layer("textures/rock.png", 0.15f)}}}};
-  std::ofstream(file) << m.dump(2) << '\n';
 }
 
 }  // namespace
 
-void write_terrains(const std::filesystem::path& out) {
-  std::filesystem::create_directories(out / "terrains");
-  write_height_map(out / "terrains" / "harbour.r16", {-250.0f, -250.0f, 500.0f, 570.0f, 513}, harbour_height);
-  write_height_map(out / "terrains" / "town_gate.r16", {-150.0f, -150.0f, 300.0f, 300.0f, 257}, town_gate_height);
-  write_rock_texture(out / "textures" / "rock.png");
-  write_material(out / "materials" / "terrain.json");
+void write_terrains(Output& out) {
+  out.bytes("terrains/harbour.r16", height_map({-250.0f, -250.0f, 500.0f, 570.0f, 513}, harbour_height));
+  out.bytes("terrains/town_gate.r16", height_map({-150.0f, -150.0f, 300.0f, 300.0f, 257}, town_gate_height));
+  write_png(out, "textures/rock.png", rock_texture());
+  write_material(out, "terrain", terrain_material());
 }
 
 }  // namespace content_gen

@@ -1,21 +1,15 @@
 #include "textures.hpp"
 
-#include <stb_image_write.h>
+#include "picture.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace content_gen {
 namespace {
-
-struct Rgba {
-  float r, g, b, a = 1.0f;
-};
 
 Rgba mix(Rgba x, Rgba y, float t) {
   return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
@@ -47,27 +41,8 @@ float fbm(float u, float v, int base, int seed) {
   return sum / 0.9375f;
 }
 
-using Shader = std::function<Rgba(float u, float v)>;
-
-// Opaque textures are written without alpha: the PNGs stay small and load as opaque RGBA all the same.
-bool write(const std::filesystem::path& file, int w, int h, const Shader& f) {
-  std::vector<Rgba> px(static_cast<std::size_t>(w) * h);
-  bool opaque = true;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      const Rgba c = f((x + 0.5f) / w, 1.0f - (y + 0.5f) / h);  // first row is the top
-      px[static_cast<std::size_t>(y) * w + x] = c;
-      opaque = opaque && c.a >= 1.0f;
-    }
-  }
-  const int n = opaque ? 3 : 4;
-  std::vector<std::uint8_t> bytes(px.size() * n);
-  for (std::size_t i = 0; i < px.size(); ++i) {
-    const float ch[4] = {px[i].r, px[i].g, px[i].b, px[i].a};
-    for (int k = 0; k < n; ++k) bytes[i * n + k] = static_cast<std::uint8_t>(std::nearbyint(std::clamp(ch[k], 0.0f, 1.0f) * 255.0f));
-  }
-  return stbi_write_png(file.c_str(), w, h, n, bytes.data(), w * n) != 0;
-}
+// u and v as texture coordinates: v runs upward.
+using Shader = Painter;
 
 using Height = std::function<float(float u, float v)>;
 
@@ -141,9 +116,7 @@ Rgba waves(float u, float v) {
 
 }  // namespace
 
-void write_textures(const std::filesystem::path& out) {
-  const std::filesystem::path dir = out / "textures";
-  std::filesystem::create_directories(dir);
+void write_textures(Output& out) {
   const Rgba mortar{0.35f, 0.33f, 0.3f};
   constexpr int big = 512;
   const struct {
@@ -189,8 +162,10 @@ void write_textures(const std::filesystem::path& out) {
          const float star = hash(static_cast<int>(u * 256), static_cast<int>(v * 128), 10);
          return v > 0.52f && star > 0.992f ? Rgba{0.9f, 0.9f, 1.0f} : base; }},
   };
+  // Opaque textures are written without alpha.
   for (const auto& t : textures) {
-    if (!write(dir / (std::string(t.name) + ".png"), t.w, t.h, t.f)) std::fprintf(stderr, "cannot write %s.png\n", t.name);
+    write_png(out, std::filesystem::path("textures") / (std::string(t.name) + ".png"),
+              paint(t.w, t.h, upward(t.f), Alpha::dropped_when_opaque));
   }
 }
 

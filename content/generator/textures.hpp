@@ -1,9 +1,9 @@
 #pragma once
 // Procedural textures of the demo town, written as PNG files.
-#include <filesystem>
+#include "output.hpp"
 
 namespace content_gen {
 
-void write_textures(const std::filesystem::path& out);
+void write_textures(Output& out);
 
 }  // namespace content_gen

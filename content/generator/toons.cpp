@@ -1,12 +1,11 @@
 #include "toons.hpp"
 
+#include "data_files.hpp"
+#include "picture.hpp"
+
 #include "engine/assets/gltf.hpp"
 #include "engine/assets/primitives.hpp"
 
-#include <stb_image_write.h>
-
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -167,20 +166,20 @@ engine::SkinnedModel toon_template() {
 }
 
 // Rows 17 to 49 of the palette hold the hair colours: browns, blacks, reds and greys across.
-void write_palette(const std::filesystem::path& file) {
+Picture palette() {
   const int w = 16, h = 64;
-  std::vector<unsigned char> px(static_cast<std::size_t>(w * h * 4));
+  Picture px = blank_picture(w, h, 4);
   const Vec3 tones[] = {{0.25f, 0.16f, 0.09f}, {0.1f, 0.08f, 0.07f}, {0.55f, 0.25f, 0.1f}, {0.6f, 0.58f, 0.55f},
                         {0.8f, 0.65f, 0.35f}, {0.4f, 0.28f, 0.16f}};
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const Vec3 c = tones[(x + y / 8) % 6] * (0.8f + 0.2f * static_cast<float>(y % 8) / 7.0f);
-      unsigned char* p = &px[static_cast<std::size_t>((y * w + x) * 4)];
-      for (int k = 0; k < 3; ++k) p[k] = static_cast<unsigned char>(c[k] * 255.0f);
+      std::uint8_t* p = px.pixel(x, y);
+      for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(c[k] * 255.0f);
       p[3] = 255;
     }
   }
-  if (!stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4)) std::fprintf(stderr, "cannot write %s\n", file.c_str());
+  return px;
 }
 
 Json clip(const char* name, std::vector<std::pair<const char*, std::vector<std::array<float, 4>>>> curves) {
@@ -224,15 +223,14 @@ Json animator() {
 
 }  // namespace
 
-void write_toons(const std::filesystem::path& out) {
-  std::filesystem::create_directories(out / "meshes" / "toons");
-  std::ofstream(out / "meshes" / "toons" / "toon_template.gltf") << engine::write_gltf(toon_template());
-  write_palette(out / "textures" / "hairs_palette.png");
+void write_toons(Output& out) {
+  out.text("meshes/toons/toon_template.gltf", engine::write_gltf(toon_template()));
+  write_png(out, "textures/hairs_palette.png", palette());
   const Json material = {{"shader", "toon"},
                          {"colors", {{"_Color", {1, 1, 1, 1}}, {"_HairsColor", {0.45, 0.3, 0.18, 1}}}},
                          {"floats", {{"_UVMetres", 1}}},
                          {"textures", {{"_MainTex", {{"name", "textures/plaster.png"}, {"offset", {0, 0}}, {"scale", {1, 1}}}}}}};
-  std::ofstream(out / "materials" / "toon.json") << material.dump(2) << '\n';
+  write_material(out, "toon", material);
 }
 
 Json tailor_shop() {

@@ -1,13 +1,13 @@
 #include "townsfolk.hpp"
 
+#include "data_files.hpp"
+#include "picture.hpp"
+
 #include <nlohmann/json.hpp>
-#include <stb_image_write.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -97,12 +97,6 @@ Json smith_strike() {
           {"events", {{{"time", 0.45}, {"function", "send_msg"}, {"string", "strike"}}}}};
 }
 
-bool write_json(const std::filesystem::path& file, const Json& j) {
-  std::ofstream f(file);
-  f << j.dump(1) << '\n';
-  return static_cast<bool>(f);
-}
-
 // Integer hashing keeps the pictures the same on every machine.
 float hash(int x, int y, int seed) {
   std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
@@ -116,9 +110,9 @@ std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::clamp(v, 0.0f
 // Eight flame frames, four to a row, the first row at the top of the picture; the flame flickers from frame to
 // frame. The sheet is drawn additively, so black is clear: a white-yellow core fading through orange to a red
 // rim, strong enough to read beside the flame meshes it stands in.
-void write_fire_sheet(const std::filesystem::path& file) {
+Picture fire_sheet() {
   const int cell = 64, columns = 4, rows = 2, w = cell * columns, h = cell * rows;
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+  Picture sheet = blank_picture(w, h, 4);
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const int frame = (y / cell) * columns + x / cell;
@@ -128,54 +122,38 @@ void write_fire_sheet(const std::filesystem::path& file) {
       const float d = std::abs(u - sway * v) / width;
       const float flicker = 0.75f + 0.25f * hash(x / 8, y / 8 + frame * 9, 5);
       const float heat = std::clamp(1.0f - d, 0.0f, 1.0f) * std::clamp(1.2f - v, 0.0f, 1.0f) * flicker;
-      std::uint8_t* p = &px[(static_cast<std::size_t>(y) * w + x) * 4];
+      std::uint8_t* p = sheet.pixel(x, y);
       p[0] = byte(heat * 2.4f), p[1] = byte(heat * heat * 2.0f), p[2] = byte(heat * heat * heat * 1.2f), p[3] = byte(heat * 3.0f);
     }
   }
-  stbi_write_png(file.c_str(), w, h, 4, px.data(), w * 4);
+  return sheet;
 }
 
 // A soft round spark.
-void write_spark(const std::filesystem::path& file) {
+Picture spark() {
   const int s = 16;
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(s) * s * 4);
+  Picture spark = blank_picture(s, s, 4);
   for (int y = 0; y < s; ++y) {
     for (int x = 0; x < s; ++x) {
       const float dx = (x + 0.5f) / s - 0.5f, dy = (y + 0.5f) / s - 0.5f;
       const float k = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy) * 2.0f, 0.0f, 1.0f);
-      std::uint8_t* p = &px[(static_cast<std::size_t>(y) * s + x) * 4];
+      std::uint8_t* p = spark.pixel(x, y);
       p[0] = p[1] = p[2] = byte(k), p[3] = byte(k * k);
     }
   }
-  stbi_write_png(file.c_str(), s, s, 4, px.data(), s * 4);
+  return spark;
 }
 
 // One material per fire: a sprite sheet steps its material's offset, so fires sharing one would burn in step.
-void write_fire_materials(const std::filesystem::path& out) {
+void write_fire_materials(Output& out) {
   for (int k = 0; k < fire_materials; ++k) {
-    write_json(out / "materials" / fire_material(k + 1).append(".json"),
-               {{"shader", "particles"}, {"colors", {{"_Color", {1, 1, 1, 1}}}},
-                {"textures", {{"_MainTex", {{"name", "textures/fire_sheet.png"}, {"offset", {0, 0}}, {"scale", {1, 1}}}}}}});
+    write_material(out, fire_material(k + 1),
+                   Json{{"shader", "particles"}, {"colors", {{"_Color", {1, 1, 1, 1}}}},
+                        {"textures", {{"_MainTex", {{"name", "textures/fire_sheet.png"}, {"offset", {0, 0}}, {"scale", {1, 1}}}}}}});
   }
 }
 
 Json plain_material(float r, float g, float b) { return {{"shader", "standard"}, {"colors", {{"_Color", {r, g, b, 1}}}}}; }
-
-void write_assets(const std::filesystem::path& out) {
-  std::filesystem::create_directories(out / "anim");
-  for (const Json& clip : {walk_clip(), soldat_idle(), soldat_look(), soldat_salute(), smith_strike()}) {
-    write_json(out / "anim" / (clip["name"].get<std::string>() + ".json"), clip);
-  }
-  write_fire_sheet(out / "textures" / "fire_sheet.png");
-  write_spark(out / "textures" / "spark.png");
-  write_fire_materials(out);
-  const std::pair<const char*, Json> cloths[] = {
-      {"skin", plain_material(0.86f, 0.66f, 0.52f)},       {"cloth_blue", plain_material(0.22f, 0.3f, 0.55f)},
-      {"cloth_red", plain_material(0.6f, 0.16f, 0.12f)},   {"cloth_green", plain_material(0.25f, 0.42f, 0.22f)},
-      {"cloth_brown", plain_material(0.4f, 0.28f, 0.17f)}, {"cloth_grey", plain_material(0.45f, 0.45f, 0.48f)},
-      {"guard_steel", plain_material(0.62f, 0.64f, 0.68f)}, {"flag_cloth", plain_material(0.75f, 0.12f, 0.1f)}};
-  for (const auto& [name, m] : cloths) write_json(out / "materials" / (std::string(name) + ".json"), m);
-}
 
 const Style styles[] = {{"cloth_blue", "cloth_brown"}, {"cloth_red", "cloth_grey"}, {"cloth_green", "cloth_brown"}, {"cloth_brown", "cloth_blue"}};
 
@@ -263,7 +241,7 @@ Json windmill(P pos) {
 Json fire_sheets(const Json& fires) {
   Json out = Json::array();
   int n = 0;
-  for (const Json& f : fires["children"]) {
+  for (const Json& f : fires.value("children", Json::array())) {
     const std::string material = fire_material(n % fire_materials + 1);
     Json quads = Json::array();
     for (int side = 0; side < 4; ++side) {
@@ -346,44 +324,27 @@ Json town_gate_life() {
   return {{"name", "town_life"}, {"children", parts}};
 }
 
-Json read_zone(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  return Json::parse(in, nullptr, false);
-}
-
-// Replaces the zone's "town_life" group, or adds it before the zoning triggers' list.
-void put_life(const std::filesystem::path& file, Json zone, Json life) {
-  Json& objects = zone["objects"];
-  auto at = std::find_if(objects.begin(), objects.end(), [](const Json& o) { return o["name"] == "town_life"; });
-  if (at != objects.end()) {
-    *at = std::move(life);
-  } else {
-    at = std::find_if(objects.begin(), objects.end(), [](const Json& o) { return o["name"] == "zoners"; });
-    objects.insert(at, std::move(life));
-  }
-  if (!write_json(file, zone)) std::fprintf(stderr, "cannot write %s\n", file.c_str());
-}
-
-Json find_top(const Json& zone, const char* name) {
-  for (const Json& o : zone["objects"]) {
-    if (o["name"] == name) return o;
-  }
-  return {{"children", Json::array()}};
-}
-
 }  // namespace
 
-void write_town_life(const std::filesystem::path& out) {
-  write_assets(out);
-  const std::filesystem::path harbour = out / "zones" / "harbour.json", gate = out / "zones" / "town_gate.json";
-  Json h = read_zone(harbour), g = read_zone(gate);
-  if (h.is_discarded() || g.is_discarded()) {
-    std::fprintf(stderr, "cannot read the zone files for town life\n");
-    return;
+void write_town_life_assets(Output& out) {
+  for (const Json& clip : {walk_clip(), soldat_idle(), soldat_look(), soldat_salute(), smith_strike()}) {
+    write_clip(out, clip["name"].get<std::string>(), clip);
   }
-  const Json life = harbour_life(find_top(h, "fires"));
-  put_life(harbour, std::move(h), life);
-  put_life(gate, std::move(g), town_gate_life());
+  write_png(out, "textures/fire_sheet.png", fire_sheet());
+  write_png(out, "textures/spark.png", spark());
+  write_fire_materials(out);
+  const std::pair<const char*, Json> cloths[] = {
+      {"skin", plain_material(0.86f, 0.66f, 0.52f)},       {"cloth_blue", plain_material(0.22f, 0.3f, 0.55f)},
+      {"cloth_red", plain_material(0.6f, 0.16f, 0.12f)},   {"cloth_green", plain_material(0.25f, 0.42f, 0.22f)},
+      {"cloth_brown", plain_material(0.4f, 0.28f, 0.17f)}, {"cloth_grey", plain_material(0.45f, 0.45f, 0.48f)},
+      {"guard_steel", plain_material(0.62f, 0.64f, 0.68f)}, {"flag_cloth", plain_material(0.75f, 0.12f, 0.1f)}};
+  for (const auto& [name, m] : cloths) write_material(out, name, m);
+}
+
+void put_town_life(ZoneFile& harbour, ZoneFile& town_gate) {
+  const ZoneFile::Json* fires = harbour.find("/fires");
+  harbour.put(harbour_life(fires ? Json(*fires) : Json::object()));
+  town_gate.put(town_gate_life());
 }
 
 }  // namespace content_gen

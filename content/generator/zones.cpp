@@ -1,15 +1,12 @@
 #include "zones.hpp"
 
-#include "meshes.hpp"
 #include "toons.hpp"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,10 +34,14 @@ Json wall(const std::string& name, V pos, V size, const std::string& material) {
   return o;
 }
 
-// Small parts of one material merged into one mesh each, by mesh name: a house's windows are two draws, not forty.
-using Meshes = std::map<std::string, std::vector<Block>>;
+// Six significant digits, as %g writes them: the templates' mesh names carry their sizes (house_8x7x5.5_framed_l).
+std::string number(float v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
 
-Json merged(Meshes& meshes, const std::string& name, const std::string& mesh, std::vector<Block> blocks,
+Json merged(BuiltMeshes& meshes, const std::string& name, const std::string& mesh, std::vector<Block> blocks,
             const std::string& material) {
   meshes[mesh] = std::move(blocks);
   return shape(name, {0, 0, 0}, {1, 1, 1}, "built/" + mesh, material);
@@ -65,7 +66,7 @@ void add_window(Fittings& f, float x, float y, float z, bool across) {
 }
 
 // Small parts cast no shadow: every shadow pass would draw them again for a few texels.
-void add_fittings(Json& parts, Meshes& meshes, const std::string& key, Fittings f) {
+void add_fittings(Json& parts, BuiltMeshes& meshes, const std::string& key, Fittings f) {
   const std::pair<const char*, std::vector<Block>*> sets[] = {
       {"glass", &f.glass}, {"timber", &f.timber}, {"stone", &f.stone}, {"planks", &f.planks}, {"brick", &f.brick}};
   for (const auto& [material, blocks] : sets) {
@@ -85,7 +86,7 @@ struct HouseStyle {
 
 // Walls, a door at the front (local -z) and one at the back, windows on two storeys all round, eaves and a
 // chimney; timber framing on the front and back of some.
-Json house(Meshes& meshes, const std::string& name, V pos, float yaw, const HouseStyle& s) {
+Json house(BuiltMeshes& meshes, const std::string& name, V pos, float yaw, const HouseStyle& s) {
   const float w = s.width, d = s.depth, h = s.height, hw = w * 0.5f, hd = d * 0.5f;
   Json parts = Json::array();
   Fittings f;
@@ -117,8 +118,8 @@ Json house(Meshes& meshes, const std::string& name, V pos, float yaw, const Hous
   for (const float side : {-1.0f, 1.0f}) {
     for (int i = 0; i < 2; ++i) add_window(f, side * hw, h - 1.6f, (i - 0.5f) * d * 0.5f, true);
   }
-  char key[64];
-  std::snprintf(key, sizeof key, "house_%gx%gx%g%s%s", w, d, h, s.timbered ? "_framed" : "", s.chimney_left ? "_l" : "_r");
+  const std::string key = "house_" + number(w) + "x" + number(d) + "x" + number(h) + (s.timbered ? "_framed" : "") +
+                          (s.chimney_left ? "_l" : "_r");
   const float cx = (s.chimney_left ? -1.0f : 1.0f) * hw * 0.5f;
   f.brick.push_back({cx, h + 2.2f, hd * 0.3f, 0.8f, 2.6f, 0.8f});
   f.stone.push_back({cx, h + 3.55f, hd * 0.3f, 1.0f, 0.15f, 1.0f});
@@ -151,7 +152,7 @@ Json church(V pos, float yaw) {
 
 // A stretch of town wall along x with a gate house over a passage at x = 0: two round towers flank it. The
 // passage is `passage` wide and lies on the zoning trigger.
-Json town_wall(Meshes& meshes, V pos, float yaw, float half_length) {
+Json town_wall(BuiltMeshes& meshes, V pos, float yaw, float half_length) {
   const float passage = 4.0f, height = 7.0f, thick = 1.6f;
   Json parts = Json::array();
   const float gate_half = passage * 0.5f + 2.5f;
@@ -161,8 +162,7 @@ Json town_wall(Meshes& meshes, V pos, float yaw, float half_length) {
     parts.push_back(wall(tag + "_wall", {side * (gate_half + run * 0.5f), height * 0.5f, 0}, {run, height, thick}, "stone"));
     std::vector<Block> merlons;
     for (int i = 0; i < static_cast<int>(run / 2.0f); ++i) merlons.push_back({side * (gate_half + 1.0f + 2.0f * i), height + 0.5f, 0, 1.0f, 1.0f, thick});
-    char key[48];
-    std::snprintf(key, sizeof key, "wall_%g_%s_merlons", half_length, tag.c_str());
+    const std::string key = "wall_" + number(half_length) + "_" + tag + "_merlons";
     parts.push_back(merged(meshes, tag + "_merlons", key, std::move(merlons), "stone"));
     parts.push_back(wall(tag + "_gate_pier", {side * (passage * 0.5f + 1.25f), 5, 0}, {2.5f, 10, 5}, "stone"));
     Json tower = shape(tag + "_tower", {side * (gate_half + 2.5f), 0, 0}, {6, 13, 6}, "tower", "stone");
@@ -224,12 +224,19 @@ Json fire(const std::string& name, V pos) {
   return group(name, pos, 0, ring);
 }
 
+// The lamp is out until dusk plays its clip forward (lantern_lighting, environment_parts): put out early in the
+// clip and lit late, so that dawn, which plays it backward, puts it out.
 Json lantern(const std::string& name, V pos) {
+  const Json clip = {{"name", "lantern_lighting"},
+                     {"length", 1},
+                     {"events", {{{"time", 0.1}, {"function", "light_off"}}, {{"time", 0.9}, {"function", "light_on"}}}}};
   Json lamp = {{"name", "lamp"},
                {"position", {0, 2.9, 0}},
-               {"components", {{{"type", "Light"}, {"light_type", 1}, {"color", {1, 0.85, 0.6, 1}}, {"intensity", 1.0}, {"range", 10},
-                                {"shadows", 2}, {"shadow_strength", 0.8}},
-                               {{"type", "point_light_shadow_fader"}, {"fade_start", 8}, {"fade_len", 6}}}}};
+               {"components", {{{"type", "Light"}, {"enabled", false}, {"light_type", 1}, {"color", {1, 0.85, 0.6, 1}},
+                                {"intensity", 1.0}, {"range", 10}, {"shadows", 2}, {"shadow_strength", 0.8}},
+                               {{"type", "point_light_shadow_fader"}, {"fade_start", 8}, {"fade_len", 6}},
+                               {{"type", "Animation"}, {"play_automatically", false}, {"clip", clip}},
+                               {{"type", "lamp_lighter"}}}}};
   return group(name, pos, 0, {shape("post", {0, 0, 0}, {0.18f, 2.6f, 0.18f}, "cylinder", "timber"),
                               box("glass", {0, 2.85f, 0}, {0.32f, 0.42f, 0.32f}, "lantern_glass"),
                               box("cap", {0, 3.12f, 0}, {0.45f, 0.1f, 0.45f}, "timber"),
@@ -238,21 +245,19 @@ Json lantern(const std::string& name, V pos) {
 
 const char* const plasters[] = {"plaster", "plaster_ochre", "plaster_rose"};
 
-Json harbour_houses(Meshes& meshes) {
+Json harbour_houses(BuiltMeshes& meshes) {
   Json houses = Json::array();
   const float front[] = {-39, -27, -15, -3, 9, 21, 33};
   const float back[] = {-33, -20, -7, 6, 19};
   int n = 0;
   for (const float x : front) {
     const HouseStyle s{8, 7, 5.5f + (n % 3) * 0.8f, plasters[n % 3], n % 2 == 1, n % 2 == 0};
-    char name[16];
-    std::snprintf(name, sizeof name, "house_%02d", ++n);
+    const std::string name = harbour_house_name(++n);
     houses.push_back(house(meshes, name, {x, 0, 12}, 180.0f + (n % 2 ? 1.0f : -1.0f), s));
   }
   for (const float x : back) {
     const HouseStyle s{8, 7, 6.0f + (n % 2) * 1.0f, plasters[(n + 1) % 3], n % 2 == 0, n % 2 == 1};
-    char name[16];
-    std::snprintf(name, sizeof name, "house_%02d", ++n);
+    const std::string name = harbour_house_name(++n);
     houses.push_back(house(meshes, name, {x, 0, -8}, 177.0f, s));
   }
   return {{"name", "houses"}, {"children", houses}};
@@ -278,7 +283,7 @@ Json harbour_props() {
   return {{"name", "props"}, {"children", props}};
 }
 
-Json town_gate_houses(Meshes& meshes) {
+Json town_gate_houses(BuiltMeshes& meshes) {
   Json houses = Json::array();
   int n = 0;
   for (const float z : {-16.0f, -6.0f, 6.0f, 16.0f}) {
@@ -292,7 +297,7 @@ Json town_gate_houses(Meshes& meshes) {
 
 // The walk-in house at the end of the street keeps its walls and flat roof (the inside test reads them); this
 // gives it a gabled roof, a chimney and windows.
-Json town_gate_house_dressing(Meshes& meshes) {
+Json town_gate_house_dressing(BuiltMeshes& meshes) {
   Json parts = Json::array({shape("gable", {0, 3.2f, 20}, {11.2f, 3.2f, 11.2f}, "roof", "tiles"),
                             box("chimney", {3, 5.4f, 22}, {0.8f, 2.6f, 0.8f}, "brick")});
   Fittings f;
@@ -320,20 +325,6 @@ Json still(Json o) {
   return o;
 }
 
-// Replaces the top-level objects of those names, or adds them before the zoning triggers' list.
-void put(Json& zone, Json part) {
-  Json& objects = zone["objects"];
-  for (Json& o : objects) {
-    if (o["name"] == part["name"]) {
-      o = std::move(part);
-      return;
-    }
-  }
-  auto at = objects.begin();
-  while (at != objects.end() && (*at)["name"] != "zoners") ++at;
-  objects.insert(at, std::move(part));
-}
-
 // The observer's footsteps: the walking sound at its feet, its rate and volume following the walking speed.
 Json footsteps() {
   return {{"name", "footsteps"},
@@ -342,55 +333,42 @@ Json footsteps() {
                           {{"type", "FootstepSound"}, {"walk_speed", 3}, {"volume", 0.45}}}}};
 }
 
-// Replaces the child of that name of a top-level object, or adds it last.
-void put_child(Json& zone, const std::string& parent, Json child) {
-  for (Json& o : zone["objects"]) {
-    if (o["name"] != parent) continue;
-    Json& children = o["children"];
-    for (Json& c : children) {
-      if (c["name"] == child["name"]) {
-        c = std::move(child);
-        return;
-      }
-    }
-    children.push_back(std::move(child));
-    return;
+void put_harbour(ZoneFile& zone, BuiltMeshes& meshes) {
+  const Json fires = {{"name", "fires"}, {"children", {fire("fire_1", {-45, 0, 20}), fire("fire_2", {-10, 0, 21}), fire("fire_3", {40, 0, 19})}}};
+  const Json lanterns = {{"name", "lanterns"},
+                         {"children", {lantern("lantern_1", {-30, 0, 19}), lantern("lantern_2", {0, 0, 19}),
+                                       lantern("lantern_3", {30, 0, 19}), lantern("lantern_4", {2.5f, 0, -34})}}};
+  for (Json part : {still(harbour_houses(meshes)), still(church({-62, 0, -2}, 0)), still(town_wall(meshes, {0, 0, -40}, 0, 60)),
+                    still(harbour_props()), fires, lanterns}) {
+    zone.put(std::move(part));
   }
 }
 
-bool rewrite(const std::filesystem::path& file, const std::vector<Json>& parts) {
-  std::ifstream in(file);
-  Json zone = Json::parse(in, nullptr, false);
-  if (zone.is_discarded() || !zone.contains("objects")) {
-    std::fprintf(stderr, "cannot read %s\n", file.c_str());
-    return false;
+void put_town_gate(ZoneFile& zone, BuiltMeshes& meshes) {
+  for (Json part : {still(town_gate_houses(meshes)), still(town_wall(meshes, {0, 0, -26}, 0, 40)),
+                    still(town_gate_house_dressing(meshes)), still(town_gate_props()), tailor_shop(), street_navigation()}) {
+    zone.put(std::move(part));
   }
-  for (const Json& p : parts) put(zone, p);
-  put_child(zone, "observer", footsteps());
-  std::ofstream f(file);
-  f << zone.dump(1) << '\n';
-  return static_cast<bool>(f);
 }
 
 }  // namespace
 
-bool rewrite_zone(const std::filesystem::path& file, const std::vector<Json>& parts) { return rewrite(file, parts); }
+std::string harbour_house_name(int n) {
+  std::string digits = std::to_string(n);
+  if (digits.size() < 2) digits.insert(digits.begin(), '0');
+  return "house_" + digits;
+}
 
-void write_zone_parts(const std::filesystem::path& out) {
-  const std::filesystem::path dir = out / "zones";
-  Json fires = {{"name", "fires"}, {"children", {fire("fire_1", {-45, 0, 20}), fire("fire_2", {-10, 0, 21}), fire("fire_3", {40, 0, 19})}}};
-  Json lanterns = {{"name", "lanterns"},
-                   {"children", {lantern("lantern_1", {-30, 0, 19}), lantern("lantern_2", {0, 0, 19}), lantern("lantern_3", {30, 0, 19}),
-                                 lantern("lantern_4", {2.5f, 0, -34})}}};
-  Meshes meshes;
-  rewrite(dir / "harbour.json", {still(harbour_houses(meshes)), still(church({-62, 0, -2}, 0)),
-                                 still(town_wall(meshes, {0, 0, -40}, 0, 60)), still(harbour_props()), fires, lanterns});
-  rewrite(dir / "town_gate.json", {still(town_gate_houses(meshes)), still(town_wall(meshes, {0, 0, -26}, 0, 40)),
-                                   still(town_gate_house_dressing(meshes)), still(town_gate_props()), tailor_shop(),
-                                   street_navigation()});
-  for (const auto& [name, blocks] : meshes) {
-    if (!write_blocks(out / "meshes" / "built" / (name + ".obj"), blocks)) std::fprintf(stderr, "cannot write %s.obj\n", name.c_str());
-  }
+BuiltMeshes put_built_parts(ZoneFile& harbour, ZoneFile& town_gate) {
+  BuiltMeshes meshes;
+  put_harbour(harbour, meshes);
+  put_town_gate(town_gate, meshes);
+  for (ZoneFile* zone : {&harbour, &town_gate}) zone->put_child("/observer", footsteps());
+  return meshes;
+}
+
+void write_built_meshes(Output& out, const BuiltMeshes& meshes) {
+  for (const auto& [name, blocks] : meshes) write_blocks(out, std::filesystem::path("meshes/built") / (name + ".obj"), blocks);
 }
 
 }  // namespace content_gen

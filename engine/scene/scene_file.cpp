@@ -95,9 +95,10 @@ class SceneBuilder {
   }
 
   void read_object(SceneObject& o, const Json& j, bool& active) {
+    // "generated" marks the parts that the content generator wrote (SCENE_FORMAT.md): nothing to load.
     static const std::vector<std::string> known = {"name",  "tag",      "layer",      "active",     "position",
                                                    "rotation", "scale", "components", "children", "template",
-                                                   "persistent", "static"};
+                                                   "persistent", "static", "generated"};
     for (const auto& [key, value] : j.items()) {
       if (std::find(known.begin(), known.end(), key) == known.end()) warn(o, "unknown key \"" + printable(key) + "\"");
     }

@@ -241,6 +241,21 @@ TEST_F(SceneFile, DumpedWorldTransformsFollowTheParentsAfterReparenting) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(dump["objects"][0]["world"]["position"][i].get<float>(), wp[i]);
 }
 
+// The content generator marks each part it wrote with "generated": the part loads as it would without the key,
+// whatever the key holds, and leaves no line.
+TEST_F(SceneFile, TheGeneratorsMarkerLoadsNothingAndLeavesNoLine) {
+  const char* const plain = R"({"objects": [{"name": "p", "layer": 4, "children": [
+    {"name": "c", "position": [1, 2, 3], "components": [{"type": "Recorder", "label": "x"}]}]}]})";
+  const char* const marked = R"({"objects": [{"name": "p", "generated": "town_content_gen 0123456789abcdef", "layer": 4,
+    "children": [{"name": "c", "generated": 7, "position": [1, 2, 3], "components": [{"type": "Recorder", "label": "x"}]}]}]})";
+  load(plain);
+  const engine::Json expected = engine::dump_state(*world);
+  reset();
+  load(marked);
+  EXPECT_TRUE(world->log.captured().empty());
+  EXPECT_EQ(engine::dump_state(*world), expected);
+}
+
 TEST_F(SceneFile, NamesWithControlCharactersStayOnOneLogLine) {
   load("{\"objects\": [{\"name\": \"a\\nfake: line\\u001b[2J\", \"colour\": 1}]}");
   ASSERT_EQ(world->log.captured().size(), 1u);
