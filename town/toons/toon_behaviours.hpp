@@ -63,7 +63,6 @@ class PerObjectProperty : public engine::Component {
  private:
   engine::PropertyBlock block;
   engine::ComponentRef<engine::SkinnedMeshRenderer> skinned;
-  engine::Vec4 value{0.0f};
 };
 
 // A townsperson that walks from one random point of the navigation mesh to the next, its animator's
