@@ -220,8 +220,6 @@ class Animation : public AnimatedComponent {
 
   // Plays a state from where its time stands and stops the others; "" is the default clip.
   bool play(std::string_view name = {});
-  void stop();
-  void stop(std::string_view name);
   // Moves a state's weight to `target` over `seconds`, playing it.
   void blend(std::string_view name, float target, float seconds);
   // Fades a state in and every other out over `seconds`.
