@@ -101,7 +101,6 @@ struct AnimationClip {
 struct ClipRef {
   std::string name;
   std::shared_ptr<const AnimationClip> inline_clip;
-  bool operator==(const ClipRef& o) const { return name == o.name && inline_clip == o.inline_clip; }
 };
 
 template <>
