@@ -25,8 +25,6 @@ class ToonLookat : public engine::Component {
   void on_start() override;
   void on_late_update() override;
 
-  float remaining_easing() const { return lookatTimer; }
-
  private:
   float sqrMaxDist = 100.0f;
   engine::Vec3 lookatVector{0.0f, 0.0f, 1.0f};
