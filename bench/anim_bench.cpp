@@ -1,6 +1,7 @@
 // Sampling 1,000 clip-animated objects, each keying 20 descendants' positions and rotations,
 // against the same keys interpolated into plain arrays.
 #include "engine/anim/animator.hpp"
+#include "engine/anim/register.hpp"
 #include "engine/scene/world.hpp"
 
 #include <benchmark/benchmark.h>

@@ -2,6 +2,8 @@
 // replaced, and the per-step volume approach of 50 occupied zones with its allocations counted.
 #include "allocation_counter.hpp"
 #include "engine/audio/audio.hpp"
+#include "engine/audio/register.hpp"
+#include "engine/render/register.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"
 #include "town/audio/AudioZoneEngine.hpp"
@@ -43,6 +45,7 @@ BENCHMARK(BM_BorderByScan)->Arg(10)->Arg(20)->Arg(40)->Unit(benchmark::kMicrosec
 
 void BM_ZoneApproach50(benchmark::State& state) {
   engine::register_render_types();
+  engine::register_audio_types();
   town::register_audio_types();
   engine::World world;
   world.log.set_stderr(false);

@@ -1,6 +1,7 @@
 // A frame of the HUD's input routing: an anchored HUD of buttons, and the mouse tapping a button in every
 // frame (press and release between two frames), against the same HUD with no click.
 #include "engine/hud/hud.hpp"
+#include "engine/hud/register.hpp"
 #include "engine/input/input_script.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/services.hpp"

@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string scene(bool with_map, int objects) {
+std::string map_scene(bool with_map, int objects) {
   std::string scenery, tags;
   for (int i = 0; i < objects; ++i) scenery += fmt::format(R"({{"name": "s{}", "position": [{}, 0, {}]}},)", i, i % 50, i / 50);
   for (int i = 0; i < 20; ++i) {
@@ -44,7 +44,7 @@ void BM_MapShownFrame(benchmark::State& state) {
   auto m = std::make_shared<engine::Material>("map");
   m->set_texture("_MapTex", {"map"});
   world->singleton<engine::MaterialLibrary>().add("m", m);
-  engine::load_scene_text(*world, scene(state.range(0) != 0, static_cast<int>(state.range(1))), "bench");
+  engine::load_scene_text(*world, map_scene(state.range(0) != 0, static_cast<int>(state.range(1))), "bench");
   // Past the four seconds of standing and the slide.
   for (int i = 0; i < 500; ++i) world->frame(0.02f);
   for (auto _ : state) world->frame(0.02f);

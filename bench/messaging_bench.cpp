@@ -2,7 +2,7 @@
 // once through a packed pointer array and once walking the world's objects as delivery does.
 #include "engine/scene/world.hpp"
 #include "engine/services.hpp"
-#include "town/frame/GlobalMessenger.hpp"
+#include "town/common/GlobalMessenger.hpp"
 
 #include <benchmark/benchmark.h>
 

@@ -11,8 +11,8 @@
 #include "bench/harbour.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/assets/primitives.hpp"
-#include "engine/render/osg_frame.hpp"
-#include "engine/render/osg_shaders.hpp"
+#include "engine/render/osg/frame.hpp"
+#include "engine/render/osg/shaders.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/render/shader_files.hpp"
 #include "engine/scene/scene_file.hpp"
@@ -51,7 +51,7 @@ constexpr int shadow_size = 1024;
 constexpr int screen_samples = 4;
 
 // The harbour's passes, and the HUD quad.
-enum Pass : unsigned { mirror = 1, shadow = 2, occlusion = 4, hud = 8, all = 15 };
+enum FloorPass : unsigned { mirror = 1, shadow = 2, occlusion = 4, hud = 8, every_pass = 15 };
 
 const char* const units[] = {"_MainTex", "_BumpMap", "_ReflMap", "_ConditionTex", "_Grass", "_Sand", "_Rock"};
 constexpr int shadow_unit = 7;
@@ -602,7 +602,7 @@ void BM_HarbourOverFloor(benchmark::State& state) {
     state.SkipWithError("no floor");
     return;
   }
-  Floor floor(model, all, context.smoothed);
+  Floor floor(model, every_pass, context.smoothed);
   const auto floor_frame = [&] {
     floor.frame();
     SDL_GL_SwapWindow(context.window);
@@ -642,11 +642,11 @@ BENCHMARK(BM_HarbourOverFloor)
 // Every pass; then without the mirror, the shadow map, the occlusion camera, the HUD; then the main view alone.
 BENCHMARK(BM_OsgFloorFrame)
     ->ArgName("passes")
-    ->Arg(all)
-    ->Arg(all & ~mirror)
-    ->Arg(all & ~shadow)
-    ->Arg(all & ~occlusion)
-    ->Arg(all & ~hud)
+    ->Arg(every_pass)
+    ->Arg(every_pass & ~mirror)
+    ->Arg(every_pass & ~shadow)
+    ->Arg(every_pass & ~occlusion)
+    ->Arg(every_pass & ~hud)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

@@ -6,6 +6,7 @@
 #include "engine/physics/character_controller.hpp"
 #include "engine/physics/colliders.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/physics/register.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/services.hpp"
 
@@ -23,7 +24,7 @@ using namespace engine;
 
 constexpr int ground_side = 318;  // vertices per side: 2 x 317 x 317 = 200,978 triangles
 constexpr float ground_size = 1000.0f;
-constexpr float frame_time = 0.02f;
+constexpr float step_time = 0.02f;
 
 float ground_height(float x, float z) { return 2.0f * std::sin(x * 0.02f) * std::cos(z * 0.03f); }
 
@@ -55,12 +56,12 @@ std::uniform_real_distribution<float> across() {
 
 // Houses at the same density law at every size, so the larger towns overlap more, as the
 // broadphase of a dense old town does.
-struct Town {
+struct PhysicsTown {
   World world;
   PhysicsWorld& physics = *install_services(world, {}).physics;
   std::vector<std::pair<Vec3, Vec3>> rays;  // origin, direction
 
-  explicit Town(int houses) {
+  explicit PhysicsTown(int houses) {
     register_physics_types();
     world.log.set_stderr(false);
     world.singleton<Assets>().add_mesh("ground", ground_mesh());
@@ -84,20 +85,20 @@ struct Town {
       rays.emplace_back(origin, glm::normalize(Vec3(unit(rng), unit(rng) - 0.3f, unit(rng))));
     }
     // Settles the broadphase as a running scene would have.
-    for (int i = 0; i < 200; ++i) world.frame(frame_time);
+    for (int i = 0; i < 200; ++i) world.frame(step_time);
   }
 };
 
-Town& town(int houses) {
-  static std::map<int, std::unique_ptr<Town>> towns;
+PhysicsTown& town(int houses) {
+  static std::map<int, std::unique_ptr<PhysicsTown>> towns;
   auto& t = towns[houses];
-  if (!t) t = std::make_unique<Town>(houses);
+  if (!t) t = std::make_unique<PhysicsTown>(houses);
   return *t;
 }
 
 // One body walking a circle through the town while everything else stands still.
 void BM_PhysicsStep(benchmark::State& state) {
-  Town& t = town(static_cast<int>(state.range(0)));
+  PhysicsTown& t = town(static_cast<int>(state.range(0)));
   SceneObject& observer = t.world.create_object("observer");
   observer.add_component<SphereCollider>();
   float angle = 0.0f;
@@ -147,7 +148,7 @@ BENCHMARK(BM_MovedHierarchySync);
 constexpr float ray_length = 100.0f;
 
 void BM_EngineRaycast(benchmark::State& state) {
-  Town& t = town(static_cast<int>(state.range(0)));
+  PhysicsTown& t = town(static_cast<int>(state.range(0)));
   std::size_t i = 0;
   int hits = 0;
   RaycastHit hit;
@@ -170,7 +171,7 @@ struct ClosestFromOutside : btCollisionWorld::ClosestRayResultCallback {
 };
 
 void BM_BulletRayTestBaseline(benchmark::State& state) {
-  Town& t = town(static_cast<int>(state.range(0)));
+  PhysicsTown& t = town(static_cast<int>(state.range(0)));
   btCollisionWorld& bullet = t.physics.bullet_world();
   std::size_t i = 0;
   int hits = 0;
@@ -192,11 +193,11 @@ constexpr int crowd_town = 5000;
 
 // A thousand walkers dropped onto the ground and walked until their capsules have settled.
 struct Crowd {
-  Town& town;
+  PhysicsTown& town;
   std::vector<CharacterController*> walkers;
   float heading = 0.0f;
 
-  explicit Crowd(Town& t) : town(t) {
+  explicit Crowd(PhysicsTown& t) : town(t) {
     std::mt19937 rng(11);
     auto spread = across();
     for (int i = 0; i < crowd_size; ++i) {
@@ -206,7 +207,7 @@ struct Crowd {
       o.set_position({x, ground_height(x, z) + 1.2f, z});
       walkers.push_back(&o.add_component<CharacterController>());
     }
-    town.world.frame(frame_time);
+    town.world.frame(step_time);
     for (int i = 0; i < 5; ++i) step(Vec3(0.0f, -0.5f, 0.0f));
     for (int i = 0; i < 50; ++i) step(stride());
   }
@@ -222,7 +223,7 @@ struct Crowd {
   }
   void step(Vec3 d) {
     for (CharacterController* c : walkers) c->move(d);
-    town.world.frame(frame_time);
+    town.world.frame(step_time);
   }
 };
 

@@ -5,7 +5,8 @@
 // without it; the occlusion camera under 3 % of a finished frame; the town life at most 1.3 x.
 #include "bench/blocks.hpp"
 #include "bench/harbour.hpp"
-#include "engine/render/osg_renderer.hpp"
+#include "engine/render/osg/renderer.hpp"
+#include "engine/render/register.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"
 #include "town/environment/sun_flare_occlusion_handler.hpp"

@@ -6,7 +6,7 @@
 #include "engine/hud/hud.hpp"
 #include "engine/input/input_script.hpp"
 #include "engine/physics/physics.hpp"
-#include "engine/render/osg_renderer.hpp"
+#include "engine/render/osg/renderer.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/window/window.hpp"
@@ -23,8 +23,8 @@ namespace {
 
 using namespace engine;
 
-constexpr int width = 640;
-constexpr int height = 360;
+constexpr int picture_width = 640;
+constexpr int picture_height = 360;
 constexpr int loads = 200;
 constexpr int frames_per_load = 3;
 
@@ -41,11 +41,11 @@ bool open_town(World& world, benchmark::State& state, bool rendered) {
   const std::filesystem::path content = TOWN_CONTENT_DIR;
   world.singleton<Assets>().set_root(content);
   world.scenes.add_folder(content / "zones");
-  world.singleton<Screen>() = Screen{width, height, 96.0f};
+  world.singleton<Screen>() = Screen{picture_width, picture_height, 96.0f};
   world.add_service<ScriptedInput>();
   world.add_service<Hud>();
   world.add_service<PhysicsWorld>();
-  if (rendered && !open_window(world, WindowOptions{width, height, true, "bench"})) {
+  if (rendered && !open_window(world, WindowOptions{picture_width, picture_height, true, "bench"})) {
     state.SkipWithError("no GL context");
     return false;
   }

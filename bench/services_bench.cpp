@@ -34,7 +34,7 @@ class Finder : public engine::Component {
 
 constexpr int finder_count = 10000;
 
-void run(benchmark::State& state, bool cached) {
+void run_lookups(benchmark::State& state, bool cached) {
   engine::register_type<Finder>("BenchFinder");
   engine::World world;
   world.log.set_stderr(false);
@@ -45,10 +45,10 @@ void run(benchmark::State& state, bool cached) {
   state.SetItemsProcessed(state.iterations() * finder_count);
 }
 
-void BM_FindServicesPerUpdate(benchmark::State& state) { run(state, false); }
+void BM_FindServicesPerUpdate(benchmark::State& state) { run_lookups(state, false); }
 BENCHMARK(BM_FindServicesPerUpdate);
 
-void BM_HeldServicesBaseline(benchmark::State& state) { run(state, true); }
+void BM_HeldServicesBaseline(benchmark::State& state) { run_lookups(state, true); }
 BENCHMARK(BM_HeldServicesBaseline);
 
 void BM_HeadlessWorldWithServices(benchmark::State& state) {

@@ -2,7 +2,8 @@
 // same surface (the terrain's own mesh) in a triangle mesh collider. The ratio is the mesh's time
 // over the height field's, on the same rays in the same run.
 #include "engine/assets/assets.hpp"
-#include "engine/assets/terrain.hpp"
+#include "engine/physics/register.hpp"
+#include "engine/physics/terrain.hpp"
 #include "engine/physics/colliders.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/scene/world.hpp"
@@ -60,7 +61,7 @@ struct Ground {
   }
 };
 
-void run(benchmark::State& state, bool as_height_field) {
+void run_raycasts(benchmark::State& state, bool as_height_field) {
   Ground g(as_height_field);
   std::size_t i = 0;
   int hits = 0;
@@ -73,8 +74,8 @@ void run(benchmark::State& state, bool as_height_field) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_TerrainRaycastHeightField(benchmark::State& state) { run(state, true); }
-void BM_TerrainRaycastTriangleMesh(benchmark::State& state) { run(state, false); }
+void BM_TerrainRaycastHeightField(benchmark::State& state) { run_raycasts(state, true); }
+void BM_TerrainRaycastTriangleMesh(benchmark::State& state) { run_raycasts(state, false); }
 
 BENCHMARK(BM_TerrainRaycastHeightField);
 BENCHMARK(BM_TerrainRaycastTriangleMesh);

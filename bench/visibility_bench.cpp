@@ -24,14 +24,14 @@ constexpr int row = 20;            // groups to a row of the grid
 constexpr float spacing = 12.0f;   // between groups
 constexpr float walk_speed = 4.0f; // units per second, across the grid and back
 
-struct Town {
+struct GroupedTown {
   std::unique_ptr<engine::World> world;
   engine::SceneObject* camera = nullptr;
 };
 
-Town build(bool with_groups, bool drawn = false) {
+GroupedTown build(bool with_groups, bool drawn = false) {
   town::register_all_types();
-  Town t;
+  GroupedTown t;
   t.world = std::make_unique<engine::World>();
   engine::World& w = *t.world;
   w.log.set_stderr(false);
@@ -63,7 +63,7 @@ Town build(bool with_groups, bool drawn = false) {
 }
 
 // One frame of the walk: the camera goes along the grid's diagonal and back.
-void walk(Town& t, int frame) {
+void walk(GroupedTown& t, int frame) {
   constexpr float dt = 1.0f / 60.0f;
   const float across = spacing * static_cast<float>(row);
   const float s = std::fmod(walk_speed * dt * static_cast<float>(frame), 2.0f * across);
@@ -74,7 +74,7 @@ void walk(Town& t, int frame) {
 
 // The tests the groups run in a frame, over a stretch of the walk after the timed one: each test stores the
 // camera's distance, which changes at every step of the walk.
-double tests_per_frame(Town& t, int& frame) {
+double tests_per_frame(GroupedTown& t, int& frame) {
   constexpr int stretch = 600;
   std::vector<const town::too_far_to_display*> tested;
   for (int g = 0; g < groups; ++g) {
@@ -91,8 +91,8 @@ double tests_per_frame(Town& t, int& frame) {
   return static_cast<double>(tests) / stretch;
 }
 
-void run(benchmark::State& state, bool with_groups, bool drawn = false) {
-  Town t = build(with_groups, drawn);
+void run_groups(benchmark::State& state, bool with_groups, bool drawn = false) {
+  GroupedTown t = build(with_groups, drawn);
   if (!t.world) {
     state.SkipWithError("no GL context");
     return;
@@ -105,23 +105,23 @@ void run(benchmark::State& state, bool with_groups, bool drawn = false) {
   if (with_groups) state.counters["tests/frame"] = tests_per_frame(t, frame);
 }
 
-void BM_DistanceGroups300(benchmark::State& state) { run(state, true); }
+void BM_DistanceGroups300(benchmark::State& state) { run_groups(state, true); }
 BENCHMARK(BM_DistanceGroups300)->Unit(benchmark::kMicrosecond);
 
 void BM_DistanceGroups300Still(benchmark::State& state) {
-  Town t = build(true);
+  GroupedTown t = build(true);
   for (int f = 0; f < 120; ++f) t.world->frame(1.0f / 60.0f);
   for (auto _ : state) t.world->frame(1.0f / 60.0f);
 }
 BENCHMARK(BM_DistanceGroups300Still)->Unit(benchmark::kMicrosecond);
 
-void BM_DistanceGroups300Baseline(benchmark::State& state) { run(state, false); }
+void BM_DistanceGroups300Baseline(benchmark::State& state) { run_groups(state, false); }
 BENCHMARK(BM_DistanceGroups300Baseline)->Unit(benchmark::kMicrosecond);
 
-void BM_DistanceGroups300Drawn(benchmark::State& state) { run(state, true, true); }
+void BM_DistanceGroups300Drawn(benchmark::State& state) { run_groups(state, true, true); }
 BENCHMARK(BM_DistanceGroups300Drawn)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-void BM_DistanceGroups300DrawnBaseline(benchmark::State& state) { run(state, false, true); }
+void BM_DistanceGroups300DrawnBaseline(benchmark::State& state) { run_groups(state, false, true); }
 BENCHMARK(BM_DistanceGroups300DrawnBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

@@ -1,13 +1,11 @@
 #include "engine/register.hpp"
 
-#include "engine/anim/animator.hpp"
-#include "engine/assets/terrain.hpp"
-#include "engine/hud/hud.hpp"
-#include "engine/navigation/navigation.hpp"
-#include "engine/physics/physics.hpp"
-#include "engine/render/particles.hpp"
-#include "engine/render/render_model.hpp"
-#include "engine/render/skinned.hpp"
+#include "engine/anim/register.hpp"
+#include "engine/audio/register.hpp"
+#include "engine/hud/register.hpp"
+#include "engine/navigation/register.hpp"
+#include "engine/physics/register.hpp"
+#include "engine/render/register.hpp"
 
 namespace engine {
 
@@ -16,10 +14,8 @@ void register_engine_types() {
   register_anim_types();
   register_physics_types();
   register_render_types();
-  register_particle_types();
-  register_skinned_types();
   register_navigation_types();
-  register_type<Terrain>("Terrain");
+  register_audio_types();
 }
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 
 #include "engine/anim/animation.hpp"
 #include "engine/audio/audio.hpp"
-#include "engine/audio/openal_output.hpp"
+#include "engine/audio/openal/output.hpp"
 #include "engine/capture/capture.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/device/device.hpp"
@@ -13,7 +13,7 @@
 #include "engine/net/downloads.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/guides.hpp"
-#include "engine/render/osg_renderer.hpp"
+#include "engine/render/osg/renderer.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/window/window.hpp"
 

@@ -3,6 +3,7 @@
 #include "engine/register.hpp"
 #include "town/animals/register.hpp"
 #include "town/audio/register.hpp"
+#include "town/common/register.hpp"
 #include "town/diagnostics/register.hpp"
 #include "town/environment/register.hpp"
 #include "town/frame/register.hpp"
@@ -21,6 +22,7 @@ namespace town {
 
 void register_all_types() {
   engine::register_engine_types();
+  register_common_types();
   register_frame_types();
   register_observer_types();
   register_environment_types();

@@ -268,9 +268,4 @@ int Animator::get_integer(NameId id) const {
   return it == ints_.end() ? 0 : it->second;
 }
 
-void register_anim_types() {
-  register_type<Animator>("Animator");
-  register_type<Animation>("Animation");
-}
-
 }  // namespace engine

@@ -131,6 +131,4 @@ class Animator : public AnimatedComponent {
   std::map<NameId, int> ints_;
 };
 
-void register_anim_types();
-
 }  // namespace engine

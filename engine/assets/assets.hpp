@@ -24,10 +24,13 @@ inline constexpr std::uintmax_t max_asset_file_bytes = 64u << 20;
 // building one takes time and memory by their number, which a small file can make large.
 inline constexpr std::size_t default_max_model_objects = std::size_t{1} << 20;
 inline constexpr std::size_t default_max_model_nodes = std::size_t{1} << 16;
+// A model's nodes become scene objects, which nest no deeper than this.
+inline constexpr int default_max_model_depth = 256;
 
 struct ModelLimits {
   std::size_t objects = default_max_model_objects;  // JSON objects of the file
   std::size_t nodes = default_max_model_nodes;
+  int depth = default_max_model_depth;
 };
 
 class Assets {

@@ -1,8 +1,5 @@
 #include "engine/assets/curve.hpp"
 
-#include "engine/assets/assets.hpp"
-#include "engine/scene/world.hpp"
-
 #include <algorithm>
 #include <cmath>
 
@@ -94,17 +91,6 @@ Json Curve::to_json() const {
     keys.push_back({{"time", k.time}, {"value", k.value}, {"in", k.in_tangent}, {"out", k.out_tangent}});
   }
   return Json{{"keys", keys}};
-}
-
-FieldError FieldCodec<Curve>::read(Curve& v, const Json& j, const FieldReader& r) {
-  if (j.is_null()) return v = Curve(), FieldError{};
-  if (!j.is_string()) return Curve::from_json(v, j);
-  const std::string name = j.get<std::string>();
-  std::string error;
-  const Curve* c = r.world.singleton<Assets>().load_curve(name, error);
-  if (!c) return error;
-  v = *c;
-  return {};
 }
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
 // Keyed curves: a function of one float that a scene author keys with values and tangents.
-#include "engine/scene/field_codecs.hpp"
+#include "engine/core/json.hpp"
 
 #include <vector>
 
@@ -31,13 +31,6 @@ class Curve {
  private:
   void sort();
   std::vector<CurveKey> keys_;
-};
-
-// A curve field reads inline JSON or the name of a curve asset ("day_fog" for content/curves/day_fog.json).
-template <>
-struct FieldCodec<Curve> : PlainCopy<Curve> {
-  static FieldError read(Curve& v, const Json& j, const FieldReader& r);
-  static Json write(const Curve& v) { return v.to_json(); }
 };
 
 }  // namespace engine

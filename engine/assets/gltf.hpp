@@ -1,7 +1,7 @@
 #pragma once
 // Skinned models in glTF 2.0: a node tree, meshes skinned to nodes, morph targets and clips. Files come
 // in through Assimp and go out through our own writer (the content generator's characters).
-#include "engine/anim/animation.hpp"
+#include "engine/assets/clip_data.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/assets/mesh.hpp"
 

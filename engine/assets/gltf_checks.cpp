@@ -3,7 +3,6 @@
 #include "engine/assets/gltf_checks.hpp"
 
 #include "engine/core/paths.hpp"
-#include "engine/scene/object.hpp"
 
 #include <fmt/format.h>
 
@@ -349,7 +348,7 @@ std::string scene_pitfall(const Json& doc, const std::vector<std::size_t>& paren
 
 }  // namespace
 
-std::string node_graph_pitfall(const Json& doc, std::size_t max_nodes) {
+std::string node_graph_pitfall(const Json& doc, std::size_t max_nodes, int max_depth) {
   const Json& nodes = list(doc, "nodes");
   if (nodes.size() > max_nodes) return fmt::format("more than {} nodes", max_nodes);
   std::vector<std::size_t> parent;
@@ -364,7 +363,7 @@ std::string node_graph_pitfall(const Json& doc, std::size_t max_nodes) {
   while (!todo.empty()) {
     const auto [node, depth] = todo.back();
     todo.pop_back();
-    if (depth > max_hierarchy_depth) return fmt::format("nodes nested deeper than {} levels", max_hierarchy_depth);
+    if (depth > max_depth) return fmt::format("nodes nested deeper than {} levels", max_depth);
     reached[node] = true;
     for (const Json& c : children(nodes[node])) todo.emplace_back(c.get<std::size_t>(), depth + 1);
   }

@@ -26,9 +26,9 @@ std::string outside_reference(const Json& doc, const std::filesystem::path& fold
 // Shapes of glTF that Assimp 5.2 reads through a null pointer, past an array or into memory it never frees.
 std::string assimp_pitfall(const Json& doc);
 // Nodes that do not form trees (a node reached twice, or its own ancestor), more than `max_nodes`
-// nodes, or nodes nested deeper than a scene may nest objects: Assimp makes one object per path to a
+// nodes, or nodes nested deeper than `max_depth` (a scene's limit on nesting): Assimp makes one object per path to a
 // node and recurses down them.
-std::string node_graph_pitfall(const Json& doc, std::size_t max_nodes);
+std::string node_graph_pitfall(const Json& doc, std::size_t max_nodes, int max_depth);
 // How many top nodes the file's scene has: Assimp gathers several under a root of its own.
 std::size_t top_node_count(const Json& doc);
 

@@ -354,7 +354,7 @@ std::optional<SkinnedModel> import_gltf(const fs::path& file, std::string& error
     error = why;
     return std::nullopt;
   }
-  if (std::string why = node_graph_pitfall(doc, limits.nodes); !why.empty()) {
+  if (std::string why = node_graph_pitfall(doc, limits.nodes, limits.depth); !why.empty()) {
     error = fmt::format("not read: {}", why);
     return std::nullopt;
   }

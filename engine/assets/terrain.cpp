@@ -2,7 +2,6 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/files.hpp"
-#include "engine/scene/world.hpp"
 
 #include <fmt/format.h>
 #include <stb_image.h>
@@ -77,9 +76,17 @@ bool decode_raw(HeightMap& out, const std::uint8_t* data, std::size_t size, std:
   return true;
 }
 
-// Each cell is split along the diagonal from (x, z + 1) to (x + 1, z), the one the collision shape uses.
-float cell_height(const HeightMap& m, float u, float v) {
-  const int last = m.resolution - 1;
+}  // namespace
+
+float HeightMap::sample(int x, int z) const {
+  if (resolution <= 0) return 0.0f;
+  x = std::clamp(x, 0, resolution - 1);
+  z = std::clamp(z, 0, resolution - 1);
+  return samples[static_cast<std::size_t>(z) * resolution + x];
+}
+
+float HeightMap::height_between(float u, float v) const {
+  const int last = resolution - 1;
   // A point that is not a number reads the first edge, as one beyond it does, rather than a cell index that
   // no integer holds.
   u = std::isnan(u) ? 0.0f : std::clamp(u, 0.0f, static_cast<float>(last));
@@ -88,23 +95,14 @@ float cell_height(const HeightMap& m, float u, float v) {
   const int z = std::min(static_cast<int>(v), last - 1);
   const float fu = u - static_cast<float>(x);
   const float fv = v - static_cast<float>(z);
-  const float h10 = m.sample(x + 1, z);
-  const float h01 = m.sample(x, z + 1);
+  const float h10 = sample(x + 1, z);
+  const float h01 = sample(x, z + 1);
   if (fu + fv <= 1.0f) {
-    const float h00 = m.sample(x, z);
+    const float h00 = sample(x, z);
     return h00 + fu * (h10 - h00) + fv * (h01 - h00);
   }
-  const float h11 = m.sample(x + 1, z + 1);
+  const float h11 = sample(x + 1, z + 1);
   return h11 + (1.0f - fu) * (h01 - h11) + (1.0f - fv) * (h10 - h11);
-}
-
-}  // namespace
-
-float HeightMap::sample(int x, int z) const {
-  if (resolution <= 0) return 0.0f;
-  x = std::clamp(x, 0, resolution - 1);
-  z = std::clamp(z, 0, resolution - 1);
-  return samples[static_cast<std::size_t>(z) * resolution + x];
 }
 
 bool decode_height_map(HeightMap& out, const std::uint8_t* data, std::size_t size, std::string& error) {
@@ -176,40 +174,6 @@ Mesh terrain_mesh(const HeightMap& m, Vec3 size, int stride) {
   }
   mesh.recalculate_bounds();
   return mesh;
-}
-
-void Terrain::describe(TypeBuilder<Terrain>& t) {
-  t.field("height_map", &Terrain::height_map).field("size", &Terrain::size);
-}
-
-const HeightMap* Terrain::data() const {
-  if (!looked_up_) {
-    looked_up_ = true;
-    if (Assets* assets = world().find_singleton<Assets>()) data_ = assets->height_map(height_map, world().log);
-  }
-  return data_.get();
-}
-
-int Terrain::resolution() const {
-  const HeightMap* m = data();
-  return m ? m->resolution : 0;
-}
-
-Vec3 Terrain::position() const { return game_object().position(); }
-
-float Terrain::sample(int x, int z) const {
-  const HeightMap* m = data();
-  return m ? m->sample(x, z) : 0.0f;
-}
-
-float Terrain::height_at(float x, float z) const {
-  const HeightMap* m = data();
-  const Vec3 p = position();
-  if (!m || m->resolution < 2) return p.y;
-  const float cells = static_cast<float>(m->resolution - 1);
-  const float u = size.x != 0.0f ? (x - p.x) / size.x * cells : 0.0f;
-  const float v = size.z != 0.0f ? (z - p.z) / size.z * cells : 0.0f;
-  return p.y + cell_height(*m, u, v) * size.y;
 }
 
 }  // namespace engine

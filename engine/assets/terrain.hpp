@@ -1,11 +1,8 @@
 #pragma once
-// Terrains: a square height map stretched over a size and placed at its object's position. Rendering and
-// collision read the same samples and split each cell along the same diagonal, so that up to
-// `max_drawn_resolution` samples a side what is drawn is what is walked on; larger maps are drawn coarser.
-// The object's rotation and scale do not apply to a terrain.
+// Height maps: square grids of heights that a terrain stretches over its size. Rendering and collision read
+// the same samples and split each cell along the same diagonal, so that up to `max_drawn_resolution` samples a
+// side what is drawn is what is walked on; larger maps are drawn coarser.
 #include "engine/assets/mesh.hpp"
-#include "engine/scene/component.hpp"
-#include "engine/scene/type_info.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +23,9 @@ struct HeightMap {
 
   // Indices are clamped to the map.
   float sample(int x, int z) const;
+  // The surface at cell coordinates u along x and v along z, clamped to the map. Each cell is split along the
+  // diagonal from (x, z + 1) to (x + 1, z), the one the collision shape uses.
+  float height_between(float u, float v) const;
 };
 
 // A 16-bit (or 8-bit) grey PNG, or a raw file of little-endian 16-bit samples whose size gives the
@@ -44,27 +44,5 @@ Mesh terrain_mesh(const HeightMap& map, Vec3 size, int stride = 1);
 inline constexpr int max_drawn_resolution = 257;
 // The stride that brings a map of that resolution within `max_drawn_resolution`.
 int drawn_stride(int resolution);
-
-class Terrain : public Component {
- public:
-  static void describe(TypeBuilder<Terrain>& t);
-
-  std::string height_map;                 // an asset name under the content folder
-  Vec3 size{100.0f, 10.0f, 100.0f};       // extent along x and z; y is the height of a sample of 1
-
-  // The samples, read once; nullptr (after one log line) when the height map cannot be read.
-  const HeightMap* data() const;
-  int resolution() const;
-  // The world position of the terrain's corner of sample (0, 0) at height 0.
-  Vec3 position() const;
-  // A sample in [0, 1], indices clamped; 0 without data.
-  float sample(int x, int z) const;
-  // The world height of the surface at world x and z, clamped to the terrain's edges.
-  float height_at(float x, float z) const;
-
- private:
-  mutable std::shared_ptr<const HeightMap> data_;
-  mutable bool looked_up_ = false;
-};
 
 }  // namespace engine

@@ -151,9 +151,4 @@ void AudioService::present(World& world) {
   finished_.clear();
 }
 
-void register_audio_types() {
-  register_type<AudioSource>("AudioSource");
-  register_type<FootstepSound>("FootstepSound");
-}
-
 }  // namespace engine

@@ -108,7 +108,4 @@ class AudioService : public Service {
   bool holes_ = false;
 };
 
-// Registers the audio source component type.
-void register_audio_types();
-
 }  // namespace engine

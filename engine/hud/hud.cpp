@@ -147,10 +147,4 @@ bool Hud::press(World& world, const std::string& path) {
   return true;
 }
 
-void register_hud_types() {
-  register_type<HudText>("HudText");
-  register_type<HudImage>("HudImage");
-  register_type<HudButton>("HudButton");
-}
-
 }  // namespace engine

@@ -105,6 +105,4 @@ class Hud : public Service {
   std::vector<Held> held_;
 };
 
-void register_hud_types();
-
 }  // namespace engine

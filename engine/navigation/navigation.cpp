@@ -17,6 +17,13 @@
 
 namespace engine {
 
+// Outside the unnamed namespace: the service's own state holds its pointers.
+struct DetourFree {
+  void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
+  void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
+  void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
+};
+
 namespace {
 
 struct RecastFree {
@@ -28,12 +35,6 @@ struct RecastFree {
 };
 template <class T>
 using RecastPtr = std::unique_ptr<T, RecastFree>;
-
-struct DetourFree {
-  void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
-  void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
-  void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
-};
 
 constexpr unsigned short walk_flag = 1;
 
@@ -471,11 +472,6 @@ void NavMeshAgent::on_enabled() {
 
 void NavMeshAgent::on_disabled() {
   if (auto* nav = world().find_service<NavigationService>()) nav->remove(*this);
-}
-
-void register_navigation_types() {
-  register_type<NavMeshSurface>("NavMeshSurface");
-  register_type<NavMeshAgent>("NavMeshAgent");
 }
 
 }  // namespace engine

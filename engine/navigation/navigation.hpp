@@ -133,6 +133,4 @@ class NavMeshAgent : public Component {
   Vec3 destination_{0.0f};
 };
 
-void register_navigation_types();
-
 }  // namespace engine

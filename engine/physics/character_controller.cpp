@@ -24,12 +24,12 @@ bool blocks(const btCollisionObject* self, int layer, const PhysicsWorld& physic
 
 // The solid bodies a move may meet, gathered once from the broadphase: the sweeps and push-out
 // tests of the move then look only at these few instead of searching the whole world each time.
-struct Gather : btBroadphaseAabbCallback {
+struct NearbyGather : btBroadphaseAabbCallback {
   const btCollisionObject* self;
   int layer;
   const PhysicsWorld& physics;
   std::vector<btCollisionObject*>& out;
-  Gather(const btCollisionObject* s, int l, const PhysicsWorld& p, std::vector<btCollisionObject*>& o)
+  NearbyGather(const btCollisionObject* s, int l, const PhysicsWorld& p, std::vector<btCollisionObject*>& o)
       : self(s), layer(l), physics(p), out(o) {}
   bool process(const btBroadphaseProxy* proxy) override {
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -130,7 +130,7 @@ struct CharacterController::Mover {
     gathered_lo = lo - slack;
     gathered_hi = hi + slack;
     nearby.clear();
-    Gather g(self, layer, physics, nearby);
+    NearbyGather g(self, layer, physics, nearby);
     bullet().getBroadphase()->aabbTest(gathered_lo, gathered_hi, g);
   }
 

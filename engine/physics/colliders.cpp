@@ -1,7 +1,7 @@
 #include "engine/physics/colliders.hpp"
 
 #include "engine/assets/assets.hpp"
-#include "engine/assets/terrain.hpp"
+#include "engine/physics/terrain.hpp"
 #include "engine/physics/body.hpp"
 #include "engine/physics/capsule.hpp"
 #include "engine/scene/world.hpp"
@@ -15,7 +15,7 @@ namespace engine {
 namespace {
 
 template <class T>
-void describe_common(TypeBuilder<T>& t) {
+void describe_collider(TypeBuilder<T>& t) {
   t.field("is_trigger", static_cast<bool T::*>(&Collider::is_trigger));
 }
 
@@ -30,7 +30,7 @@ void Collider::body_pose(Vec3& position, Quat& rotation) const {
 }
 
 void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
-  describe_common(t);
+  describe_collider(t);
   t.field("center", &BoxCollider::center).field("size", &BoxCollider::size);
 }
 
@@ -40,7 +40,7 @@ bool BoxCollider::build_shape(BodyShape& out, Vec3 scale, bool) {
 }
 
 void SphereCollider::describe(TypeBuilder<SphereCollider>& t) {
-  describe_common(t);
+  describe_collider(t);
   t.field("center", &SphereCollider::center).field("radius", &SphereCollider::radius);
 }
 
@@ -50,7 +50,7 @@ bool SphereCollider::build_shape(BodyShape& out, Vec3 scale, bool) {
 }
 
 void CapsuleCollider::describe(TypeBuilder<CapsuleCollider>& t) {
-  describe_common(t);
+  describe_collider(t);
   t.field("center", &CapsuleCollider::center)
       .field("radius", &CapsuleCollider::radius)
       .field("height", &CapsuleCollider::height)
@@ -66,7 +66,7 @@ bool CapsuleCollider::build_shape(BodyShape& out, Vec3 scale, bool first_build) 
 }
 
 void MeshCollider::describe(TypeBuilder<MeshCollider>& t) {
-  describe_common(t);
+  describe_collider(t);
   t.field("mesh", &MeshCollider::mesh);
 }
 
@@ -104,7 +104,7 @@ bool MeshCollider::build_shape(BodyShape& out, Vec3 scale, bool) {
   return true;
 }
 
-void TerrainCollider::describe(TypeBuilder<TerrainCollider>& t) { describe_common(t); }
+void TerrainCollider::describe(TypeBuilder<TerrainCollider>& t) { describe_collider(t); }
 
 // The object's scale does not apply, so only a first build (a new collider or a refresh) makes a shape.
 bool TerrainCollider::build_shape(BodyShape& out, Vec3, bool first_build) {

@@ -6,7 +6,7 @@ namespace engine {
 namespace {
 
 template <class T>
-void describe_common(TypeBuilder<T>& t) {
+void describe_joint(TypeBuilder<T>& t) {
   t.field("connected_body", static_cast<ObjectRef T::*>(&Joint::connected_body))
       .field("anchor", static_cast<Vec3 T::*>(&Joint::anchor));
 }
@@ -27,12 +27,12 @@ void Joint::on_disabled() {
 }
 
 void HingeJoint::describe(TypeBuilder<HingeJoint>& t) {
-  describe_common(t);
+  describe_joint(t);
   t.field("axis", &HingeJoint::axis);
 }
 
-void BallJoint::describe(TypeBuilder<BallJoint>& t) { describe_common(t); }
+void BallJoint::describe(TypeBuilder<BallJoint>& t) { describe_joint(t); }
 
-void FixedJoint::describe(TypeBuilder<FixedJoint>& t) { describe_common(t); }
+void FixedJoint::describe(TypeBuilder<FixedJoint>& t) { describe_joint(t); }
 
 }  // namespace engine

@@ -420,17 +420,4 @@ bool PhysicsWorld::spherecast(Vec3 origin, float radius, Vec3 direction, float m
   return true;
 }
 
-void register_physics_types() {
-  register_type<BoxCollider>("BoxCollider");
-  register_type<SphereCollider>("SphereCollider");
-  register_type<CapsuleCollider>("CapsuleCollider");
-  register_type<MeshCollider>("MeshCollider");
-  register_type<TerrainCollider>("TerrainCollider");
-  register_type<CharacterController>("CharacterController");
-  register_type<Rigidbody>("Rigidbody");
-  register_type<HingeJoint>("HingeJoint");
-  register_type<BallJoint>("BallJoint");
-  register_type<FixedJoint>("FixedJoint");
-}
-
 }  // namespace engine

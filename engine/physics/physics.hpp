@@ -5,7 +5,7 @@
 #include "engine/core/math.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/service.hpp"
-#include "engine/scene/value.hpp"
+#include "engine/core/value.hpp"
 
 #include <array>
 #include <cstdint>
@@ -132,8 +132,5 @@ class PhysicsWorld : public Service {
   std::array<std::uint32_t, 32> layer_masks_;
   bool changed_ = false;
 };
-
-// Registers the collider and controller component types.
-void register_physics_types();
 
 }  // namespace engine

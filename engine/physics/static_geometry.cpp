@@ -9,9 +9,9 @@ namespace engine {
 
 namespace {
 
-class Gather : public btTriangleCallback {
+class TriangleGather : public btTriangleCallback {
  public:
-  Gather(std::vector<Vec3>& v, std::vector<int>& i, const btTransform& t, bool face_up)
+  TriangleGather(std::vector<Vec3>& v, std::vector<int>& i, const btTransform& t, bool face_up)
       : vertices_(v), indices_(i), transform_(t), face_up_(face_up) {}
 
   void processTriangle(btVector3* triangle, int, int) override {
@@ -54,7 +54,7 @@ void add_shape(const btCollisionShape& shape, const btTransform& t, std::vector<
       add_shape(*compound.getChildShape(c), t * compound.getChildTransform(c), vertices, indices);
     }
   } else if (shape.isConcave()) {
-    Gather g(vertices, indices, t, shape.getShapeType() == TERRAIN_SHAPE_PROXYTYPE);
+    TriangleGather g(vertices, indices, t, shape.getShapeType() == TERRAIN_SHAPE_PROXYTYPE);
     const btVector3 far(1e30f, 1e30f, 1e30f);
     static_cast<const btConcaveShape&>(shape).processAllTriangles(&g, -far, far);
   } else {

@@ -120,6 +120,4 @@ Vec4 ParticleSystem::color_of(const Particle& p) const {
   return glm::mix(start_color, end_color, clamp01(p.age / p.lifetime));
 }
 
-void register_particle_types() { register_type<ParticleSystem>("ParticleSystem"); }
-
 }  // namespace engine

@@ -76,6 +76,4 @@ class ParticleSystem : public Component {
   bool alpha_blended_ = false;
 };
 
-void register_particle_types();
-
 }  // namespace engine

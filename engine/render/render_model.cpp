@@ -2,6 +2,7 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/physics/terrain.hpp"
 #include "engine/render/material_files.hpp"
 #include "engine/render/shader_files.hpp"
 #include "engine/scene/world.hpp"
@@ -271,13 +272,6 @@ std::shared_ptr<Material> MaterialLibrary::find(const std::string& name) const {
 void MaterialLibrary::add(const std::string& name, std::shared_ptr<Material> m) {
   if (m && m->name.empty()) m->name = name;
   materials_[name] = std::move(m);
-}
-
-void register_render_types() {
-  register_type<Camera>("Camera");
-  register_type<Light>("Light");
-  register_type<MeshRenderer>("MeshRenderer");
-  register_type<TerrainRenderer>("TerrainRenderer");
 }
 
 }  // namespace engine

@@ -251,6 +251,4 @@ class MaterialLibrary {
   std::map<std::string, std::shared_ptr<Material>> materials_;
 };
 
-void register_render_types();
-
 }  // namespace engine

@@ -9,6 +9,9 @@
 
 namespace engine {
 
+// A model's nodes become objects of the scene.
+static_assert(default_max_model_depth == max_hierarchy_depth);
+
 void SkinnedMeshRenderer::describe(TypeBuilder<SkinnedMeshRenderer>& t) {
   using S = SkinnedMeshRenderer;
   t.field("mesh", static_cast<std::string S::*>(&MeshRenderer::mesh))
@@ -131,11 +134,6 @@ void ModelInstance::make() {
   const auto m = world().singleton<Models>().get(world(), model);
   if (!m || already_holds(game_object(), *m)) return;
   populate_model(world(), *m, game_object(), material_name, play_clips);
-}
-
-void register_skinned_types() {
-  register_type<SkinnedMeshRenderer>("SkinnedMeshRenderer");
-  register_type<ModelInstance>("ModelInstance");
 }
 
 }  // namespace engine

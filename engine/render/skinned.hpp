@@ -1,5 +1,6 @@
 #pragma once
 // Skinned meshes drawn with their skeleton: a mesh whose vertices follow bones that are scene objects.
+#include "engine/anim/animation.hpp"
 #include "engine/assets/gltf.hpp"
 #include "engine/render/render_model.hpp"
 
@@ -89,7 +90,5 @@ class ModelInstance : public Component {
   void make();
   bool made_ = false;
 };
-
-void register_skinned_types();
 
 }  // namespace engine

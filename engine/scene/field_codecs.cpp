@@ -1,5 +1,6 @@
 #include "engine/scene/field_codecs.hpp"
 
+#include "engine/assets/assets.hpp"
 #include "engine/scene/world.hpp"
 
 namespace engine {
@@ -9,14 +10,6 @@ std::string library_message(const std::exception& e) {
   const std::size_t end_of_prefix = what.rfind("] ", what.find(' '));
   return std::string(
       what.starts_with("[json.") && end_of_prefix != std::string_view::npos ? what.substr(end_of_prefix + 2) : what);
-}
-
-FieldError read_finite_float(float& v, const Json& j) {
-  if (!j.is_number()) return "expected a number";
-  const float f = j.get<float>();
-  if (!std::isfinite(f)) return "number too large";
-  v = f;
-  return {};
 }
 
 std::string object_path_or_null(ObjectRef r) {
@@ -30,16 +23,6 @@ FieldError read_object_path(ObjectRef& out, const Json& j, const FieldReader& r)
   const std::string path = j.get<std::string>();
   out = r.resolve_object(path);
   if (!out) return "no object at path \"" + path + "\"";
-  return {};
-}
-
-FieldError read_floats(float* out, int n, const Json& j) {
-  if (!j.is_array() || static_cast<int>(j.size()) != n) return "expected a list of " + std::to_string(n) + " numbers";
-  float read[4];
-  for (int i = 0; i < n; ++i) {
-    if (read_finite_float(read[i], j[i])) return "expected a list of " + std::to_string(n) + " finite numbers";
-  }
-  std::copy(read, read + n, out);
   return {};
 }
 
@@ -165,6 +148,17 @@ Json FieldCodec<Action>::write(const Action& a) {
               {"component", a.component},
               {"operation", a.operation},
               {"argument", value_to_json(a.argument)}};
+}
+
+FieldError FieldCodec<Curve>::read(Curve& v, const Json& j, const FieldReader& r) {
+  if (j.is_null()) return v = Curve(), FieldError{};
+  if (!j.is_string()) return Curve::from_json(v, j);
+  const std::string name = j.get<std::string>();
+  std::string error;
+  const Curve* c = r.world.singleton<Assets>().load_curve(name, error);
+  if (!c) return error;
+  v = *c;
+  return {};
 }
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 // How each kind of author field is read from a scene file, written to the state dump and cloned.
+#include "engine/assets/curve.hpp"
 #include "engine/scene/type_info.hpp"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ Json value_to_json(const Value& v);
 FieldError value_from_json(Value& out, const Json& j, const FieldReader& r);
 std::string object_path_or_null(ObjectRef r);
 FieldError read_object_path(ObjectRef& out, const Json& j, const FieldReader& r);
-FieldError read_floats(float* out, int n, const Json& j);
 Json write_floats(const float* v, int n);
 FieldError read_component_ref(ComponentHandle& out, const TypeInfo* wanted, const Json& j, const FieldReader& r);
 Json write_component_ref(ComponentHandle h);
@@ -51,9 +51,6 @@ FieldError read_integer(T& v, const Json& j) {
   v = j.get<T>();
   return {};
 }
-
-// A JSON number as a finite float: 1e39 would become infinity and spread through every sum it enters.
-FieldError read_finite_float(float& v, const Json& j);
 
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> : PlainCopy<T> {
@@ -296,6 +293,13 @@ struct FieldCodec<S, std::void_t<decltype(S::describe(std::declval<RecordFields<
   static void copy(S& d, const S& s, const CloneMap& m) {
     for (const auto& e : record_fields<S>().entries) e.copy(d, s, m);
   }
+};
+
+// A curve field reads inline JSON or the name of a curve asset ("day_fog" for content/curves/day_fog.json).
+template <>
+struct FieldCodec<Curve> : PlainCopy<Curve> {
+  static FieldError read(Curve& v, const Json& j, const FieldReader& r);
+  static Json write(const Curve& v) { return v.to_json(); }
 };
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #pragma once
 // A scene object: name, tag, layer, active flag, transform hierarchy and components.
 #include "engine/core/math.hpp"
-#include "engine/scene/value.hpp"
+#include "engine/core/value.hpp"
 
 #include <memory>
 #include <string>

@@ -2,7 +2,7 @@
 // Periodic tasks: C++20 coroutines owned by a component, resumed once per frame after the
 // every-frame hooks once their wait is over.
 #include "engine/scene/names.hpp"
-#include "engine/scene/value.hpp"
+#include "engine/core/value.hpp"
 
 #include <coroutine>
 #include <cstdint>

@@ -1,13 +1,12 @@
 #pragma once
 // Each component type describes itself once: its name, its author fields (read from scene files,
 // written to the state dump, copied by cloning) and the handlers and tasks it answers by name.
+#include "engine/core/json.hpp"
 #include "engine/core/math.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/names.hpp"
 #include "engine/scene/tasks.hpp"
-#include "engine/scene/value.hpp"
-
-#include <nlohmann/json.hpp>
+#include "engine/core/value.hpp"
 
 #include <functional>
 #include <memory>
@@ -18,8 +17,6 @@
 #include <vector>
 
 namespace engine {
-
-using Json = nlohmann::json;
 
 // Turns scene-file references into live ones while a scene or a clone is being built.
 struct FieldReader {
@@ -44,8 +41,6 @@ struct Action {
   Value argument;
 };
 void invoke(const Action& action);
-
-using FieldError = std::optional<std::string>;
 
 template <class T, class = void>
 struct FieldCodec;

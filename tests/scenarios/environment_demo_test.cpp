@@ -4,7 +4,7 @@
 #include "engine/render/guides.hpp"
 #include "engine/render/render_model.hpp"
 #include "tests/support/world_fixture.hpp"
-#include "town/frame/global_settings_script.hpp"
+#include "town/common/global_settings_script.hpp"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 // The harbour's walls: walking straight at the edge of the world for ten seconds keeps the observer
 // on the walkable ground.
+#include "engine/physics/terrain.hpp"
 #include "tests/town/observer/observer_world.hpp"
 
 namespace town {

@@ -10,18 +10,18 @@
 
 namespace {
 
-struct Case {
+struct HugeCase {
   const char* name;
   const char* objects;
   const char* line;  // empty: nothing to refuse
 };
 
-class HugeNumbers : public testing_support::WorldTest, public ::testing::WithParamInterface<Case> {};
+class HugeNumbers : public testing_support::WorldTest, public ::testing::WithParamInterface<HugeCase> {};
 
 bool finite(engine::Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 TEST_P(HugeNumbers, TransformsAndParticlesStayFinite) {
-  const Case& c = GetParam();
+  const HugeCase& c = GetParam();
   load(std::string(R"({"objects": [{"name": "ground", "position": [0, -0.5, 0],
     "components": [{"type": "BoxCollider", "size": [100, 1, 100]}]}, )") + c.objects + "]}");
   frames(20);
@@ -50,28 +50,28 @@ TEST_P(HugeNumbers, TransformsAndParticlesStayFinite) {
 INSTANTIATE_TEST_SUITE_P(
     MotionsWalkersParticles, HugeNumbers,
     ::testing::Values(
-        Case{"swing_past_the_float_range",
+        HugeCase{"swing_past_the_float_range",
              R"({"name": "flag", "position": [3e38, 0, 0],
                  "components": [{"type": "oscille", "enable_translate_X": true, "amp_tx": 3.4e38, "vit_tx": 100}]})",
              R"("/flag": a non-finite position refused)"},
-        Case{"swing_of_a_huge_angle",
+        HugeCase{"swing_of_a_huge_angle",
              R"({"name": "sign", "components": [{"type": "oscille", "enable_rotate_Y": true, "amp_ry": 3.4e38,
                  "vit_ry": 3.4e38}]})",
              ""},
-        Case{"spin_of_a_huge_speed",
+        HugeCase{"spin_of_a_huge_speed",
              R"({"name": "mill", "components": [{"type": "rotate", "rot_speed_x": 3.4e38, "rot_speed_y": -3.4e38}]})",
              ""},
-        Case{"walker_of_a_huge_speed",
+        HugeCase{"walker_of_a_huge_speed",
              R"({"name": "walker"}, {"name": "path", "components": [{"type": "Spline_path", "path_user": ["/walker"],
                  "moving_speed": 3.4e38}]})",
              ""},
-        Case{"walker_on_huge_handles",
+        HugeCase{"walker_on_huge_handles",
              R"({"name": "walker"}, {"name": "path", "components": [{"type": "Spline_path", "path_user": ["/walker"],
                  "keep_path_user_on_ground": false, "moving_speed": 1,
                  "handles": [{"handle": [-3e38, 0, 0]}, {"handle": [3e38, 0, 0]}, {"handle": [-3e38, 0, 3e38]},
                              {"handle": [3e38, 0, -3e38]}, {"handle": [-3e38, 0, 0]}]}]})",
              R"("/path/walker": a non-finite position refused)"},
-        Case{"particles_of_huge_speed_gravity_and_sizes",
+        HugeCase{"particles_of_huge_speed_gravity_and_sizes",
              R"({"name": "forge", "components": [{"type": "ParticleSystem", "burst": 50, "rate": 3.4e38, "max_particles": 50,
                  "lifetime": 3.4e38, "lifetime_variation": 3.4e38, "speed": 3.4e38, "speed_variation": 3.4e38,
                  "spread": 3.4e38, "gravity": [3.4e38, -3.4e38, 0], "start_size": 3.4e38, "end_size": -3.4e38}]})",

@@ -1,6 +1,6 @@
 #include "town/audio/AudioedAnimation.hpp"
 
-#include "town/frame/messages.hpp"
+#include "town/common/messages.hpp"
 
 namespace town {
 

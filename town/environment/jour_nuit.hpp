@@ -4,7 +4,7 @@
 #include "engine/assets/curve.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"
-#include "town/frame/global_settings_script.hpp"
+#include "town/common/global_settings_script.hpp"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "town/environment/night_listeners.hpp"
 
-#include "town/frame/messages.hpp"
+#include "town/common/messages.hpp"
 
 namespace town {
 

@@ -1,6 +1,6 @@
 #include "town/environment/ocean_handler.hpp"
 
-#include "town/frame/messages.hpp"
+#include "town/common/messages.hpp"
 
 #include <cmath>
 

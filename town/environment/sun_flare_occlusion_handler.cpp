@@ -1,6 +1,6 @@
 #include "town/environment/sun_flare_occlusion_handler.hpp"
 
-#include "town/frame/messages.hpp"
+#include "town/common/messages.hpp"
 
 namespace town {
 

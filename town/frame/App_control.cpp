@@ -1,7 +1,7 @@
 #include "town/frame/App_control.hpp"
 
-#include "town/frame/GlobalMessenger.hpp"
-#include "town/frame/messages.hpp"
+#include "town/common/GlobalMessenger.hpp"
+#include "town/common/messages.hpp"
 
 namespace town {
 

@@ -1,6 +1,6 @@
 #include "town/frame/hud_texts.hpp"
 
-#include "town/frame/messages.hpp"
+#include "town/common/messages.hpp"
 
 #include <fmt/format.h>
 

@@ -1,9 +1,7 @@
 #include "town/frame/register.hpp"
 
 #include "town/frame/App_control.hpp"
-#include "town/frame/GlobalMessenger.hpp"
 #include "town/frame/btn.hpp"
-#include "town/frame/global_settings_script.hpp"
 #include "town/frame/hud_texts.hpp"
 #include "town/frame/show_options.hpp"
 #include "town/frame/version.hpp"
@@ -13,11 +11,8 @@
 namespace town {
 
 void register_frame_types() {
-  engine::register_type<GlobalMessenger>("GlobalMessenger");
   engine::register_type<App_control>("App_control");
   engine::register_type<btn>("btn");
-  engine::register_type<global_settings_script>("global_settings_script");
-  engine::register_type<Platforms>("Platforms");
   engine::register_type<VERSION>("VERSION");
   engine::register_type<AppDescTextSetter>("AppDescTextSetter");
   engine::register_type<AppGlobals>("AppGlobals");

@@ -2,7 +2,7 @@
 
 namespace town {
 
-// Messenger, application control, HUD buttons, start-up settings, zoning and version components.
+// Application control, HUD buttons and texts, the options window, zoning and version components.
 void register_frame_types();
 
 }  // namespace town

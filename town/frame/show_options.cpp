@@ -3,8 +3,8 @@
 #include "engine/core/screen.hpp"
 #include "engine/hud/hud.hpp"
 #include "engine/input/input.hpp"
-#include "town/frame/GlobalMessenger.hpp"
-#include "town/frame/messages.hpp"
+#include "town/common/GlobalMessenger.hpp"
+#include "town/common/messages.hpp"
 
 #include <fmt/format.h>
 

@@ -4,8 +4,8 @@
 #include "engine/input/input.hpp"
 #include "engine/window/window.hpp"
 #include "town/frame/btn.hpp"
-#include "town/frame/global_settings_script.hpp"
-#include "town/frame/messages.hpp"
+#include "town/common/global_settings_script.hpp"
+#include "town/common/messages.hpp"
 #include "town/paths/camera_path.hpp"
 
 #include <fmt/format.h>

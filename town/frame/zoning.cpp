@@ -1,6 +1,6 @@
 #include "town/frame/zoning.hpp"
 
-#include "town/frame/messages.hpp"
+#include "town/common/messages.hpp"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // Zoning between scenes: a trigger named "scene:spot" loads the scene and, once it starts, places
 // the observer at the spot; the spot's name rides across the load on one persistent object.
 #include "engine/scene/world.hpp"
-#include "town/frame/global_settings_script.hpp"
+#include "town/common/global_settings_script.hpp"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "town/interaction/doors.hpp"
 
 #include "engine/render/guides.hpp"
-#include "town/frame/messages.hpp"
+#include "town/common/messages.hpp"
 
 #include <algorithm>
 

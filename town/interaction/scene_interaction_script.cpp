@@ -7,7 +7,7 @@
 #include "engine/input/input.hpp"
 #include "engine/render/guides.hpp"
 #include "engine/render/render_model.hpp"
-#include "town/frame/messages.hpp"
+#include "town/common/messages.hpp"
 #include "town/interaction/scene_interaction_obj.hpp"
 
 #include <algorithm>

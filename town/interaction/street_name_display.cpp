@@ -1,6 +1,6 @@
 #include "town/interaction/street_name_display.hpp"
 
-#include "town/frame/messages.hpp"
+#include "town/common/messages.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "town/motions/relays.hpp"
 
-#include "town/frame/messages.hpp"
+#include "town/common/messages.hpp"
 
 namespace town {
 namespace {

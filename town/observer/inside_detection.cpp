@@ -1,7 +1,7 @@
 #include "town/observer/inside_detection.hpp"
 
 #include "engine/render/render_model.hpp"
-#include "town/frame/messages.hpp"
+#include "town/common/messages.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "town/observer/observer_effects.hpp"
 
 #include "engine/render/render_model.hpp"
-#include "town/frame/messages.hpp"
+#include "town/common/messages.hpp"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "engine/hud/hud.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/render_model.hpp"
-#include "town/frame/messages.hpp"
+#include "town/common/messages.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 // Aids for placing things on the town's terrain. Two only hold the author's data for editing tools;
 // the third draws guides that compare an object's mesh with the terrain's height samples.
-#include "engine/assets/terrain.hpp"
+#include "engine/physics/terrain.hpp"
 #include "engine/render/guides.hpp"
 #include "engine/scene/world.hpp"
 

@@ -5,8 +5,8 @@
 #include "engine/navigation/navigation.hpp"
 #include "engine/physics/colliders.hpp"
 #include "engine/render/material_files.hpp"
-#include "town/frame/GlobalMessenger.hpp"
-#include "town/frame/messages.hpp"
+#include "town/common/GlobalMessenger.hpp"
+#include "town/common/messages.hpp"
 #include "town/toons/toon_behaviours.hpp"
 
 #include <algorithm>

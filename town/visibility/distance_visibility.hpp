@@ -3,7 +3,7 @@
 // tasks with randomised periods: outdoor groups and house interiors. "gestion_distance" on the control
 // object switches the whole mechanism.
 #include "engine/scene/world.hpp"
-#include "town/frame/global_settings_script.hpp"
+#include "town/common/global_settings_script.hpp"
 
 #include <vector>
 

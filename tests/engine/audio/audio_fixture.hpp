@@ -3,7 +3,8 @@
 // a loopback listener hears.
 #include "engine/assets/assets.hpp"
 #include "engine/audio/audio.hpp"
-#include "engine/audio/openal_output.hpp"
+#include "engine/audio/openal/output.hpp"
+#include "engine/render/register.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"
 

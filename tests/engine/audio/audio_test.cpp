@@ -1,4 +1,5 @@
 #include "audio_fixture.hpp"
+#include "engine/audio/register.hpp"
 
 namespace audio_test {
 namespace {

@@ -3,8 +3,10 @@
 // and louder running.
 #include "audio_fixture.hpp"
 #include "engine/audio/footstep_sound.hpp"
+#include "engine/audio/register.hpp"
 #include "engine/physics/colliders.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/physics/register.hpp"
 #include "engine/services.hpp"
 
 #include <cmath>

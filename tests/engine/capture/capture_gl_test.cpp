@@ -5,6 +5,8 @@
 #include "engine/assets/primitives.hpp"
 #include "engine/capture/capture.hpp"
 #include "engine/hud/hud.hpp"
+#include "engine/hud/register.hpp"
+#include "engine/render/register.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/services.hpp"

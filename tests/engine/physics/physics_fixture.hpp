@@ -4,6 +4,7 @@
 #include "engine/physics/character_controller.hpp"
 #include "engine/physics/colliders.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/physics/register.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/services.hpp"

@@ -1,3 +1,4 @@
+#include "engine/physics/register.hpp"
 #include "physics_fixture.hpp"
 
 #include "engine/physics/body.hpp"

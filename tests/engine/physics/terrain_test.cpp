@@ -1,6 +1,6 @@
 // Terrains: the height field that casts and the character controller meet is the surface the
 // terrain reports and draws.
-#include "engine/assets/terrain.hpp"
+#include "engine/physics/terrain.hpp"
 
 #include "tests/engine/physics/physics_fixture.hpp"
 

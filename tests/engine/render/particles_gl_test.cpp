@@ -2,6 +2,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/assets/primitives.hpp"
 #include "engine/render/particles.hpp"
+#include "engine/render/register.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/services.hpp"
@@ -16,7 +17,6 @@ class ParticlesGl : public ::testing::Test {
  protected:
   void SetUp() override {
     register_render_types();
-    register_particle_types();
     testing_support::open_offscreen(world, 32, 32);
     if (IsSkipped() || HasFatalFailure()) return;
     rt = std::make_shared<RenderTexture>();

@@ -1,10 +1,11 @@
 // Offscreen rendering through the OSG backend, checked on pixels read back from render textures.
 #include "engine/assets/assets.hpp"
 #include "engine/assets/primitives.hpp"
-#include "engine/assets/terrain.hpp"
+#include "engine/physics/terrain.hpp"
 #include "engine/capture/capture.hpp"
 #include "engine/render/material_files.hpp"
-#include "engine/render/osg_renderer.hpp"
+#include "engine/render/osg/renderer.hpp"
+#include "engine/render/register.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/render/shader_files.hpp"
 #include "engine/scene/world.hpp"

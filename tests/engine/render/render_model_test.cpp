@@ -1,3 +1,4 @@
+#include "engine/render/register.hpp"
 #include "engine/render/render_model.hpp"
 
 #include "engine/render/guides.hpp"

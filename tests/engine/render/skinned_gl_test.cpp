@@ -1,6 +1,7 @@
 // Skinned meshes drawn by the OSG backend follow their bones on the GPU.
 #include "engine/assets/assets.hpp"
 #include "engine/assets/primitives.hpp"
+#include "engine/render/register.hpp"
 #include "engine/render/skinned.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/services.hpp"
@@ -15,7 +16,6 @@ class SkinnedGl : public ::testing::Test {
  protected:
   void SetUp() override {
     register_render_types();
-    register_skinned_types();
     testing_support::open_offscreen(world, 32, 32);
   }
 

@@ -1,7 +1,8 @@
 // A terrain's renderer draws the terrain's own surface with the material it names.
 #include "engine/assets/assets.hpp"
-#include "engine/assets/terrain.hpp"
-#include "engine/render/osg_renderer_impl.hpp"
+#include "engine/physics/terrain.hpp"
+#include "engine/render/osg/renderer_impl.hpp"
+#include "engine/render/register.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"
 #include "tests/support/hills.hpp"

@@ -5,7 +5,7 @@
 #include "engine/input/input_script.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/guides.hpp"
-#include "engine/render/osg_renderer.hpp"
+#include "engine/render/osg/renderer.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/services.hpp"
 

@@ -1,9 +1,13 @@
 #pragma once
 // A headless world with the audio service over a generated content folder, a main camera, and the
-// audio component types.
+// audio component types with the observer's.
 #include "../../engine/audio/audio_fixture.hpp"
+#include "engine/audio/register.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/physics/register.hpp"
+#include "engine/render/register.hpp"
 #include "town/audio/register.hpp"
+#include "town/observer/register.hpp"
 
 namespace town::testing {
 
@@ -18,7 +22,9 @@ struct AudioWorld {
   explicit AudioWorld(A&&... args) : audio(world.add_service<S, engine::AudioService>(std::forward<A>(args)...)) {
     engine::register_render_types();
     engine::register_physics_types();
+    engine::register_audio_types();
     register_audio_types();
+    register_observer_types();  // the observer's sound emitter
     world.log.set_stderr(false);
     world.log.set_capture(true);
     world.singleton<engine::Assets>().set_root(content.root());

@@ -6,7 +6,7 @@
 #include "tests/town/environment/environment_world.hpp"
 #include "town/environment/ocean_handler.hpp"
 #include "town/environment/sun_flare_occlusion_handler.hpp"
-#include "town/frame/global_settings_script.hpp"
+#include "town/common/global_settings_script.hpp"
 
 namespace town_test {
 namespace {
@@ -92,7 +92,7 @@ TEST_F(EnvironmentGl, OcclusionTextureIsRedUnlessAnOccluderHidesTheSun) {
 }
 
 // The water plane y = 0 on layer 4, a white box above it and a red one below it.
-const char* const ocean_scene = R"({"objects": [
+const char* const ocean_zone = R"({"objects": [
   {"name": "Eye", "position": [0, 1, -6], "components": [{"type": "Camera", "main": true, "aspect": 1,
                                                          "clear_flags": 1, "background_color": [0, 0, 0, 1]}]},
   {"name": "Above", "position": [0, 1.5, 0], "scale": [0.8, 0.8, 0.8],
@@ -105,7 +105,7 @@ const char* const ocean_scene = R"({"objects": [
 
 TEST_F(EnvironmentGl, MirrorShowsTheBoxAboveTheWaterMirroredAndNothingOfTheBoxBelow) {
   material("sea", "my_shaders/ocean_spec_fresnel");
-  load(ocean_scene);
+  load(ocean_zone);
   frames(1);
   auto& ocean = comp<town::ocean_handler>("/Ocean");
   ASSERT_TRUE(ocean.RT);

@@ -2,6 +2,7 @@
 // A headless world with the environment types registered, named materials in the library and the demo
 // town's content folder, whose shader list answers the shader lookups.
 #include "engine/assets/assets.hpp"
+#include "engine/render/register.hpp"
 #include "engine/render/render_model.hpp"
 #include "tests/support/world_fixture.hpp"
 #include "town/environment/register.hpp"

@@ -4,7 +4,7 @@
 #include "engine/gui/gui.hpp"
 #include "engine/navigation/navigation.hpp"
 #include "engine/physics/colliders.hpp"
-#include "town/frame/messages.hpp"
+#include "town/common/messages.hpp"
 #include "town/toons/toon_behaviours.hpp"
 #include "tests/support/world_fixture.hpp"
 

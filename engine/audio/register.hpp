@@ -1,0 +1,7 @@
+#pragma once
+
+namespace engine {
+
+void register_audio_types();
+
+}  // namespace engine
