@@ -11,6 +11,7 @@
 #include "town/register.hpp"
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <cmath>
 #include <memory>
@@ -44,7 +45,7 @@ void toon(engine::World& world, Vec3 at, const std::shared_ptr<const engine::Ani
   engine::SceneObject* parent = &root;
   std::vector<engine::ObjectRef> bones;
   for (int b = 0; b < bone_count; ++b) {
-    parent = &world.create_object("b" + std::to_string(b), parent);
+    parent = &world.create_object(fmt::format("b{}", b), parent);
     parent->set_local_position({0, 0.05f, 0});
     bones.push_back(parent->ref());
   }

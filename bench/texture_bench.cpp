@@ -9,6 +9,7 @@
 #include "town/register.hpp"
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <osg/GL>
 
 #include <chrono>
@@ -35,7 +36,7 @@ struct Folder {
 fs::path content(int side) {
   static const Folder folder;
   const fs::path& root = folder.root;
-  const std::string name = "t" + std::to_string(side);
+  const std::string name = fmt::format("t{}", side);
   if (fs::exists(root / (name + ".png"))) return root;
   fs::create_directories(root / "materials");
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(side) * side * 4);

@@ -9,6 +9,8 @@
 #include "town/register.hpp"
 #include "town/walkers/Spline_path.hpp"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 namespace bench_town_life {
@@ -38,7 +40,7 @@ const std::string cart_template = R"({"name": "cart", "template": true, "compone
   {"name": "_attache", "position": [0, 0.85, 0], "components": [{"type": "SphereCollider", "radius": 0.1}, {"type": "Rigidbody", "is_kinematic": true}]}]})";
 
 std::string at(float x, float y, float z) {
-  return "[" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(z) + "]";
+  return fmt::format("[{:f},{:f},{:f}]", x, y, z);
 }
 
 std::string wall(float x, float z, float sx, float sz) {
@@ -75,9 +77,10 @@ std::string scene(const Life& life) {
   std::string s = R"({"objects": [{"name": "ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [1000, 1, 1000]}]})";
   s += "," + cart_template;
   for (int y = 0; y < life.animals / 5; ++y) {
-    s += "," + yard(-400.0f + 12.0f * static_cast<float>(y % 60), -300.0f + 12.0f * static_cast<float>(y / 60), 5);
+    s += ',';
+    s += yard(-400.0f + 12.0f * static_cast<float>(y % 60), -300.0f + 12.0f * static_cast<float>(y / 60), 5);
   }
-  for (int i = 0; i < life.gulls; ++i) s += "," + gull(i);
+  for (int i = 0; i < life.gulls; ++i) s.append(",").append(gull(i));
   for (int i = 0; i < life.carts; ++i) {
     const Vec3 c = horse_centre(i) - Vec3(0.0f, 0.0f, 10.0f);
     s += R"(,{"name": "horse", "position": )" + at(c.x, c.y, c.z) +

@@ -422,14 +422,6 @@ bool Animation::play(std::string_view name) {
   return true;
 }
 
-void Animation::stop() {
-  for (AnimationState& s : player_.states()) s.enabled = false, s.time = 0.0f;
-}
-
-void Animation::stop(std::string_view name) {
-  if (AnimationState* s = state(name)) s->enabled = false, s->time = 0.0f;
-}
-
 void Animation::blend(std::string_view name, float target, float seconds) {
   if (AnimationState* s = state(name)) player_.fade(*s, target, seconds, false);
 }

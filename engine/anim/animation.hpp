@@ -31,7 +31,6 @@ class BlendShapeTarget {
 struct ClipRef {
   std::string name;
   std::shared_ptr<const AnimationClip> inline_clip;
-  bool operator==(const ClipRef& o) const { return name == o.name && inline_clip == o.inline_clip; }
 };
 
 template <>
@@ -150,8 +149,6 @@ class Animation : public AnimatedComponent {
 
   // Plays a state from where its time stands and stops the others; "" is the default clip.
   bool play(std::string_view name = {});
-  void stop();
-  void stop(std::string_view name);
   // Moves a state's weight to `target` over `seconds`, playing it.
   void blend(std::string_view name, float target, float seconds);
   // Fades a state in and every other out over `seconds`.

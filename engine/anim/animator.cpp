@@ -238,8 +238,6 @@ void Animator::use_controller(const Animator& from) {
   if (!default_state.empty()) play(default_state);
 }
 
-void Animator::reset_trigger(NameId id) { triggers_[id] = false; }
-
 bool Animator::is_trigger_set(NameId id) const {
   auto it = triggers_.find(id);
   return it != triggers_.end() && it->second;

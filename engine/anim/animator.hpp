@@ -73,7 +73,6 @@ class Animator : public AnimatedComponent {
   static NameId string_to_hash(std::string_view name) { return intern(name); }
 
   void set_trigger(NameId id);
-  void reset_trigger(NameId id);
   bool is_trigger_set(NameId id) const;
   // Clears a set trigger and reports whether it was set, as a transition that fires on it does.
   bool consume_trigger(NameId id);

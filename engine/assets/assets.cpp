@@ -151,15 +151,6 @@ const Curve* Assets::load_curve(const std::string& name, std::string& error) {
   return &(curves_[name] = std::move(c));
 }
 
-const Curve* Assets::curve(const std::string& name, Log& log) {
-  std::string error;
-  const Curve* c = load_curve(name, error);
-  if (!c) log.line(error);
-  return c;
-}
-
-void Assets::add_curve(const std::string& name, Curve curve) { curves_[name] = std::move(curve); }
-
 std::shared_ptr<const HeightMap> Assets::height_map(const std::string& name, Log& log) {
   if (auto it = height_maps_.find(name); it != height_maps_.end()) return it->second;
   auto map = std::make_shared<HeightMap>();

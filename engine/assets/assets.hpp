@@ -64,8 +64,6 @@ class Assets {
 
   // "name" reads curves/name.json under the root, once.
   const Curve* load_curve(const std::string& name, std::string& error);
-  const Curve* curve(const std::string& name, Log& log);
-  void add_curve(const std::string& name, Curve curve);
 
   // The height map file of that name under the root, read once; one that cannot be read logs one
   // line and gives nullptr from then on.

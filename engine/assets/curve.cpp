@@ -43,11 +43,6 @@ void Curve::sort() {
   std::stable_sort(keys_.begin(), keys_.end(), [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
 }
 
-void Curve::add_key(CurveKey k) {
-  keys_.push_back(k);
-  sort();
-}
-
 bool Curve::operator==(const Curve& o) const {
   return std::equal(keys_.begin(), keys_.end(), o.keys_.begin(), o.keys_.end(), [](const CurveKey& a, const CurveKey& b) {
     return a.time == b.time && a.value == b.value && a.in_tangent == b.in_tangent && a.out_tangent == b.out_tangent;

@@ -22,8 +22,6 @@ class Curve {
 
   float evaluate(float t) const;
   const std::vector<CurveKey>& keys() const { return keys_; }
-  void add_key(CurveKey k);
-  bool empty() const { return keys_.empty(); }
   bool operator==(const Curve& o) const;
 
   // {"keys": [{"time": t, "value": v, "in": a, "out": b}, ...]}; a key may also be [t, v, in, out].

@@ -78,7 +78,6 @@ class AudioService : public Service {
   HrtfMode hrtf = HrtfMode::automatic;  // an output applies a change with the next frame
   float gain() const { return mute ? 0.0f : master_volume; }
 
-  AudioClips& clips() { return clips_; }
   // The clip named by a scene, from the content folder of the world's assets.
   std::shared_ptr<const AudioClip> clip(World& world, const AudioClipRef& ref);
 

@@ -34,7 +34,6 @@ class Capture : public Service {
   // Written as a PNG at the screen's resolution once this frame is presented: asked before the
   // render stage, it is this frame; asked later, the next one.
   void request_screenshot(const std::filesystem::path& file) { requests_.push_back(file); }
-  bool screenshot_pending() const { return !requests_.empty(); }
   // Keeps the picture of every presented frame, so that save_frame_png writes the last one shown.
   void keep_last_frame(bool on) { keep_last_frame_ = on; }
   // Whether the frame being drawn is to be read back.

@@ -246,9 +246,9 @@ void Gui::window(int id, GuiRect r, std::string_view caption, const std::functio
   const float pad = style(style_name).padding;
   const std::size_t frames = frames_.size(), groups = groups_.size();
   push_frame(Vec2(placed.x, placed.y), placed);
-  groups_.push_back({Vec2(pad), std::max(0.0f, r.z - 2.0f * pad), false, Vec2(0.0f)});
+  groups_.push_back({Vec2(pad), std::max(0.0f, r.z - 2.0f * pad)});
   if (content) content();
-  // A content routine that left a group or view open cannot unbalance what follows.
+  // A content routine that left an area or view open cannot unbalance what follows.
   frames_.resize(frames);
   groups_.resize(groups);
 }
@@ -292,7 +292,7 @@ void Gui::end_scroll_view() {
 void Gui::begin_area(GuiRect r) {
   const GuiRect placed = place(r);
   push_frame(Vec2(placed.x, placed.y), placed);
-  groups_.push_back({Vec2(0.0f), r.z, false, Vec2(0.0f)});
+  groups_.push_back({Vec2(0.0f), r.z});
 }
 
 void Gui::end_area() {
@@ -300,45 +300,17 @@ void Gui::end_area() {
   if (!groups_.empty()) groups_.pop_back();
 }
 
-void Gui::begin_vertical(float width) {
-  const Group* parent = groups_.empty() ? nullptr : &groups_.back();
-  const float w = width > 0.0f ? width : (parent ? parent->width : screen_.x);
-  groups_.push_back({parent ? parent->cursor : Vec2(0.0f), w, false, Vec2(0.0f)});
-}
-
-void Gui::begin_horizontal(float width) {
-  begin_vertical(width);
-  groups_.back().horizontal = true;
-}
-
-void Gui::end_group() {
-  if (groups_.empty()) return;
-  const Group child = groups_.back();
-  groups_.pop_back();
-  if (!groups_.empty()) next_layout_rect(child.extent, child.horizontal ? child.width : child.extent.x);
-}
-
 GuiRect Gui::next_layout_rect(Vec2 size, float width) {
-  if (groups_.empty()) groups_.push_back({Vec2(0.0f), screen_.x, false, Vec2(0.0f)});
+  if (groups_.empty()) groups_.push_back({Vec2(0.0f), screen_.x});
   Group& g = groups_.back();
-  const float w = width > 0.0f ? width : (g.horizontal || g.width <= 0.0f ? size.x : g.width);
+  const float w = width > 0.0f ? width : (g.width <= 0.0f ? size.x : g.width);
   const GuiRect r(g.cursor.x, g.cursor.y, w, size.y);
-  if (g.horizontal) {
-    g.cursor.x += w;
-    g.extent = Vec2(g.extent.x + w, std::max(g.extent.y, size.y));
-  } else {
-    g.cursor.y += size.y;
-    g.extent = Vec2(std::max(g.extent.x, w), g.extent.y + size.y);
-  }
+  g.cursor.y += size.y;
   return r;
 }
 
 void Gui::layout_label(std::string_view text, std::string_view style, float width) {
   label(next_layout_rect(calc_size(text, style), width), text, style);
-}
-
-bool Gui::layout_button(std::string_view text, std::string_view style, float width) {
-  return button(next_layout_rect(calc_size(text, style), width), text, style);
 }
 
 }  // namespace engine

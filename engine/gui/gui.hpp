@@ -88,15 +88,10 @@ class Gui : public Service {
                          std::string_view vertical_bar = "verticalscrollbar");
   void end_scroll_view();
 
-  // Layout: calls without a rectangle stack down a vertical group or along a horizontal one,
-  // inside an area (or the current window) with a given width.
+  // Layout: labels without a rectangle stack down an area (or the current window) with a given width.
   void begin_area(GuiRect r);
   void end_area();
-  void begin_vertical(float width = 0.0f);
-  void begin_horizontal(float width = 0.0f);
-  void end_group();
   void layout_label(std::string_view text, std::string_view style = "label", float width = 0.0f);
-  bool layout_button(std::string_view text, std::string_view style = "button", float width = 0.0f);
 
   // Scripted clicks by text: the next pass's button, toggle or grid cell of that text is clicked.
   void click_text(std::string text) { scripted_clicks_.push_back(std::move(text)); }
@@ -109,8 +104,6 @@ class Gui : public Service {
   struct Group {
     Vec2 cursor{0.0f};
     float width = 0.0f;
-    bool horizontal = false;
-    Vec2 extent{0.0f};
   };
   GuiRect place(GuiRect r) const;
   GuiCall& add(GuiKind kind, GuiRect r, std::string_view text, std::string_view style);

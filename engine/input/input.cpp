@@ -10,16 +10,6 @@ bool Input::key(std::string_view name) const {
   return k && key(*k);
 }
 
-bool Input::key_down(std::string_view name) const {
-  const auto k = key_from_name(name);
-  return k && key_down(*k);
-}
-
-bool Input::key_up(std::string_view name) const {
-  const auto k = key_from_name(name);
-  return k && key_up(*k);
-}
-
 bool Input::any_key() const {
   return held_.any() || down_.any() ||
          std::any_of(mouse_.begin(), mouse_.end(), [](const ButtonState& b) { return b.held || b.down; });
@@ -40,8 +30,6 @@ float Input::axis(std::string_view name) const {
 }
 
 bool Input::button(std::string_view name) const { return name == "Jump" && key(Key::space); }
-bool Input::button_down(std::string_view name) const { return name == "Jump" && key_down(Key::space); }
-bool Input::button_up(std::string_view name) const { return name == "Jump" && key_up(Key::space); }
 
 void Input::feed_key(Key k, bool down) {
   const int i = index(k);

@@ -27,14 +27,12 @@ inline constexpr float desktop_mouse_sensitivity = 0.015f;
 
 class Input : public Service {
  public:
-  // Keys by name or by code: held, pressed this frame, released this frame. Edges are queued between
+  // Keys held, pressed this frame, released this frame (held also by name). Edges are queued between
   // frames, so that a key pressed and released within one frame is both down and up, and counts as held.
   bool key(Key k) const { return held_[index(k)] || down_[index(k)]; }
   bool key_down(Key k) const { return down_[index(k)]; }
   bool key_up(Key k) const { return up_[index(k)]; }
   bool key(std::string_view name) const;
-  bool key_down(std::string_view name) const;
-  bool key_up(std::string_view name) const;
   // True while at least one key or mouse button is held.
   bool any_key() const;
 
@@ -42,15 +40,11 @@ class Input : public Service {
   float axis(std::string_view name) const;
   // "Jump" is the space key.
   bool button(std::string_view name) const;
-  bool button_down(std::string_view name) const;
-  bool button_up(std::string_view name) const;
 
   bool mouse_button(int b) const { return valid_button(b) && (mouse_[b].held || mouse_[b].down); }
   bool mouse_button_down(int b) const { return valid_button(b) && mouse_[b].down; }
   bool mouse_button_up(int b) const { return valid_button(b) && mouse_[b].up; }
   Vec2 mouse_position() const { return mouse_position_; }
-  Vec2 mouse_delta() const { return mouse_delta_; }
-  float scroll_delta() const { return scroll_; }
 
   const std::vector<Touch>& touches() const { return touches_; }
   bool touch_supported() const { return touch_supported_; }

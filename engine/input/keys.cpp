@@ -21,6 +21,4 @@ std::optional<Key> key_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view key_name(Key k) { return names[static_cast<int>(k)]; }
-
 }  // namespace engine

@@ -17,6 +17,5 @@ enum class Key : int {
 inline constexpr int key_count = static_cast<int>(Key::count);
 
 std::optional<Key> key_from_name(std::string_view name);
-std::string_view key_name(Key k);
 
 }  // namespace engine

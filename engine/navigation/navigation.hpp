@@ -115,7 +115,6 @@ class NavMeshAgent : public Component {
   // False when no point of the mesh lies near `target` or the agent is not on a mesh.
   bool set_destination(Vec3 target);
   bool has_destination() const { return has_destination_; }
-  Vec3 destination() const { return destination_; }
   // Straight-line distance to the destination, or 0 without one.
   float remaining_distance() const;
   bool on_mesh() const { return crowd_index_ >= 0; }

@@ -19,7 +19,6 @@ class PictureRequest : public Pending {
   const std::string& error() const { return error_; }
   // The asset name of the downloaded picture (the address) once it succeeded.
   const std::string& texture() const { return texture_; }
-  const std::string& url() const { return url_; }
   long status() const { return status_; }
 
  private:

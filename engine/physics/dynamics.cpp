@@ -45,10 +45,6 @@ void DynamicsWorld::updateAabbs() {
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) updateSingleAabb(m_nonStaticRigidBodies[i]);
 }
 
-void PhysicsWorld::set_gravity(Vec3 g) { impl_->world.setGravity(to_bt(g)); }
-
-Vec3 PhysicsWorld::gravity() const { return to_vec(impl_->world.getGravity()); }
-
 std::size_t PhysicsWorld::rigid_body_count() const { return impl_->rigid.size(); }
 
 btRigidBody* PhysicsWorld::rigid_of(const SceneObject& o) const {

@@ -98,8 +98,6 @@ class PhysicsWorld : public Service {
   std::vector<btCollisionObject*>& nearby_scratch();
 
   // Dynamic bodies and joints (Rigidbody, HingeJoint, BallJoint, FixedJoint).
-  void set_gravity(Vec3 gravity);
-  Vec3 gravity() const;
   // Rebuilds the bodies of an object whose Rigidbody changed.
   void refresh_object(SceneObject& object);
   btRigidBody* rigid_of(const SceneObject& object) const;

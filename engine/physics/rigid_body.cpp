@@ -36,17 +36,8 @@ Vec3 Rigidbody::velocity() const {
   return b ? to_vec(b->getLinearVelocity()) : Vec3(0.0f);
 }
 
-Vec3 Rigidbody::angular_velocity() const {
-  const btRigidBody* b = body_of(*this);
-  return b ? to_vec(b->getAngularVelocity()) : Vec3(0.0f);
-}
-
 void Rigidbody::set_velocity(Vec3 v) {
   if (btRigidBody* b = body_of(*this)) b->setLinearVelocity(to_bt(v));
-}
-
-void Rigidbody::add_impulse(Vec3 impulse) {
-  if (btRigidBody* b = body_of(*this)) b->applyCentralImpulse(to_bt(impulse));
 }
 
 bool Rigidbody::has_body() const { return body_of(*this) != nullptr; }

@@ -20,12 +20,9 @@ class Rigidbody : public Component {
 
   static void describe(TypeBuilder<Rigidbody>& t);
 
-  // World velocities of the body's centre; zero while it has no body.
+  // World velocity of the body's centre; zero while it has no body.
   Vec3 velocity() const;
-  Vec3 angular_velocity() const;  // radians per second
   void set_velocity(Vec3 v);
-  // A change of momentum at the centre, in mass × units per second.
-  void add_impulse(Vec3 impulse);
   // Whether a collider of the object is in the dynamics world as this body.
   bool has_body() const;
 

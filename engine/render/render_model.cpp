@@ -264,14 +264,6 @@ void TerrainRenderer::on_enabled() {
   MeshRenderer::on_enabled();
 }
 
-std::shared_ptr<Material> MaterialLibrary::get(const std::string& name) {
-  if (auto m = find(name)) return m;
-  auto m = std::make_shared<Material>();
-  m->name = name;
-  materials_[name] = m;
-  return m;
-}
-
 std::shared_ptr<Material> MaterialLibrary::find(const std::string& name) const {
   auto it = materials_.find(name);
   return it == materials_.end() ? nullptr : it->second;

@@ -244,8 +244,6 @@ struct RenderSettings {
 // Materials by name, shared by every renderer that names them.
 class MaterialLibrary {
  public:
-  // The material of that name, made empty ("standard") when there is none yet.
-  std::shared_ptr<Material> get(const std::string& name);
   std::shared_ptr<Material> find(const std::string& name) const;
   void add(const std::string& name, std::shared_ptr<Material> m);
 

@@ -40,7 +40,6 @@ class SkinnedMeshRenderer : public MeshRenderer, public BlendShapeTarget {
   std::vector<float> blend_shape_weights;  // by the mesh's blend shape index, 0 to 100; missing ones 0
 
   std::shared_ptr<Mesh>& shared_mesh() { return own_mesh; }
-  const std::shared_ptr<Mesh>& shared_mesh() const { return own_mesh; }
   std::shared_ptr<Material>& shared_material() { return material; }
 
   // A shape the mesh lacks is left alone; the weight list grows to reach the shape.

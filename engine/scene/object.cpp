@@ -220,11 +220,4 @@ int SceneObject::height() const {
   return deepest + 1;
 }
 
-Component* SceneObject::get_component(const TypeInfo& type) const {
-  for (Component* c : components_) {
-    if (&c->type() == &type) return c;
-  }
-  return nullptr;
-}
-
 }  // namespace engine

@@ -109,7 +109,6 @@ class SceneObject {
   T* get_component_in_children(bool include_inactive = false) const;
   template <class T>
   T* get_component_in_parent() const;
-  Component* get_component(const TypeInfo& type) const;
   template <class T>
   T& add_component();
 

@@ -105,8 +105,6 @@ class World {
     Component* c = component_at(index);
     return c && c->generation_ == generation ? c : nullptr;
   }
-  template <class T>
-  T* find_component() const;  // the first active and enabled one in component order
 
   // Messages: only active objects receive; "required" logs when nobody answers. A message sent to an
   // object while that same message is being delivered to it is refused with a line logged, as is one
@@ -286,15 +284,6 @@ void World::for_each_object(F&& f) const {
   for (std::size_t i = 0; i < creation_order_.size(); ++i) {
     if (SceneObject* o = creation_order_[i]) f(*o);
   }
-}
-
-template <class T>
-T* World::find_component() const {
-  for (const auto& c : components_) {
-    if (!c || !c->is_active_and_enabled()) continue;
-    if (auto* t = dynamic_cast<T*>(c.get())) return t;
-  }
-  return nullptr;
 }
 
 template <class F>

@@ -1,5 +1,5 @@
-// The player run from outside: a scene file written from the format's documentation, an input script
-// that presses HUD buttons, and the log and state dump it leaves.
+// The player run from outside: a scene file of menu buttons and message probes, an input script that
+// presses the HUD buttons, and the log and state dump it leaves.
 #include "tests/support/player_run.hpp"
 
 #include <sys/wait.h>

@@ -42,7 +42,9 @@ TEST_P(HugeNumbers, TransformsAndParticlesStayFinite) {
     }
   });
   EXPECT_EQ(world->log.count("non-finite"), *c.line ? 1u : 0u);
-  if (*c.line) EXPECT_EQ(world->log.count(c.line), 1u);
+  if (*c.line) {
+    EXPECT_EQ(world->log.count(c.line), 1u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

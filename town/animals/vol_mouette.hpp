@@ -31,7 +31,6 @@ class vol_mouette : public engine::Component {
   // For tests and the inspector.
   engine::Vec3 current_velocity() const { return velocity; }
   engine::Vec3 origin_pull() const { return originPush; }
-  engine::Vec3 random_push() const { return randomPush; }
   float current_bank() const { return bank; }
   bool is_gliding() const { return gliding; }
   engine::SceneObject* origin() const { return origin_pos.get(); }

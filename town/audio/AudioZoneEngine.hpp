@@ -43,9 +43,6 @@ class AudioZoneEngine : public engine::Component {
   std::vector<Vector3Edge> border_edge;
 
   engine::Vec4 find_closest_point(engine::Vec3 listener_pos) const;
-  static engine::Vec4 find_dist_point_segment(engine::Vec3 point, engine::Vec3 A, engine::Vec3 B) {
-    return town::find_dist_point_segment(point, A, B);
-  }
   float target_volume() const { return wanted_volume; }
   engine::SceneObject* emitter() const { return go.get(); }
   engine::AudioSource* source() const { return source_audio.get(); }

@@ -44,7 +44,6 @@ class point_light_shadow_fader : public engine::Component {
 
   // One distance test; the periodic task runs it.
   void test();
-  float shadow_factor() const { return val; }
   float period() const { return period_; }
 
  private:

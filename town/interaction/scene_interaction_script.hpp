@@ -43,7 +43,6 @@ class scene_interaction_script : public engine::Component {
 
   bool window_open() const { return draw_trigger_gui; }
   bool window_shown() const { return window_active; }
-  bool icons_on() const { return icons_enabled; }
   const std::string& picture() const { return hit_trigger_content; }
   engine::Vec2 scroll_shown() const { return smooth_pos; }
   engine::Vec2 scroll_wanted() const { return desired_scroll_pos; }

@@ -47,8 +47,6 @@ class change_mat_when_inside : public engine::Component {
   void on_start() override;
   void on_update() override;
   void say_we_are_inside(bool inside);
-  engine::Vec4 target() const { return target_color; }
-  engine::Material* material() const { return material_.get(); }
 
  private:
   std::shared_ptr<engine::Material> material_;

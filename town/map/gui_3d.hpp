@@ -39,7 +39,6 @@ class GUI_3D_handler : public engine::Component {
   float standing_time() const { return cpt; }
   float tags_scale() const { return tmp; }
   engine::Vec2 texture_offset() const { return tex_offset; }
-  engine::Vec2 texture_scale() const { return tex_scale; }
 
  private:
   void prepare_map();

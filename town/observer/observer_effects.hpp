@@ -30,7 +30,6 @@ class cam_FOV_interpolator : public engine::Component {
   void on_start() override;
   void on_update() override;
   void change_FOV(float f);
-  float target() const { return target_fov; }
 
  private:
   float base_fov = -1.0f;

@@ -43,7 +43,6 @@ class CRSpline {
       guides.line(engine::Vec3(OversampledSpline[i]), engine::Vec3(OversampledSpline[i - 1]), c);
     }
   }
-  void print(engine::Log& log, const std::string& s) const { log.line(s); }
 
   // True when the curve can be evaluated and the table converts distances.
   bool usable() const { return handles.size() >= 4 && OversampledSpline.size() >= 2 && OversamplingSize >= 1; }

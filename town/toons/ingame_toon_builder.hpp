@@ -104,7 +104,6 @@ class ingame_toon_builder : public engine::Component {
   void hold_observer(bool on);
   void close_window();
   void prepare_clone(engine::SceneObject& clone);
-  bool has_none(ToonList l) const { return none_[static_cast<int>(l)]; }
 
   bool space_pressed = false;
   bool holds_observer = false;  // Left Shift took a freeze

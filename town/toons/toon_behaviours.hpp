@@ -25,8 +25,6 @@ class ToonLookat : public engine::Component {
   void on_start() override;
   void on_late_update() override;
 
-  float remaining_easing() const { return lookatTimer; }
-
  private:
   float sqrMaxDist = 100.0f;
   engine::Vec3 lookatVector{0.0f, 0.0f, 1.0f};
@@ -63,7 +61,6 @@ class PerObjectProperty : public engine::Component {
  private:
   engine::PropertyBlock block;
   engine::ComponentRef<engine::SkinnedMeshRenderer> skinned;
-  engine::Vec4 value{0.0f};
 };
 
 // A townsperson that walks from one random point of the navigation mesh to the next, its animator's

@@ -69,7 +69,6 @@ class house_interior_hider : public engine::Component {
 
   void on_start() override;
   void on_enabled() override;
-  const DistanceGroup& distance_group() const { return group_; }
 
  private:
   engine::Task distance_test();

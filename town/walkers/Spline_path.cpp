@@ -90,20 +90,10 @@ void Spline_path::set_wait_at_handle(int index, float t) {
   h = {h.handle, h.diam, t};
 }
 
-void Spline_path::insert_handle(int index, Vec3 v) {
-  if (index < 0 || index > get_nb_handles()) return;
-  handles.insert(handles.begin() + index, {v, 0.1f, 0.0f});
-}
-
 // A path keeps at least four handles: one segment and its two outer controls.
 void Spline_path::del_handle(int index) {
   if (handles.size() < 5 || index < 0 || index >= get_nb_handles()) return;
   handles.erase(handles.begin() + index);
-}
-
-void Spline_path::del_path_user(int index) {
-  if (index < 0 || index >= static_cast<int>(path_user.size())) return;
-  path_user.erase(path_user.begin() + index);
 }
 
 int Spline_path::segment_count() const {

@@ -61,13 +61,9 @@ class Spline_path : public engine::Component {
   void add_handle(engine::Vec3 v, float wait_value);
   engine::Vec3 get_handle(int index) const;
   float get_wait_at_handle(int index) const;
-  engine::Vec3 grab_parent_pos() const { return game_object().position(); }
   void move_handle(int index, engine::Vec3 v);
   void set_wait_at_handle(int index, float t);
-  void insert_handle(int index, engine::Vec3 v);
   void del_handle(int index);
-  void add_path_user() { path_user.emplace_back(); }
-  void del_path_user(int index);
   // Curve point and tangent at a path position, relative to the path object, through the evaluation cache.
   engine::Vec3 interp(float t);
   engine::Vec3 velocity(float t);

@@ -65,7 +65,6 @@ class anim_mixer : public animator_state_behaviour {
   std::int32_t reroll();
   std::int32_t current() const { return current_anim; }
   std::int32_t next() const { return next_anim; }
-  float blend() const { return blend_value; }
 
   void state_exit(engine::Animator& a) override;
   void state_update(engine::Animator& a) override;
@@ -96,7 +95,6 @@ class random_anim_player : public animator_state_behaviour {
   std::vector<reroll_param> rerolls;
 
   std::int32_t reroll();
-  std::int32_t current() const { return current_anim; }
   void machine_exit(engine::Animator& a) override;
 
  private:
@@ -111,7 +109,6 @@ class uniform_random_anim_player : public animator_state_behaviour {
   std::vector<std::int32_t> reroll_chance_percent;
 
   std::int32_t reroll();
-  std::int32_t current() const { return current_anim; }
   void machine_exit(engine::Animator& a) override;
 
  private:

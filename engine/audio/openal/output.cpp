@@ -191,7 +191,7 @@ void OpenAlAudio::apply_hrtf(World& world) {
   }
 }
 
-void OpenAlAudio::render(std::span<float> out) {
+void OpenAlAudio::render_samples(std::span<float> out) {
   if (!is_open() || !device_->render) return;
   device_->render(device_->device, out.data(), static_cast<ALCsizei>(out.size() / 2));
 }

@@ -25,7 +25,7 @@ class OpenAlAudio : public AudioService {
   // Whether the device filters for headphones now, as it reports itself.
   bool hrtf_active() const;
   // Loopback only: renders out.size() / 2 stereo frames of what the listener hears now.
-  void render(std::span<float> out);
+  void render_samples(std::span<float> out);
 
  protected:
   void output(World& world) override;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <random>
 
 using namespace testing_support;
@@ -84,6 +85,22 @@ TEST_F(ClipAnimation, CrossFadeBlendsTwoClipsByWeight) {
   EXPECT_NEAR(arm().y, 4.0f, 1e-4f);
   EXPECT_FALSE(anim().is_playing("low"));
   EXPECT_TRUE(anim().is_playing("high"));
+}
+
+// A float curve follows its clip's time, and a cross-fade weighs it as it weighs the poses; a name no
+// clip keys reads 0.
+TEST_F(ClipAnimation, FloatCurvesFollowTheClipAndCrossFadeByWeight) {
+  load(R"({"objects": [{"name": "crane", "components": [{"type": "Animation",
+    "clip": {"name": "dim", "length": 1, "loop": true, "floats": [{"name": "glow", "keys": [[0, 0, 1, 1], [1, 1, 1, 1]]}]},
+    "clips": [{"name": "bright", "length": 1, "loop": true, "floats": [{"name": "glow", "keys": [[0, 4, 0, 0]]}]}]}]}]})");
+  frames(25);
+  EXPECT_NEAR(anim().float_value("glow"), 0.5f, 1e-4f);
+  EXPECT_EQ(anim().float_value("heat"), 0.0f);
+  anim().cross_fade("bright", 0.4f);
+  frames(10);  // half way, "dim" at 0.7 s
+  EXPECT_NEAR(anim().float_value("glow"), 0.5f * 0.7f + 0.5f * 4.0f, 0.05f);
+  frames(15);
+  EXPECT_NEAR(anim().float_value("glow"), 4.0f, 1e-4f);
 }
 
 // The rotation a clip shows is the library's slerp of the two keys around the clip's time, to the
@@ -266,6 +283,30 @@ TEST_F(AnimatorMachine, IntegerThresholdsBeyondIntStandForItsEnds) {
     animator().set_integer(engine::Animator::string_to_hash("n"), c.value);
     frames(2);
     EXPECT_EQ(animator().current_state, c.taken ? "open" : "closed");
+  }
+}
+
+// A bool holds an "if" condition while true and an "if_not" one while false or never set; unlike a trigger,
+// it is left as it was when the transition is taken.
+TEST_F(AnimatorMachine, BoolConditionsFollowTheBoolAndLeaveItSet) {
+  struct Case {
+    const char* mode;
+    std::optional<bool> value;
+    bool taken;
+  };
+  const Case cases[] = {{"if", true, true},      {"if", false, false},    {"if", std::nullopt, false},
+                        {"if_not", false, true}, {"if_not", true, false}, {"if_not", std::nullopt, true}};
+  const engine::NameId lit = engine::Animator::string_to_hash("lit");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + (c.value ? (*c.value ? " true" : " false") : " unset"));
+    reset();
+    load(std::string(R"({"objects": [{"name": "door", "components": [{"type": "Animator", "default_state": "closed",
+        "states": [{"name": "closed", "transitions": [{"to": "open", "conditions": [{"parameter": "lit", "mode": ")") +
+         c.mode + R"("}]}]}, {"name": "open"}]}]}]})");
+    if (c.value) animator().set_bool(lit, *c.value);
+    frames(2);
+    EXPECT_EQ(animator().current_state, c.taken ? "open" : "closed");
+    EXPECT_EQ(animator().get_bool(lit), c.value.value_or(false));
   }
 }
 

@@ -1,6 +1,8 @@
 #include "engine/anim/animator.hpp"
 #include "tests/support/world_fixture.hpp"
 
+#include <fmt/format.h>
+
 using namespace testing_support;
 
 namespace {
@@ -32,9 +34,9 @@ TEST_F(AnimatorStates, TriggerHistoryKeepsTheNewestTriggersOnly) {
   auto& anim = comp<engine::Animator>("/npc");
   const int kept = static_cast<int>(engine::max_trigger_history);
   const int set = 3 * kept + 5;
-  for (int i = 0; i < set; ++i) anim.set_trigger(engine::Animator::string_to_hash("t" + std::to_string(i)));
+  for (int i = 0; i < set; ++i) anim.set_trigger(engine::Animator::string_to_hash(fmt::format("t{}", i)));
   std::vector<std::string> newest;
-  for (int i = set - kept; i < set; ++i) newest.push_back("t" + std::to_string(i));
+  for (int i = set - kept; i < set; ++i) newest.push_back(fmt::format("t{}", i));
   EXPECT_EQ(anim.trigger_history, newest);
 }
 

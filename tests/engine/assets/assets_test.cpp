@@ -4,6 +4,7 @@
 #include "engine/assets/primitives.hpp"
 #include "engine/scene/world.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -137,7 +138,7 @@ TEST_F(RenderAssets, PngRoundTripKeepsRowsBottomFirst) {
 TEST_F(RenderAssets, TexturesDecodedTogetherMatchThoseDecodedOneByOne) {
   for (int k = 0; k < 6; ++k) {
     const std::uint8_t rgba[] = {std::uint8_t(40 * k), 7, std::uint8_t(255 - k), 255, 1, 2, 3, 4};
-    ASSERT_TRUE(write_png(root / ("t" + std::to_string(k) + ".png"), 2, 1, rgba));
+    ASSERT_TRUE(write_png(root / fmt::format("t{}.png", k), 2, 1, rgba));
   }
   write("broken.png", "\x89PNG\r\n\x1a\nnot really");
   const std::vector<std::string> names{"t3.png", "none.png", "t0.png", "broken.png", "t1.png", "t3.png",

@@ -71,7 +71,7 @@ inline float rms(const std::vector<float>& frames) {
 // Renders `frames` frames and measures the second half, once the mixer's gain ramps are over.
 inline float heard(engine::OpenAlAudio& audio, std::size_t frames = 4096) {
   std::vector<float> out(frames * 2);
-  audio.render(out);
+  audio.render_samples(out);
   return rms(std::vector<float>(out.begin() + static_cast<std::ptrdiff_t>(frames), out.end()));
 }
 

@@ -151,7 +151,9 @@ TEST_F(TaskWakes, EachTaskWakesOnTheFirstFrameAtItsTimeAndOneFramesTasksRunInSta
     EXPECT_GE(frame_times[static_cast<std::size_t>(w.frame)], w.at) << "task " << w.id;
     const bool first_chance = w.frame - 1 == w.set_frame || frame_times[static_cast<std::size_t>(w.frame - 1)] < w.at;
     EXPECT_TRUE(first_chance) << "task " << w.id << " woke late, in frame " << w.frame;
-    if (k > 0 && wakeups[k - 1].frame == w.frame) EXPECT_LT(wakeups[k - 1].id, w.id) << "in frame " << w.frame;
+    if (k > 0 && wakeups[k - 1].frame == w.frame) {
+      EXPECT_LT(wakeups[k - 1].id, w.id) << "in frame " << w.frame;
+    }
   }
   // None is left behind: each one's next wake lies ahead.
   for (std::size_t i = 0; i < waits.size(); ++i) {

@@ -1,6 +1,8 @@
 #include "recorder.hpp"
 #include "tests/support/world_fixture.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <fstream>
 #include <limits>
@@ -191,8 +193,12 @@ TEST_F(SceneModel, CopiesThatWouldHoldTheirCopierOrLieInsideThemselvesAreStopped
     EXPECT_EQ(copy != nullptr, c.made);
     EXPECT_EQ(world->object_count(), before + (c.made ? at(c.original).height() : 0));
     EXPECT_EQ(world->log.captured().size(), *c.line ? 1u : 0u);
-    if (*c.line) EXPECT_TRUE(world->log.contains(c.line)) << world->log.captured().front();
-    if (copy && c.parent && !c.copier) EXPECT_EQ(copy->parent(), nullptr);
+    if (*c.line) {
+      EXPECT_TRUE(world->log.contains(c.line)) << world->log.captured().front();
+    }
+    if (copy && c.parent && !c.copier) {
+      EXPECT_EQ(copy->parent(), nullptr);
+    }
   }
 }
 
@@ -235,7 +241,7 @@ TEST_F(SceneModel, ANonFiniteTransformIsRefusedOnceAndTheLastFiniteOneKept) {
       EXPECT_EQ(o.position(), p);
       EXPECT_EQ(o.local_scale(), s);
       EXPECT_TRUE(engine::nearly_equal(o.rotation(), r));
-      const std::string line = std::string("\"") + o.path() + "\": a non-finite " + c.what + " refused";
+      const std::string line = fmt::format("\"{}\": a non-finite {} refused", o.path(), c.what);
       EXPECT_EQ(world->log.captured().size(), 1u);
       EXPECT_EQ(world->log.count(line), 1u) << line;
       o.set_local_position({4, 5, 6});
