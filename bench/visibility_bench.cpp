@@ -5,6 +5,7 @@
 #include "bench/allocation_counter.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/render/render_model.hpp"
+#include "engine/scene/world.hpp"
 #include "engine/services.hpp"
 #include "town/register.hpp"
 #include "town/visibility/distance_visibility.hpp"

@@ -4,7 +4,9 @@
 // the cart's bodies so that its hitch ("_attache") lands on the puller, then pins the hitch there at
 // every physics step, and the template's joints make the rest follow. `cart_puller` pins an object
 // to another's position; `movahed` pushes an object forward at a constant speed.
-#include "engine/scene/world.hpp"
+#include "engine/core/math.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 namespace town {
 

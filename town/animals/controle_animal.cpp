@@ -1,5 +1,7 @@
 #include "town/animals/controle_animal.hpp"
 
+#include "engine/scene/world.hpp"
+
 #include <algorithm>
 #include <cmath>
 

@@ -4,8 +4,10 @@
 // steep slopes it bumps into. It moves its object's character controller and plays the clips "move"
 // and "idle1" … "idleN" of the first Animation in the object or its descendants.
 #include "engine/anim/animation.hpp"
+#include "engine/core/math.hpp"
 #include "engine/physics/character_controller.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <string>
 #include <vector>

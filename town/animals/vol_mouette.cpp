@@ -1,5 +1,7 @@
 #include "town/animals/vol_mouette.hpp"
 
+#include "engine/scene/world.hpp"
+
 #include <algorithm>
 
 namespace town {

@@ -4,7 +4,9 @@
 // climbs and glides ("glide") while it descends, and now and then cries at its position.
 #include "engine/anim/animation.hpp"
 #include "engine/audio/audio.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/core/math.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <vector>
 

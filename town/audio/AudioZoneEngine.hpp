@@ -2,7 +2,9 @@
 // Ambient audio zones: a looping sound at the listener whose loudness follows the listener's
 // squared distance from the border of the zone's flat mesh.
 #include "engine/audio/audio.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/core/math.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <cstdint>
 #include <vector>

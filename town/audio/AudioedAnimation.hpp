@@ -2,8 +2,10 @@
 // A sound played where an animated object is when its clip reaches an event, if the observer is
 // within hearing distance of where the object started.
 #include "engine/audio/audio.hpp"
+#include "engine/core/math.hpp"
 #include "engine/render/render_model.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 namespace town {
 

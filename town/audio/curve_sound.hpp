@@ -1,7 +1,9 @@
 #pragma once
 // A sound that comes from a line: a copy of the object slides along the polyline to the point
 // nearest to the listener, and the copy's audio source does the fading with distance.
-#include "engine/scene/world.hpp"
+#include "engine/core/math.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "town/audio/random_audio_player.hpp"
 
+#include "engine/scene/world.hpp"
+
 #include <cmath>
 
 namespace town {

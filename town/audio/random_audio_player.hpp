@@ -1,7 +1,8 @@
 #pragma once
 // Incidental sounds: every few seconds, with a set chance, one clip of a list drawn at random.
 #include "engine/audio/audio.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <vector>
 

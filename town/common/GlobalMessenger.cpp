@@ -1,5 +1,7 @@
 #include "town/common/GlobalMessenger.hpp"
 
+#include "engine/scene/world.hpp"
+
 namespace town {
 namespace {
 
@@ -8,6 +10,8 @@ void deliver_to_all(engine::World& world, GlobalMessengerState& s, engine::NameI
 }
 
 }  // namespace
+
+GlobalMessengerState& GlobalMessenger::state(engine::World& world) { return world.singleton<GlobalMessengerState>(); }
 
 void GlobalMessenger::BroadcastMsg(engine::World& world, engine::NameId msg, const engine::Value& param) {
   GlobalMessengerState& s = state(world);

@@ -1,7 +1,9 @@
 #pragma once
 // Sends a named message to every top-level object of the scene and their descendants, holding
 // messages back until the scene's application control releases it on its first frame.
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
+#include "engine/scene/names.hpp"
 
 #include <deque>
 #include <string>
@@ -29,7 +31,7 @@ class GlobalMessenger : public engine::Component {
   static void BroadcastMsg(engine::World& world, engine::NameId msg, const engine::Value& param = {});
   static void AllowGlobalMessengerToStart(engine::World& world);
   static void reset_global_messenger_on_zoning(engine::World& world);
-  static GlobalMessengerState& state(engine::World& world) { return world.singleton<GlobalMessengerState>(); }
+  static GlobalMessengerState& state(engine::World& world);
 };
 
 }  // namespace town

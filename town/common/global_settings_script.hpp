@@ -1,6 +1,7 @@
 #pragma once
 // The settings every scene's control object carries, and the start of each scene.
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <vector>
 

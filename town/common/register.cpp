@@ -1,5 +1,6 @@
 #include "town/common/register.hpp"
 
+#include "engine/scene/type_info.hpp"
 #include "town/common/GlobalMessenger.hpp"
 #include "town/common/global_settings_script.hpp"
 

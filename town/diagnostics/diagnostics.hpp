@@ -1,6 +1,8 @@
 #pragma once
 // Developer tools that make message flows visible and scriptable from scene files alone.
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
+#include "engine/scene/names.hpp"
 
 #include <string>
 #include <vector>

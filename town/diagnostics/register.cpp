@@ -1,5 +1,6 @@
 #include "town/diagnostics/register.hpp"
 
+#include "engine/scene/type_info.hpp"
 #include "town/diagnostics/diagnostics.hpp"
 
 namespace town {

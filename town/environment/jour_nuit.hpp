@@ -2,8 +2,10 @@
 // Turns the time of day into the look of the sky: sun and moon lights, ambient light, fog colour,
 // the rotation of the sky rig and one of four tinted skyboxes.
 #include "engine/assets/curve.hpp"
+#include "engine/core/math.hpp"
 #include "engine/render/render_model.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 #include "town/common/global_settings_script.hpp"
 
 #include <memory>

@@ -1,5 +1,7 @@
 #include "town/environment/light_behaviours.hpp"
 
+#include "engine/scene/world.hpp"
+
 #include <algorithm>
 
 namespace town {

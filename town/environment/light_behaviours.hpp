@@ -1,7 +1,9 @@
 #pragma once
 // Local lights: a flickering fire, and shadows that fade out with the camera's distance.
+#include "engine/core/math.hpp"
 #include "engine/render/render_model.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <cmath>
 

@@ -3,7 +3,9 @@
 // a receiver that turns them into the reactions of trigger volumes, sky sprites kept at a fixed
 // distance from the viewer in the direction of the sun or the moon, and lamps that clips light.
 #include "engine/render/render_model.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
+#include "engine/scene/names.hpp"
 
 #include <vector>
 

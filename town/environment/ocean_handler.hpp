@@ -2,8 +2,10 @@
 // The sea: drifting normal-map tiling, and a planar reflection rendered by a mirror camera that
 // follows the main camera with an oblique near plane on the water.
 #include "engine/assets/curve.hpp"
+#include "engine/core/math.hpp"
 #include "engine/render/render_model.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <memory>
 

@@ -1,8 +1,10 @@
 #pragma once
 // Keeps the sun's glare placed along the sunlight and tells the glare whether the sun is hidden: a
 // tiny camera looks at the sun and renders the occluding layers into a 2 x 2 texture cleared red.
+#include "engine/core/math.hpp"
 #include "engine/render/render_model.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <memory>
 

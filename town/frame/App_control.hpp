@@ -1,7 +1,8 @@
 #pragma once
 // The application control: releases the global messenger on the first frame, counts the panels
 // that hold the observer still, cycles the display mode of points of interest, places the joystick.
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <array>
 #include <string_view>

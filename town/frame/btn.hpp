@@ -2,7 +2,10 @@
 // An animated HUD button: a click shows its panel and freezes the observer; a second click, or the
 // end of its confirmation delay, hides it again.
 #include "engine/anim/animator.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
+#include "engine/scene/names.hpp"
+#include "engine/scene/type_info.hpp"
 
 #include <vector>
 

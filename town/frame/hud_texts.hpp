@@ -2,9 +2,11 @@
 // Small components of the HUD and of the scene's upkeep: a system message that fades out, the
 // device description, an object that breathes in size, a periodic development log line, and a
 // switch that tells the components below it to drop or restore an expensive feature.
+#include "engine/core/math.hpp"
 #include "engine/device/device.hpp"
 #include "engine/hud/hud.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <string>
 

@@ -5,7 +5,8 @@
 // takes that panel's place, so the panel's show and hide carry the window with them.
 #include "engine/gui/gui.hpp"
 #include "engine/render/render_model.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <string>
 #include <vector>

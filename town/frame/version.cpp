@@ -1,5 +1,7 @@
 #include "town/frame/version.hpp"
 
+#include "engine/scene/world.hpp"
+
 #include <fmt/format.h>
 
 #include <array>

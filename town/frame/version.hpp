@@ -1,7 +1,8 @@
 #pragma once
 // The application's version is its build date; versions compare as minutes since a fixed zero day.
 #include "engine/hud/hud.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <cstdint>
 #include <string>

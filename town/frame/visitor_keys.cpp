@@ -2,6 +2,7 @@
 
 #include "engine/hud/hud.hpp"
 #include "engine/input/input.hpp"
+#include "engine/scene/world.hpp"
 #include "engine/window/window.hpp"
 #include "town/frame/btn.hpp"
 #include "town/common/global_settings_script.hpp"

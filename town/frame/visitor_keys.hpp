@@ -3,7 +3,8 @@
 // looking while the observer walks, Escape for the menu or out of a flythrough, the controls overlay
 // (shown on the first start, gone at the first key press, back on F1), the frame-rate readout on F3,
 // distance visibility switched on G, and the window's title.
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <cstdint>
 

@@ -1,7 +1,8 @@
 #pragma once
 // Zoning between scenes: a trigger named "scene:spot" loads the scene and, once it starts, places
 // the observer at the spot; the spot's name rides across the load on one persistent object.
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 #include "town/common/global_settings_script.hpp"
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "town/interaction/doors.hpp"
 
 #include "engine/render/guides.hpp"
+#include "engine/scene/world.hpp"
 #include "town/common/messages.hpp"
 
 #include <algorithm>

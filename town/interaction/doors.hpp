@@ -2,7 +2,8 @@
 // Doors that open by themselves while a body stands in their trigger volume and close, with
 // sounds, once it has left; and the guide drawn at their open-pose markers.
 #include "engine/audio/audio.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 namespace town {
 

@@ -1,5 +1,7 @@
 #include "town/interaction/scene_interaction_obj.hpp"
 
+#include "engine/scene/world.hpp"
+
 namespace town {
 
 void scene_interaction_obj::describe(engine::TypeBuilder<scene_interaction_obj>& t) {

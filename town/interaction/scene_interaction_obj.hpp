@@ -1,6 +1,7 @@
 #pragma once
 // A point of interest: what the look ray shows and what a click on it does.
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <optional>
 #include <string>

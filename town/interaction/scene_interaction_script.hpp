@@ -1,9 +1,11 @@
 #pragma once
 // The look-at interaction: a ray from the centre of the main camera finds points of interest,
 // shows their icons and title, and a click slides in an information window with their picture.
+#include "engine/core/math.hpp"
 #include "engine/net/downloads.hpp"
 #include "engine/physics/physics.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,8 @@
 // name on a HUD text when it walks into one; where streets overlap, the name changes only once a
 // single street other than the one shown is left.
 #include "engine/hud/hud.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 #include "engine/anim/animation.hpp"
 #include "engine/physics/colliders.hpp"
 #include "engine/render/material_files.hpp"
+#include "engine/scene/world.hpp"
 #include "town/common/messages.hpp"
 
 #include <algorithm>

@@ -2,8 +2,10 @@
 // Small reactions to the observer: clip animations played forward on entering a volume and
 // backward on leaving, a material colour faded by being inside, a renderer hidden while inside.
 #include "engine/audio/audio.hpp"
+#include "engine/core/math.hpp"
 #include "engine/render/render_model.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <memory>
 #include <vector>

@@ -1,5 +1,7 @@
 #include "town/map/crosshair.hpp"
 
+#include "engine/scene/world.hpp"
+
 #include <algorithm>
 
 namespace town {

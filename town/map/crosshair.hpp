@@ -1,6 +1,7 @@
 #pragma once
 // Makes the crosshair pop in: each time it is shown it eases from unit scale to its authored size.
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 namespace town {
 

@@ -1,8 +1,10 @@
 #pragma once
 // The map and the compass that the observer carries in front of its camera: the compass shows while
 // it looks down, the map once it has also stood still for a while, and both stay north-up.
+#include "engine/core/math.hpp"
 #include "engine/render/render_model.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <memory>
 

@@ -1,7 +1,9 @@
 #pragma once
 // A tag on the map: a marker of a place that is shown only when it lies on the visible square of the
 // map, turns to face the camera and grows while the camera looks at it.
-#include "engine/scene/world.hpp"
+#include "engine/core/math.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 namespace town {
 

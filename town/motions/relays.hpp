@@ -2,7 +2,8 @@
 // Small relays from animations to effects: an animation event broadcast to a base object, a particle burst on that
 // message, and an object that switches itself off a while after each activation.
 #include "engine/render/particles.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <string>
 

@@ -1,5 +1,7 @@
 #include "town/motions/simple_motions.hpp"
 
+#include "engine/scene/world.hpp"
+
 #include <cmath>
 
 namespace town {

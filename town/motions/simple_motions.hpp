@@ -1,8 +1,10 @@
 #pragma once
 // Procedural motion of scene objects: sine swings along and around the axes, constant spins, and sprite-sheet
 // frames stepped through a material's texture offset.
+#include "engine/core/math.hpp"
 #include "engine/render/render_model.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 namespace town {
 

@@ -1,8 +1,10 @@
 #pragma once
 // Helpers riding with the observer: whether it stands inside a building, lowering the camera under
 // low ceilings, and the torch shown inside or at night.
+#include "engine/core/math.hpp"
 #include "engine/physics/physics.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <cstdint>
 #include <vector>

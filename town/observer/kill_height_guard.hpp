@@ -1,7 +1,9 @@
 #pragma once
 // Keeps the observer in the world: below `kill_height` it is put back at the zone's spawn point, the
 // spot zoning placed it on, else where it stood when the zone started.
-#include "engine/scene/world.hpp"
+#include "engine/core/math.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 namespace town {
 

@@ -1,5 +1,7 @@
 #include "town/observer/obj_audio_handler.hpp"
 
+#include "engine/scene/world.hpp"
+
 namespace town {
 
 void obj_audio_handler::describe(engine::TypeBuilder<obj_audio_handler>& t) {

@@ -2,7 +2,8 @@
 // A looping positional sound that starts and stops with its object's activity, with optional
 // sounds played once on activation and on deactivation.
 #include "engine/audio/audio.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 namespace town {
 

@@ -1,7 +1,8 @@
 #pragma once
 // Volumes that change how the observer perceives the town while it stands in them: the camera's
 // field of view eases toward the value asked for, and the walking speed follows.
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 namespace town {
 

@@ -1,8 +1,10 @@
 #pragma once
 // Walks the observer under gravity with collisions and turns its view, from the touch joystick and
 // touch look on mobile devices or from keys and mouse on desktops; flies freely in fly mode.
+#include "engine/core/math.hpp"
 #include "engine/physics/character_controller.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 namespace engine {
 class Input;

@@ -2,6 +2,7 @@
 
 #include "engine/capture/capture.hpp"
 #include "engine/core/paths.hpp"
+#include "engine/scene/world.hpp"
 
 #include <algorithm>
 

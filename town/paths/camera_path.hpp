@@ -1,7 +1,9 @@
 #pragma once
 // Flies a camera along a position spline while it looks at a second spline, fires messages at
 // chosen places of the flight and, in capture mode, saves every frame as a numbered PNG file.
-#include "engine/scene/world.hpp"
+#include "engine/core/math.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 #include "town/paths/CRSpline.hpp"
 
 #include <string>

@@ -1,9 +1,11 @@
 #pragma once
 // Aids for placing things on the town's terrain. Two only hold the author's data for editing tools;
 // the third draws guides that compare an object's mesh with the terrain's height samples.
+#include "engine/core/math.hpp"
 #include "engine/physics/terrain.hpp"
 #include "engine/render/guides.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <vector>
 

@@ -5,6 +5,7 @@
 #include "engine/navigation/navigation.hpp"
 #include "engine/physics/colliders.hpp"
 #include "engine/render/material_files.hpp"
+#include "engine/scene/world.hpp"
 #include "town/common/GlobalMessenger.hpp"
 #include "town/common/messages.hpp"
 #include "town/toons/toon_behaviours.hpp"

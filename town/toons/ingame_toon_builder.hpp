@@ -3,8 +3,9 @@
 // the beginnings of their names, shows one part per row, and makes townspeople from the choice.
 #include "engine/anim/animator.hpp"
 #include "engine/render/render_model.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 #include "engine/scene/tasks.hpp"
-#include "engine/scene/world.hpp"
 
 #include <array>
 #include <string>

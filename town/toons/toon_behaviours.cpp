@@ -4,6 +4,7 @@
 #include "engine/anim/animator.hpp"
 #include "engine/core/random.hpp"
 #include "engine/navigation/navigation.hpp"
+#include "engine/scene/world.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,10 @@
 #pragma once
 // What toons carry at run time: head turning toward the observer, a random hair colour, a log line,
 // and a holder of part indices.
+#include "engine/core/math.hpp"
 #include "engine/render/skinned.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,7 @@
 #include "town/toons/toon_mesh_merge.hpp"
 
 #include "engine/assets/assets.hpp"
+#include "engine/scene/world.hpp"
 
 #include <cmath>
 #include <cstdint>

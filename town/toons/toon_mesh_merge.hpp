@@ -2,8 +2,9 @@
 // Turning a toon made of many skinned parts into one skinned mesh, and welding coincident vertices.
 #include "engine/assets/atlas.hpp"
 #include "engine/assets/mesh.hpp"
+#include "engine/core/handles.hpp"
 #include "engine/render/skinned.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <memory>
 #include <span>

@@ -2,7 +2,9 @@
 // Groups of scene objects switched on and off by their distance to the main camera, on slow periodic
 // tasks with randomised periods: outdoor groups and house interiors. "gestion_distance" on the control
 // object switches the whole mechanism.
-#include "engine/scene/world.hpp"
+#include "engine/core/math.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 #include "town/common/global_settings_script.hpp"
 
 #include <vector>

@@ -1,5 +1,6 @@
 #include "town/visibility/register.hpp"
 
+#include "engine/scene/type_info.hpp"
 #include "town/visibility/distance_visibility.hpp"
 
 namespace town {

@@ -1,5 +1,7 @@
 #include "town/walkers/Spline_path.hpp"
 
+#include "engine/scene/world.hpp"
+
 #include <cmath>
 
 namespace town {

@@ -2,9 +2,12 @@
 // Walkers on a path of handles: one template that walks itself, or copies spread at random along the path, moved
 // every frame along a uniform Catmull-Rom curve at a nearly constant world speed, set on the ground by a downward
 // ray, turned along the curve and hidden far from the camera.
+#include "engine/core/math.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/render_model.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
+#include "engine/scene/object.hpp"
 
 #include <vector>
 

@@ -1,5 +1,7 @@
 #include "town/walkers/anim_selectors.hpp"
 
+#include "engine/scene/world.hpp"
+
 #include <algorithm>
 #include <cmath>
 

@@ -3,7 +3,8 @@
 // occasional additive actions, a random start point, and behaviours on animator states that draw the next
 // animation (a glided blend value, a choice index, a trigger).
 #include "engine/anim/animator.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,10 @@
 // Rain around the observer and a tester's switch for a material's normal map: nested rain domes
 // cloned from one template, the scroll of the rain's texture, its switch, and the B key toggling
 // "_BumpMap".
+#include "engine/core/math.hpp"
 #include "engine/render/render_model.hpp"
-#include "engine/scene/world.hpp"
+#include "engine/scene/component.hpp"
+#include "engine/scene/fwd.hpp"
 
 #include <memory>
 #include <string>
