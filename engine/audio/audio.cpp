@@ -2,6 +2,7 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/audio/footstep_sound.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <algorithm>

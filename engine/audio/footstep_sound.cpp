@@ -1,5 +1,6 @@
 #include "engine/audio/footstep_sound.hpp"
 
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <algorithm>

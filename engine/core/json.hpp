@@ -1,16 +1,10 @@
 #pragma once
 // JSON as every reader of outside files sees it, and the numbers it may hold.
+#include "engine/core/json_fwd.hpp"
+
 #include <nlohmann/json.hpp>
 
-#include <optional>
-#include <string>
-
 namespace engine {
-
-using Json = nlohmann::json;
-
-// Why a value could not be read; empty when it was.
-using FieldError = std::optional<std::string>;
 
 // A JSON number as a finite float: 1e39 would become infinity and spread through every sum it enters.
 FieldError read_finite_float(float& v, const Json& j);

@@ -2,6 +2,7 @@
 
 #include "engine/physics/body.hpp"
 #include "engine/physics/capsule.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <algorithm>

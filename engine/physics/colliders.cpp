@@ -4,6 +4,7 @@
 #include "engine/physics/terrain.hpp"
 #include "engine/physics/body.hpp"
 #include "engine/physics/capsule.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>

@@ -1,5 +1,6 @@
 #include "engine/physics/joints.hpp"
 
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 namespace engine {

@@ -2,6 +2,7 @@
 
 #include "engine/physics/colliders.hpp"
 #include "engine/physics/dynamics.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 namespace engine {

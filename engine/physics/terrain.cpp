@@ -1,6 +1,7 @@
 #include "engine/physics/terrain.hpp"
 
 #include "engine/assets/assets.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 namespace engine {

@@ -1,5 +1,6 @@
 #pragma once
 // Materials as assets: content/materials/NAME.json holds a shader and its properties.
+#include "engine/core/json.hpp"
 #include "engine/render/render_model.hpp"
 
 #include <memory>

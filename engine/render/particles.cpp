@@ -1,5 +1,6 @@
 #include "engine/render/particles.hpp"
 
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <algorithm>

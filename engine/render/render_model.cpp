@@ -5,6 +5,7 @@
 #include "engine/physics/terrain.hpp"
 #include "engine/render/material_files.hpp"
 #include "engine/render/shader_files.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>

@@ -1,6 +1,7 @@
 #pragma once
 // How each kind of author field is read from a scene file, written to the state dump and cloned.
 #include "engine/assets/curve.hpp"
+#include "engine/core/json.hpp"
 #include "engine/scene/type_info.hpp"
 
 #include <algorithm>

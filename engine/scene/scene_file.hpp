@@ -1,5 +1,6 @@
 #pragma once
 // Scene files: JSON descriptions of objects, their hierarchy and their components' fields.
+#include "engine/core/json.hpp"
 #include "engine/scene/type_info.hpp"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #pragma once
 // Each component type describes itself once: its name, its author fields (read from scene files,
 // written to the state dump, copied by cloning) and the handlers and tasks it answers by name.
-#include "engine/core/json.hpp"
+#include "engine/core/json_fwd.hpp"
 #include "engine/core/math.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/names.hpp"
@@ -42,6 +42,8 @@ struct Action {
 };
 void invoke(const Action& action);
 
+// The codecs, and the JSON library with them, are in engine/scene/field_codecs.hpp: only a source that
+// describes fields includes it.
 template <class T, class = void>
 struct FieldCodec;
 
@@ -282,5 +284,3 @@ const TypeInfo& register_type(const std::string& name) {
 }
 
 }  // namespace engine
-
-#include "engine/scene/field_codecs.hpp"

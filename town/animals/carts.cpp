@@ -1,6 +1,7 @@
 #include "town/animals/carts.hpp"
 
 #include "engine/physics/rigid_body.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 namespace town {

@@ -3,6 +3,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/physics/colliders.hpp"
 #include "engine/render/render_model.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <algorithm>

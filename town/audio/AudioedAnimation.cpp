@@ -1,5 +1,6 @@
 #include "town/audio/AudioedAnimation.hpp"
 
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 #include "town/common/messages.hpp"
 

@@ -1,6 +1,7 @@
 #include "town/audio/curve_sound.hpp"
 
 #include "engine/audio/audio.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 #include "town/audio/AudioZoneEngine.hpp"
 

@@ -1,5 +1,6 @@
 #include "town/audio/random_audio_player.hpp"
 
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "engine/input/input.hpp"
 #include "engine/render/render_model.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 #include "town/common/GlobalMessenger.hpp"
 

@@ -1,6 +1,7 @@
 #include "town/environment/jour_nuit.hpp"
 
 #include "engine/render/material_files.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <cmath>

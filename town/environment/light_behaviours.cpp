@@ -1,5 +1,6 @@
 #include "town/environment/light_behaviours.hpp"
 
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <algorithm>

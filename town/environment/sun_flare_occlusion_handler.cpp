@@ -1,5 +1,6 @@
 #include "town/environment/sun_flare_occlusion_handler.hpp"
 
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 #include "town/common/messages.hpp"
 

@@ -1,5 +1,6 @@
 #include "town/frame/App_control.hpp"
 
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 #include "town/common/GlobalMessenger.hpp"
 #include "town/common/messages.hpp"

@@ -1,6 +1,7 @@
 #include "town/interaction/doors.hpp"
 
 #include "engine/render/guides.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 #include "town/common/messages.hpp"
 

@@ -1,5 +1,6 @@
 #include "town/interaction/scene_interaction_obj.hpp"
 
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 namespace town {

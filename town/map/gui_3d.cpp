@@ -1,6 +1,7 @@
 #include "town/map/gui_3d.hpp"
 
 #include "engine/render/material_files.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 #include "town/map/map_tags.hpp"
 

@@ -1,6 +1,7 @@
 #include "town/map/map_tags.hpp"
 
 #include "engine/render/render_model.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "town/motions/simple_motions.hpp"
 
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <cmath>

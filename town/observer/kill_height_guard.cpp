@@ -1,5 +1,6 @@
 #include "town/observer/kill_height_guard.hpp"
 
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 #include "town/frame/zoning.hpp"
 

@@ -1,5 +1,6 @@
 #include "town/observer/obj_audio_handler.hpp"
 
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 namespace town {

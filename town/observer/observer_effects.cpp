@@ -1,6 +1,7 @@
 #include "town/observer/observer_effects.hpp"
 
 #include "engine/render/render_model.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 #include "town/common/messages.hpp"
 

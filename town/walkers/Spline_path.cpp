@@ -1,5 +1,6 @@
 #include "town/walkers/Spline_path.hpp"
 
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <cmath>

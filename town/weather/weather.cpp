@@ -2,6 +2,7 @@
 
 #include "engine/input/input.hpp"
 #include "engine/render/material_files.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <cmath>

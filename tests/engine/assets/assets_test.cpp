@@ -2,6 +2,7 @@
 #include "engine/assets/curve.hpp"
 #include "engine/assets/obj_loader.hpp"
 #include "engine/assets/primitives.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <fmt/format.h>

@@ -1,5 +1,6 @@
 #pragma once
 // A component that writes down every hook and message it sees, for tests of the engine's order.
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <string>

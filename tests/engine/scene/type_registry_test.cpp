@@ -1,3 +1,4 @@
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/type_info.hpp"
 #include "town/register.hpp"
 
