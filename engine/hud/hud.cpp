@@ -2,6 +2,7 @@
 
 #include "engine/core/screen.hpp"
 #include "engine/input/input.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <algorithm>

@@ -3,10 +3,12 @@
 // components on objects; an element is shown while its object is active and it is enabled.
 #include "engine/core/math.hpp"
 #include "engine/scene/component.hpp"
-#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/service.hpp"
+#include "engine/scene/type_info.hpp"
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {

@@ -3,6 +3,7 @@
 #include "engine/core/random.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/guides.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <DetourCrowd.h>

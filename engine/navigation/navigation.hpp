@@ -4,11 +4,13 @@
 // the player: nothing here draws except the editor guides.
 #include "engine/core/math.hpp"
 #include "engine/scene/component.hpp"
-#include "engine/scene/field_codecs.hpp"
+#include "engine/scene/fwd.hpp"
 #include "engine/scene/service.hpp"
 
+#include <array>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {

@@ -1,6 +1,7 @@
 #include "engine/navigation/register.hpp"
 
 #include "engine/navigation/navigation.hpp"
+#include "engine/scene/type_info.hpp"
 
 namespace engine {
 

@@ -1,5 +1,6 @@
 #include "town/frame/hud_texts.hpp"
 
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 #include "town/common/messages.hpp"
 

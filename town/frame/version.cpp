@@ -1,5 +1,6 @@
 #include "town/frame/version.hpp"
 
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
 #include <fmt/format.h>

@@ -7,6 +7,7 @@
 #include "engine/input/input.hpp"
 #include "engine/render/guides.hpp"
 #include "engine/render/render_model.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 #include "town/common/messages.hpp"
 #include "town/interaction/scene_interaction_obj.hpp"

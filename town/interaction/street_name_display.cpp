@@ -1,5 +1,6 @@
 #include "town/interaction/street_name_display.hpp"
 
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 #include "town/common/messages.hpp"
 

@@ -3,6 +3,7 @@
 #include "engine/hud/hud.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/render_model.hpp"
+#include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 #include "town/common/messages.hpp"
 
