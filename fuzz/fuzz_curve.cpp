@@ -1,5 +1,6 @@
 // Curve JSON through the reader, then evaluated at, between and beyond every key and written back.
 #include "engine/assets/curve.hpp"
+#include "engine/core/json.hpp"
 
 #include <cstddef>
 #include <cstdint>

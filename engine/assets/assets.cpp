@@ -2,6 +2,7 @@
 
 #include "engine/assets/obj_loader.hpp"
 #include "engine/core/files.hpp"
+#include "engine/core/json.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/paths.hpp"
 

@@ -1,5 +1,7 @@
 #include "engine/assets/clip_data.hpp"
 
+#include "engine/core/json.hpp"
+
 #include <algorithm>
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // Clip data: keyed transforms, blend-shape weights, floats and events, as clip files and model files
 // hold them. The animation service plays them; model import fills them.
 #include "engine/assets/curve.hpp"
-#include "engine/core/json.hpp"
+#include "engine/core/json_fwd.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/value.hpp"
 

@@ -1,5 +1,7 @@
 #include "engine/assets/curve.hpp"
 
+#include "engine/core/json.hpp"
+
 #include <algorithm>
 #include <cmath>
 

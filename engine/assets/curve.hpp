@@ -1,6 +1,6 @@
 #pragma once
 // Keyed curves: a function of one float that a scene author keys with values and tangents.
-#include "engine/core/json.hpp"
+#include "engine/core/json_fwd.hpp"
 
 #include <vector>
 

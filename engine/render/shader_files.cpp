@@ -2,6 +2,7 @@
 
 #include "engine/assets/assets.hpp"
 #include "engine/core/files.hpp"
+#include "engine/core/json.hpp"
 #include "engine/core/paths.hpp"
 #include "engine/scene/type_info.hpp"
 #include "engine/scene/world.hpp"

@@ -1,6 +1,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/assets/obj_loader.hpp"
 #include "engine/core/files.hpp"
+#include "engine/core/json.hpp"
 #include "engine/core/log.hpp"
 
 #include <gtest/gtest.h>
