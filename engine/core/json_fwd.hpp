@@ -1,6 +1,6 @@
 #pragma once
 // JSON by name: a header that passes JSON values by reference, or says why one could not be read, needs
-// only this, and its users do not parse the library; engine/core/json.hpp has the library itself.
+// no more, and spares its users the library itself (engine/core/json.hpp), a hundred thousand lines.
 #include <nlohmann/json_fwd.hpp>
 
 #include <optional>

@@ -9,9 +9,7 @@ namespace engine {
 class World;
 class SceneObject;
 class Component;
-class Service;
 class Task;
-class TaskScheduler;
 struct TypeInfo;
 struct FieldReader;
 struct CloneMap;
