@@ -31,8 +31,8 @@ class ProgressLine {
     const float elapsed = std::chrono::duration<float>(now - since_).count();
     if (elapsed < 1.0f) return;
     const std::int64_t frames = world.time.frame_count;
-    std::fprintf(stderr, "\rframe %lld, scene time %.1f s, %.1f frames per second   ",
-                 static_cast<long long>(frames), static_cast<double>(world.time.time),
+    std::fprintf(stderr, "\rframe %lld, scene time %.1f s, %.1f frames per second   ", static_cast<long long>(frames),
+                 static_cast<double>(world.time.time),
                  static_cast<double>(static_cast<float>(frames - frames_since_) / elapsed));
     std::fflush(stderr);
     shown_ = true;

@@ -21,7 +21,8 @@ std::vector<std::uint32_t> grid_triangles(int cells) {
   t.reserve(static_cast<std::size_t>(cells) * cells * 6);
   const auto at = [cells](int i, int j) { return static_cast<std::uint32_t>(i * (cells + 1) + j); };
   for (int i = 0; i < cells; ++i) {
-    for (int j = 0; j < cells; ++j) t.insert(t.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+    for (int j = 0; j < cells; ++j)
+      t.insert(t.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i + 1, j)});
   }
   return t;
 }
@@ -67,7 +68,8 @@ void BM_ZoneApproach50(benchmark::State& state) {
   for (auto _ : state) {
     for (engine::SceneObject* z : zones) world.send(*z, stays, body);
   }
-  state.counters["allocs/iter"] = static_cast<double>(bench_support::allocation_count() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs/iter"] =
+      static_cast<double>(bench_support::allocation_count() - before) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ZoneApproach50);
 

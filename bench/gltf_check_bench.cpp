@@ -43,7 +43,8 @@ void refuse_repeatedly(benchmark::State& state, const fs::path& file) {
 void BM_GltfCheckEmptyObjects(benchmark::State& state) {
   std::string objects;
   for (std::int64_t i = 0; i < state.range(0); ++i) objects += i ? ",{}" : "{}";
-  refuse_repeatedly(state, write_model("objects.gltf", model_text(std::string(R"("extras":[)").append(objects).append("]"))));
+  refuse_repeatedly(state,
+                    write_model("objects.gltf", model_text(std::string(R"("extras":[)").append(objects).append("]"))));
 }
 BENCHMARK(BM_GltfCheckEmptyObjects)->Arg(10000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 

@@ -18,12 +18,12 @@ namespace {
 std::string scene(bool with_interaction, int colliders) {
   std::string boxes;
   for (int i = 0; i < colliders; ++i) {
-    boxes += fmt::format(R"({{"name": "b{}", "position": [{}, 0, {}], "components": [{{"type": "BoxCollider"}}]}},)",
-                         i, (i % 50) * 3 - 75, 20 + (i / 50) * 3);
+    boxes += fmt::format(R"({{"name": "b{}", "position": [{}, 0, {}], "components": [{{"type": "BoxCollider"}}]}},)", i,
+                         (i % 50) * 3 - 75, 20 + (i / 50) * 3);
   }
-  const std::string script = with_interaction
-      ? R"({"name": "i", "components": [{"type": "scene_interaction_script", "not_found": "nf"}]},)"
-      : "";
+  const std::string script =
+      with_interaction ? R"({"name": "i", "components": [{"type": "scene_interaction_script", "not_found": "nf"}]},)"
+                       : "";
   return fmt::format(R"({{"objects": [{}{}
     {{"name": "eye", "components": [{{"type": "Camera", "main": true}}]}},
     {{"name": "poi", "position": [0, 0, 10], "components": [{{"type": "BoxCollider", "size": [2, 2, 1]}},

@@ -16,14 +16,17 @@ namespace {
 
 std::string map_scene(bool with_map, int objects) {
   std::string scenery, tags;
-  for (int i = 0; i < objects; ++i) scenery += fmt::format(R"({{"name": "s{}", "position": [{}, 0, {}]}},)", i, i % 50, i / 50);
+  for (int i = 0; i < objects; ++i)
+    scenery += fmt::format(R"({{"name": "s{}", "position": [{}, 0, {}]}},)", i, i % 50, i / 50);
   for (int i = 0; i < 20; ++i) {
-    tags += fmt::format(R"({}{{"name": "t{}", "position": [{}, 0, {}], "components": [{{"type": "map_tag_orienter_toward_cam_and_zoomer", "map_size": 4}}]}})",
-                        i ? "," : "", i, (i % 5) * 20 - 40, (i / 5) * 20 - 40);
+    tags += fmt::format(
+        R"({}{{"name": "t{}", "position": [{}, 0, {}], "components": [{{"type": "map_tag_orienter_toward_cam_and_zoomer", "map_size": 4}}]}})",
+        i ? "," : "", i, (i % 5) * 20 - 40, (i / 5) * 20 - 40);
   }
   const std::string handler = with_map ? R"("components": [{"type": "GUI_3D_handler", "compas": "/o/cam/gui/compas",
       "crosshair": "/o/cam/gui/crosshair", "carte": "/o/cam/gui/carte", "map_scale": 0.1, "active_map_pos": [0, 0, 0.75],
-      "map_tags": "/tags", "zeucam": "/o/cam"}],)" : "";
+      "map_tags": "/tags", "zeucam": "/o/cam"}],)"
+                                       : "";
   return fmt::format(R"({{"objects": [{}
     {{"name": "o", "children": [{{"name": "cam", "components": [{{"type": "Camera", "main": true}}], "rotation": [80, 0, 0],
       "children": [{{"name": "gui", {} "children": [{{"name": "compas"}}, {{"name": "crosshair"}},

@@ -1,12 +1,12 @@
 // Navigation: the mesh of each demo zone built from all its still colliders, and one crowd update of
 // 100 agents walking between random points of a street of houses, against the same 100 objects moved
 // straight toward their points (the object writes alone, without the crowd's steering).
+#include "engine/assets/assets.hpp"
 #include "engine/navigation/navigation.hpp"
 #include "engine/physics/colliders.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/services.hpp"
-#include "engine/assets/assets.hpp"
 #include "town/register.hpp"
 
 #include <benchmark/benchmark.h>

@@ -22,9 +22,11 @@ std::string scene(bool with_window) {
     lights += fmt::format(R"({{"name": "l{}", "components": [{{"type": "Light", "shadows": "hard"}}]}},)", i);
     listed += fmt::format(R"({}"/l{}")", i ? ", " : "", i);
   }
-  const std::string window = with_window ? fmt::format(R"(, {{"type": "show_options", "LightsWithShadows": [{}]}})", listed) : "";
+  const std::string window =
+      with_window ? fmt::format(R"(, {{"type": "show_options", "LightsWithShadows": [{}]}})", listed) : "";
   return fmt::format(R"({{"objects": [{}
-    {{"name": "options", "components": [{{"type": "HudImage", "rect": [100, 50, 200, 320]}}{}]}}]}})", lights, window);
+    {{"name": "options", "components": [{{"type": "HudImage", "rect": [100, 50, 200, 320]}}{}]}}]}})",
+                     lights, window);
 }
 
 void BM_OptionsFrame(benchmark::State& state) {

@@ -279,8 +279,7 @@ class Floor {
     auto& p = programs_[name];
     if (p) return p.get();
     const ShaderInfo* info = world_.singleton<ShaderList>().find(world_, name);
-    p = info && !info->vertex.empty() ? program(info->vertex, info->fragment)
-                                      : program(plain_vertex, white_fragment);
+    p = info && !info->vertex.empty() ? program(info->vertex, info->fragment) : program(plain_vertex, white_fragment);
     return p.get();
   }
 
@@ -424,8 +423,7 @@ class Floor {
     s->setAttributeAndModes(new osg::PolygonOffset(2.0f, 4.0f), forced);
     s->setMode(GL_CULL_FACE, osg::StateAttribute::OFF | osg::StateAttribute::OVERRIDE);
     const osg::Vec3f dir = osg_frame::direction(sun_->game_object().forward());
-    const osg::Vec3f focus =
-        osg_frame::point(main->game_object().position() + main->game_object().forward() * 20.0f);
+    const osg::Vec3f focus = osg_frame::point(main->game_object().position() + main->game_object().forward() * 20.0f);
     const osg::Vec3f up = std::abs(dir.z()) > 0.9f ? osg::Vec3f(0, 1, 0) : osg::Vec3f(0, 0, 1);
     const osg::Matrixf view = osg::Matrixf::lookAt(focus - dir * 150.0f, focus, up);
     const osg::Matrixf projection = osg::Matrixf::ortho(-40, 40, -40, 40, 0, 300);

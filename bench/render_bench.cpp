@@ -55,7 +55,6 @@ BENCHMARK(BM_HarbourFramePasses)
     ->UseRealTime()
     ->MinTime(3.0);
 
-
 // A world's GL context and GUI context, to make current again before drawing that world. The GUI library keeps
 // one current context: cleared after a world has made its own, so that the next world makes another.
 struct GlCurrent {

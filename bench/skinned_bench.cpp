@@ -32,7 +32,11 @@ std::shared_ptr<const engine::AnimationClip> sway() {
   std::string path;
   for (int b = 0; b < bone_count; ++b) {
     path += (b ? "/b" : "b") + std::to_string(b);
-    clip->curves.push_back({path, {}, {{0.0f, engine::euler(0, 0, 0)}, {0.5f, engine::euler(4, 0, 2)}, {1.0f, engine::euler(0, 0, 0)}}, {}});
+    clip->curves.push_back(
+        {path,
+         {},
+         {{0.0f, engine::euler(0, 0, 0)}, {0.5f, engine::euler(4, 0, 2)}, {1.0f, engine::euler(0, 0, 0)}},
+         {}});
   }
   return clip;
 }

@@ -2,10 +2,10 @@
 // same surface (the terrain's own mesh) in a triangle mesh collider. The ratio is the mesh's time
 // over the height field's, on the same rays in the same run.
 #include "engine/assets/assets.hpp"
-#include "engine/physics/register.hpp"
-#include "engine/physics/terrain.hpp"
 #include "engine/physics/colliders.hpp"
 #include "engine/physics/physics.hpp"
+#include "engine/physics/register.hpp"
+#include "engine/physics/terrain.hpp"
 #include "engine/scene/world.hpp"
 
 #include <benchmark/benchmark.h>

@@ -32,9 +32,7 @@ void BM_EmptyFrame(benchmark::State& state) { run(state, {}); }
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 
 // The whole town life: N walkers, 100 animals, 100 gulls and 20 carts.
-void BM_TownLifeFrame(benchmark::State& state) {
-  run(state, {{static_cast<int>(state.range(0))}, 100, 100, 20});
-}
+void BM_TownLifeFrame(benchmark::State& state) { run(state, {{static_cast<int>(state.range(0))}, 100, 100, 20}); }
 BENCHMARK(BM_TownLifeFrame)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_WalkersFrame(benchmark::State& state) { run(state, {{static_cast<int>(state.range(0))}}); }

@@ -29,7 +29,8 @@ const std::string gull_clips = R"({"type": "Animation", "play_automatically": fa
   {"name": "fly", "length": 0.5, "loop": true, "curves": [{"path": "wing", "rotation": [[0, 0, 0, -40], [0.25, 0, 0, 40], [0.5, 0, 0, -40]]}]},
   {"name": "glide", "length": 1, "curves": [{"path": "wing", "rotation": [[0, 0, 0, 5]]}]}]})";
 
-const std::string cart_template = R"({"name": "cart", "template": true, "components": [{"type": "attach_cart_to_moving_GO"}], "children": [
+const std::string cart_template =
+    R"({"name": "cart", "template": true, "components": [{"type": "attach_cart_to_moving_GO"}], "children": [
   {"name": "body", "position": [0, 0.9, -2.2], "components": [{"type": "BoxCollider", "size": [1.4, 0.5, 1.8]}, {"type": "Rigidbody", "mass": 60}]},
   {"name": "shafts", "position": [0, 0.85, -0.75], "components": [{"type": "BoxCollider", "size": [1.1, 0.1, 1.5]}, {"type": "Rigidbody", "mass": 10},
     {"type": "FixedJoint", "connected_body": "/cart/body"}, {"type": "BallJoint", "connected_body": "/cart/_attache", "anchor": [0, 0, 0.75]}]},
@@ -39,9 +40,7 @@ const std::string cart_template = R"({"name": "cart", "template": true, "compone
     {"type": "HingeJoint", "connected_body": "/cart/body", "axis": [1, 0, 0]}]},
   {"name": "_attache", "position": [0, 0.85, 0], "components": [{"type": "SphereCollider", "radius": 0.1}, {"type": "Rigidbody", "is_kinematic": true}]}]})";
 
-std::string at(float x, float y, float z) {
-  return fmt::format("[{:f},{:f},{:f}]", x, y, z);
-}
+std::string at(float x, float y, float z) { return fmt::format("[{:f},{:f},{:f}]", x, y, z); }
 
 std::string wall(float x, float z, float sx, float sz) {
   return R"({"name": "wall", "position": )" + at(x, 0.5f, z) + R"(, "components": [{"type": "BoxCollider", "size": )" +
@@ -55,16 +54,18 @@ std::string yard(float x, float z, int animals) {
   for (int i = 0; i < animals; ++i) {
     s += R"(,{"name": "hen", "position": )" + at(x - 3.0f + 1.5f * static_cast<float>(i), 0.3f, z) +
          R"(, "components": [{"type": "CharacterController", "radius": 0.2, "height": 0.5, "step_offset": 0.1},
-           {"type": "controle_animal"}, )" + hen_clips + R"(], "children": [{"name": "leg_l"}, {"name": "leg_r"}, {"name": "head"}]})";
+           {"type": "controle_animal"}, )" +
+         hen_clips + R"(], "children": [{"name": "leg_l"}, {"name": "leg_r"}, {"name": "head"}]})";
   }
   return s;
 }
 
 std::string gull(int i) {
   const float a = 0.7f * static_cast<float>(i);
-  return R"({"name": "gull_origin", "tag": "Seagull", "position": )" + at(200.0f * std::cos(a), 30, 200.0f * std::sin(a)) +
-         R"(, "children": [{"name": "gull", "position": [10, 0, 0], "components": [{"type": "vol_mouette"}, )" + gull_clips +
-         R"(], "children": [{"name": "wing"}]}]})";
+  return R"({"name": "gull_origin", "tag": "Seagull", "position": )" +
+         at(200.0f * std::cos(a), 30, 200.0f * std::sin(a)) +
+         R"(, "children": [{"name": "gull", "position": [10, 0, 0], "components": [{"type": "vol_mouette"}, )" +
+         gull_clips + R"(], "children": [{"name": "wing"}]}]})";
 }
 
 Vec3 horse_centre(int i) {
@@ -74,7 +75,8 @@ Vec3 horse_centre(int i) {
 // The walkers' rings lie round the camera at the origin, the yards and carts far to the west, the gulls on a
 // circle of 200 m: every kind keeps to its own ground.
 std::string scene(const Life& life) {
-  std::string s = R"({"objects": [{"name": "ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [1000, 1, 1000]}]})";
+  std::string s =
+      R"({"objects": [{"name": "ground", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "size": [1000, 1, 1000]}]})";
   s += "," + cart_template;
   for (int y = 0; y < life.animals / 5; ++y) {
     s += ',';

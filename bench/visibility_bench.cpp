@@ -21,9 +21,9 @@ namespace {
 
 constexpr int groups = 300;
 constexpr int children = 20;
-constexpr int row = 20;            // groups to a row of the grid
-constexpr float spacing = 12.0f;   // between groups
-constexpr float walk_speed = 4.0f; // units per second, across the grid and back
+constexpr int row = 20;             // groups to a row of the grid
+constexpr float spacing = 12.0f;    // between groups
+constexpr float walk_speed = 4.0f;  // units per second, across the grid and back
 
 struct GroupedTown {
   std::unique_ptr<engine::World> world;
@@ -102,7 +102,8 @@ void run_groups(benchmark::State& state, bool with_groups, bool drawn = false) {
   for (; frame < 120; ++frame) walk(t, frame);  // set-up done, every group tested at least once
   const std::size_t before = bench_support::allocation_count();
   for (auto _ : state) walk(t, frame++);
-  state.counters["allocs/frame"] = static_cast<double>(bench_support::allocation_count() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs/frame"] =
+      static_cast<double>(bench_support::allocation_count() - before) / static_cast<double>(state.iterations());
   if (with_groups) state.counters["tests/frame"] = tests_per_frame(t, frame);
 }
 

@@ -30,10 +30,10 @@ struct ServiceOptions {
   int width = 1280;
   int height = 720;
   std::string title = "town";
-  std::filesystem::path input_script;  // empty: no script; the window still feeds events
-  bool guides = false;                 // the editor-guides overlay
-  bool sound = false;                  // play the audio sources on the sound card (else they are data)
-  bool mute = false;                   // the audio service's mute switch, at start
+  std::filesystem::path input_script;   // empty: no script; the window still feeds events
+  bool guides = false;                  // the editor-guides overlay
+  bool sound = false;                   // play the audio sources on the sound card (else they are data)
+  bool mute = false;                    // the audio service's mute switch, at start
   HrtfMode hrtf = HrtfMode::automatic;  // headphone filtering of the sound card's output
 };
 
@@ -52,7 +52,8 @@ struct InstalledServices {
 };
 
 // Audio (OpenAL when sound is asked for, else sources as data), window (when asked: events in,
-// frames shown), device information, input, HUD, GUI, downloads, physics, navigation, animation, renderer (with a picture), capture. Without a GL context the world runs headless, with one log line.
+// frames shown), device information, input, HUD, GUI, downloads, physics, navigation, animation, renderer (with a
+// picture), capture. Without a GL context the world runs headless, with one log line.
 InstalledServices install_services(World& world, const ServiceOptions& options);
 
 }  // namespace engine

@@ -28,8 +28,8 @@ using engine::Vec2;
 // Few frames at a fixed step keep the exec rate up; the keys open and close the builder, the menu
 // and the windows in the orders a visitor may.
 constexpr float frame_time = 0.02f;
-constexpr std::array keys{Key::enter, Key::left_shift, Key::escape, Key::escape, Key::r, Key::f1,
-                          Key::enter, Key::g, Key::b, Key::p};
+constexpr std::array keys{Key::enter, Key::left_shift, Key::escape, Key::escape, Key::r,
+                          Key::f1,    Key::enter,      Key::g,      Key::b,      Key::p};
 
 // The middles of the controls the last frame showed, from the bottom left as the input gives points.
 std::vector<Vec2> controls(engine::World& world, const engine::Gui& gui) {
@@ -38,7 +38,8 @@ std::vector<Vec2> controls(engine::World& world, const engine::Gui& gui) {
   std::vector<Vec2> out;
   const auto middle = [&](engine::Vec4 r) { out.emplace_back(r.x + r.z / 2, size.y - (r.y + r.w / 2)); };
   for (const engine::ComponentHandle& h : world.singleton<engine::HudElements>().shown) {
-    if (const auto* b = dynamic_cast<const engine::HudButton*>(h.get())) middle(engine::on_screen(b->rect, b->anchor, size));
+    if (const auto* b = dynamic_cast<const engine::HudButton*>(h.get()))
+      middle(engine::on_screen(b->rect, b->anchor, size));
   }
   for (const engine::GuiCall& c : gui.record()) {
     using K = engine::GuiKind;

@@ -12,11 +12,11 @@
 #include "town/motions/register.hpp"
 #include "town/observer/register.hpp"
 #include "town/paths/register.hpp"
-#include "town/walkers/register.hpp"
 #include "town/placement/register.hpp"
-#include "town/visibility/register.hpp"
-#include "town/weather/register.hpp"
 #include "town/toons/register.hpp"
+#include "town/visibility/register.hpp"
+#include "town/walkers/register.hpp"
+#include "town/weather/register.hpp"
 
 namespace town {
 

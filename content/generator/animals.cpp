@@ -20,17 +20,19 @@ constexpr float pi = 3.14159265f;
 Json v3(float x, float y, float z) { return Json::array({x, y, z}); }
 
 Json part(const std::string& name, Json pos, Json size, const std::string& material, const std::string& mesh = "cube") {
-  return {{"name", name},
-          {"position", std::move(pos)},
-          {"scale", std::move(size)},
-          {"components", {{{"type", "MeshRenderer"}, {"mesh", "meshes/" + mesh + ".obj"}, {"material_name", material}}}}};
+  return {
+      {"name", name},
+      {"position", std::move(pos)},
+      {"scale", std::move(size)},
+      {"components", {{{"type", "MeshRenderer"}, {"mesh", "meshes/" + mesh + ".obj"}, {"material_name", material}}}}};
 }
 
 // A limb turning about its top: an empty pivot holding the box below it.
 Json limb(const std::string& name, Json pivot, float length, float thickness, const std::string& material) {
   return {{"name", name},
           {"position", std::move(pivot)},
-          {"children", Json::array({part(name + "_part", v3(0, -length * 0.5f, 0), v3(thickness, length, thickness), material)})}};
+          {"children",
+           Json::array({part(name + "_part", v3(0, -length * 0.5f, 0), v3(thickness, length, thickness), material)})}};
 }
 
 // Rotation keys of one child path: [time, x, y, z] in degrees.
@@ -69,21 +71,28 @@ Json horse_round_clip() {
   t += (east - west) / speed;
   key(west, cz - r, 270.0f);
   half_turn(west, pi);
-  return {{"name", "horse_round"}, {"length", t}, {"loop", true}, {"curves", {{{"path", ""}, {"position", pos}, {"rotation", rot}}}}};
+  return {{"name", "horse_round"},
+          {"length", t},
+          {"loop", true},
+          {"curves", {{{"path", ""}, {"position", pos}, {"rotation", rot}}}}};
 }
 
 // Clip files are named after their figure; the states they make take the names the components play.
 void write_clips(Output& out) {
-  write_clip(out, "hen_move",
-             clip("move", 0.5f, true,
-                  {curve("leg_l", {{0, -30, 0, 0}, {0.25f, 30, 0, 0}, {0.5f, -30, 0, 0}}),
-                   curve("leg_r", {{0, 30, 0, 0}, {0.25f, -30, 0, 0}, {0.5f, 30, 0, 0}}),
-                   curve("head", {{0, 0, 0, 0}, {0.125f, 12, 0, 0}, {0.25f, 0, 0, 0}, {0.375f, 12, 0, 0}, {0.5f, 0, 0, 0}})}));
-  write_clip(out, "hen_peck",
-             clip("idle1", 1.2f, false,
-                  Json::array({curve("head", {{0, 0, 0, 0}, {0.3f, 55, 0, 0}, {0.5f, 40, 0, 0}, {0.7f, 55, 0, 0}, {1.2f, 0, 0, 0}})})));
+  write_clip(
+      out, "hen_move",
+      clip("move", 0.5f, true,
+           {curve("leg_l", {{0, -30, 0, 0}, {0.25f, 30, 0, 0}, {0.5f, -30, 0, 0}}),
+            curve("leg_r", {{0, 30, 0, 0}, {0.25f, -30, 0, 0}, {0.5f, 30, 0, 0}}),
+            curve("head", {{0, 0, 0, 0}, {0.125f, 12, 0, 0}, {0.25f, 0, 0, 0}, {0.375f, 12, 0, 0}, {0.5f, 0, 0, 0}})}));
+  write_clip(
+      out, "hen_peck",
+      clip("idle1", 1.2f, false,
+           Json::array({curve(
+               "head", {{0, 0, 0, 0}, {0.3f, 55, 0, 0}, {0.5f, 40, 0, 0}, {0.7f, 55, 0, 0}, {1.2f, 0, 0, 0}})})));
   write_clip(out, "hen_look",
-             clip("idle2", 1.6f, false, Json::array({curve("head", {{0, 0, 0, 0}, {0.4f, 0, 45, 0}, {1.0f, 0, -45, 0}, {1.6f, 0, 0, 0}})})));
+             clip("idle2", 1.6f, false,
+                  Json::array({curve("head", {{0, 0, 0, 0}, {0.4f, 0, 45, 0}, {1.0f, 0, -45, 0}, {1.6f, 0, 0, 0}})})));
   write_clip(out, "gull_fly",
              clip("fly", 0.6f, true,
                   {curve("wing_l", {{0, 0, 0, -35}, {0.3f, 0, 0, 35}, {0.6f, 0, 0, -35}}),
@@ -109,18 +118,26 @@ Json hen(int i, float x, float z, float yaw) {
           {"rotation", v3(0, yaw, 0)},
           {"layer", 9},
           {"components",
-           {{{"type", "CharacterController"}, {"radius", 0.18f}, {"height", 0.5f}, {"center", v3(0, 0.25f, 0)},
-             {"step_offset", 0.1f}, {"skin_width", 0.02f}},
-            {{"type", "controle_animal"}, {"max_vitesse_animal", 0.9f}, {"min_vitesse_animal", 0.25f},
-             {"move_anim_factor", 0.6f}, {"tendance_au_mvt", 0.35f}},
+           {{{"type", "CharacterController"},
+             {"radius", 0.18f},
+             {"height", 0.5f},
+             {"center", v3(0, 0.25f, 0)},
+             {"step_offset", 0.1f},
+             {"skin_width", 0.02f}},
+            {{"type", "controle_animal"},
+             {"max_vitesse_animal", 0.9f},
+             {"min_vitesse_animal", 0.25f},
+             {"move_anim_factor", 0.6f},
+             {"tendance_au_mvt", 0.35f}},
             {{"type", "Animation"}, {"play_automatically", false}, {"clips", {"hen_move", "hen_peck", "hen_look"}}}}},
           {"children",
            {part("body", v3(0, 0.3f, 0), v3(0.28f, 0.24f, 0.38f), coat),
             part("tail", v3(0, 0.4f, -0.2f), v3(0.16f, 0.16f, 0.08f), coat),
             {{"name", "head"},
              {"position", v3(0, 0.45f, 0.19f)},
-             {"children", {head, part("beak", v3(0, -0.01f, 0.1f), v3(0.04f, 0.04f, 0.06f), "plaster_ochre"),
-                           part("comb", v3(0, 0.09f, 0.02f), v3(0.03f, 0.05f, 0.08f), "brick")}}},
+             {"children",
+              {head, part("beak", v3(0, -0.01f, 0.1f), v3(0.04f, 0.04f, 0.06f), "plaster_ochre"),
+               part("comb", v3(0, 0.09f, 0.02f), v3(0.03f, 0.05f, 0.08f), "brick")}}},
             limb("leg_l", v3(-0.07f, 0.19f, 0), 0.19f, 0.03f, "plaster_ochre"),
             limb("leg_r", v3(0.07f, 0.19f, 0), 0.19f, 0.03f, "plaster_ochre")}}};
 }
@@ -134,8 +151,9 @@ Json fence(const std::string& name, float x, float z, float sx, float sz) {
 // A fenced yard between the east houses and the quay.
 Json hen_yard() {
   constexpr float x0 = 20.0f, x1 = 28.0f, z0 = 16.0f, z1 = 19.6f;
-  Json children = {fence("fence_s", (x0 + x1) / 2, z0, x1 - x0, 0.08f), fence("fence_n", (x0 + x1) / 2, z1, x1 - x0, 0.08f),
-                   fence("fence_w", x0, (z0 + z1) / 2, 0.08f, z1 - z0), fence("fence_e", x1, (z0 + z1) / 2, 0.08f, z1 - z0)};
+  Json children = {
+      fence("fence_s", (x0 + x1) / 2, z0, x1 - x0, 0.08f), fence("fence_n", (x0 + x1) / 2, z1, x1 - x0, 0.08f),
+      fence("fence_w", x0, (z0 + z1) / 2, 0.08f, z1 - z0), fence("fence_e", x1, (z0 + z1) / 2, 0.08f, z1 - z0)};
   const float spots[][3] = {{21.5f, 17.0f, 40}, {23.5f, 18.5f, 200}, {25.5f, 17.2f, 300}, {27.0f, 18.6f, 120}};
   int i = 0;
   for (const auto& s : spots) children.push_back(hen(++i, s[0], s[1], s[2]));
@@ -144,20 +162,26 @@ Json hen_yard() {
 
 Json gull(int i, float x, float y, float z) {
   const std::string n = std::to_string(i);
-  Json wing_l = {{"name", "wing_l"}, {"position", v3(-0.08f, 0.04f, 0)},
-                 {"children", Json::array({part("wing_l_part", v3(-0.32f, 0, 0), v3(0.64f, 0.025f, 0.24f), "plaster")})}};
-  Json wing_r = {{"name", "wing_r"}, {"position", v3(0.08f, 0.04f, 0)},
-                 {"children", Json::array({part("wing_r_part", v3(0.32f, 0, 0), v3(0.64f, 0.025f, 0.24f), "plaster")})}};
+  Json wing_l = {
+      {"name", "wing_l"},
+      {"position", v3(-0.08f, 0.04f, 0)},
+      {"children", Json::array({part("wing_l_part", v3(-0.32f, 0, 0), v3(0.64f, 0.025f, 0.24f), "plaster")})}};
+  Json wing_r = {
+      {"name", "wing_r"},
+      {"position", v3(0.08f, 0.04f, 0)},
+      {"children", Json::array({part("wing_r_part", v3(0.32f, 0, 0), v3(0.64f, 0.025f, 0.24f), "plaster")})}};
   Json bird = {{"name", "gull_" + n},
                {"position", v3(12, 0, 0)},
                {"components",
                 {{{"type", "vol_mouette"}, {"sounds", {"gull_cry_1", "gull_cry_2", "gull_cry_3"}}},
                  {{"type", "Animation"}, {"play_automatically", false}, {"clips", {"gull_fly", "gull_glide"}}}}},
                {"children",
-                {part("body", v3(0, 0, 0), v3(0.17f, 0.15f, 0.5f), "plaster"), part("head", v3(0, 0.06f, 0.3f), v3(0.11f, 0.11f, 0.13f), "plaster"),
+                {part("body", v3(0, 0, 0), v3(0.17f, 0.15f, 0.5f), "plaster"),
+                 part("head", v3(0, 0.06f, 0.3f), v3(0.11f, 0.11f, 0.13f), "plaster"),
                  part("beak", v3(0, 0.05f, 0.39f), v3(0.03f, 0.03f, 0.08f), "plaster_ochre"),
                  part("tail", v3(0, 0.01f, -0.3f), v3(0.14f, 0.02f, 0.14f), "stone"), wing_l, wing_r}}};
-  return {{"name", "gull_origin_" + n}, {"tag", "Seagull"}, {"position", v3(x, y, z)}, {"children", Json::array({bird})}};
+  return {
+      {"name", "gull_origin_" + n}, {"tag", "Seagull"}, {"position", v3(x, y, z)}, {"children", Json::array({bird})}};
 }
 
 Json gulls() {
@@ -171,7 +195,11 @@ Json gulls() {
 Json body(const std::string& name, Json pos, Json collider, Json joints, float mass, Json visuals) {
   Json components = {std::move(collider), {{"type", "Rigidbody"}, {"mass", mass}}};
   for (Json& j : joints) components.push_back(std::move(j));
-  return {{"name", name}, {"layer", 10}, {"position", std::move(pos)}, {"components", components}, {"children", std::move(visuals)}};
+  return {{"name", name},
+          {"layer", 10},
+          {"position", std::move(pos)},
+          {"components", components},
+          {"children", std::move(visuals)}};
 }
 
 Json wheel(const std::string& name, float x) {
@@ -179,30 +207,34 @@ Json wheel(const std::string& name, float x) {
   Json rim = part(name + "_rim", v3(0.06f, 0, 0), v3(0.8f, 0.12f, 0.8f), "timber", "cylinder");
   rim["rotation"] = v3(0, 0, 90);
   return body(name, v3(x, 0.4f, -2.2f), {{"type", "SphereCollider"}, {"radius", 0.4f}},
-              {{{"type", "HingeJoint"}, {"connected_body", "/cart_template/caisse"}, {"axis", v3(1, 0, 0)}}}, 10.0f, Json::array({rim}));
+              {{{"type", "HingeJoint"}, {"connected_body", "/cart_template/caisse"}, {"axis", v3(1, 0, 0)}}}, 10.0f,
+              Json::array({rim}));
 }
 
 // The cart: a box body, shafts fixed to it, two wheels on hinges, and the hitch at the shafts' front
 // end, a kinematic body that the cart's link pins to the horse. Its bodies stay below 1 m: the sea's
 // audio zone is a flat trigger at that height over the quay, and it hears every body that crosses it.
 Json cart_template() {
-  Json caisse = body("caisse", v3(0, 0.65f, -2.2f), {{"type", "BoxCollider"}, {"size", v3(1.4f, 0.3f, 1.8f)}}, Json::array(), 60.0f,
+  Json caisse = body("caisse", v3(0, 0.65f, -2.2f), {{"type", "BoxCollider"}, {"size", v3(1.4f, 0.3f, 1.8f)}},
+                     Json::array(), 60.0f,
                      {part("floor", v3(0, -0.11f, 0), v3(1.4f, 0.08f, 1.8f), "planks"),
                       part("side_l", v3(-0.67f, 0.1f, 0), v3(0.06f, 0.4f, 1.8f), "planks"),
                       part("side_r", v3(0.67f, 0.1f, 0), v3(0.06f, 0.4f, 1.8f), "planks"),
                       part("back", v3(0, 0.1f, -0.87f), v3(1.4f, 0.4f, 0.06f), "planks"),
                       part("load", v3(0.1f, 0.12f, -0.2f), v3(0.7f, 0.4f, 0.7f), "plaster_ochre")});
-  Json shafts = body("brancards", v3(0, 0.6f, -0.75f), {{"type", "BoxCollider"}, {"size", v3(1.1f, 0.08f, 1.5f)}},
-                     {{{"type", "FixedJoint"}, {"connected_body", "/cart_template/caisse"}},
-                      {{"type", "BallJoint"}, {"connected_body", "/cart_template/_attache"}, {"anchor", v3(0, 0, 0.75f)}}},
-                     10.0f,
-                     {part("shaft_l", v3(-0.5f, 0, 0), v3(0.08f, 0.08f, 1.5f), "timber"),
-                      part("shaft_r", v3(0.5f, 0, 0), v3(0.08f, 0.08f, 1.5f), "timber"),
-                      part("bar", v3(0, 0, 0.7f), v3(1.0f, 0.06f, 0.06f), "timber")});
+  Json shafts =
+      body("brancards", v3(0, 0.6f, -0.75f), {{"type", "BoxCollider"}, {"size", v3(1.1f, 0.08f, 1.5f)}},
+           {{{"type", "FixedJoint"}, {"connected_body", "/cart_template/caisse"}},
+            {{"type", "BallJoint"}, {"connected_body", "/cart_template/_attache"}, {"anchor", v3(0, 0, 0.75f)}}},
+           10.0f,
+           {part("shaft_l", v3(-0.5f, 0, 0), v3(0.08f, 0.08f, 1.5f), "timber"),
+            part("shaft_r", v3(0.5f, 0, 0), v3(0.08f, 0.08f, 1.5f), "timber"),
+            part("bar", v3(0, 0, 0.7f), v3(1.0f, 0.06f, 0.06f), "timber")});
   Json hitch = {{"name", "_attache"},
                 {"layer", 10},
                 {"position", v3(0, 0.6f, 0)},
-                {"components", {{{"type", "SphereCollider"}, {"radius", 0.1f}}, {{"type", "Rigidbody"}, {"is_kinematic", true}}}}};
+                {"components",
+                 {{{"type", "SphereCollider"}, {"radius", 0.1f}}, {{"type", "Rigidbody"}, {"is_kinematic", true}}}}};
   return {{"name", "cart_template"},
           {"template", true},
           {"components", {{{"type", "attach_cart_to_moving_GO"}}}},
@@ -213,13 +245,17 @@ Json cart_template() {
 Json horse() {
   const std::string coat = "timber";
   Json figure = {part("body", v3(0, 0.8f, 1.0f), v3(0.6f, 0.7f, 1.7f), coat),
-                 {{"name", "neck"}, {"position", v3(0, 1.05f, 1.75f)},
-                  {"children", {part("neck_part", v3(0, 0.3f, 0.15f), v3(0.3f, 0.7f, 0.35f), coat),
-                                part("head", v3(0, 0.62f, 0.45f), v3(0.26f, 0.3f, 0.6f), coat),
-                                part("mane", v3(0, 0.4f, -0.02f), v3(0.08f, 0.6f, 0.12f), "stone")}}},
+                 {{"name", "neck"},
+                  {"position", v3(0, 1.05f, 1.75f)},
+                  {"children",
+                   {part("neck_part", v3(0, 0.3f, 0.15f), v3(0.3f, 0.7f, 0.35f), coat),
+                    part("head", v3(0, 0.62f, 0.45f), v3(0.26f, 0.3f, 0.6f), coat),
+                    part("mane", v3(0, 0.4f, -0.02f), v3(0.08f, 0.6f, 0.12f), "stone")}}},
                  part("tail", v3(0, 0.7f, 0.1f), v3(0.08f, 0.6f, 0.08f), "stone"),
-                 limb("leg_fl", v3(-0.2f, 0.45f, 1.6f), 1.05f, 0.14f, coat), limb("leg_fr", v3(0.2f, 0.45f, 1.6f), 1.05f, 0.14f, coat),
-                 limb("leg_bl", v3(-0.2f, 0.45f, 0.4f), 1.05f, 0.14f, coat), limb("leg_br", v3(0.2f, 0.45f, 0.4f), 1.05f, 0.14f, coat)};
+                 limb("leg_fl", v3(-0.2f, 0.45f, 1.6f), 1.05f, 0.14f, coat),
+                 limb("leg_fr", v3(0.2f, 0.45f, 1.6f), 1.05f, 0.14f, coat),
+                 limb("leg_bl", v3(-0.2f, 0.45f, 0.4f), 1.05f, 0.14f, coat),
+                 limb("leg_br", v3(0.2f, 0.45f, 0.4f), 1.05f, 0.14f, coat)};
   Json horse = {{"name", "horse"},
                 {"position", v3(0, 0.6f, 0)},
                 {"components",

@@ -64,9 +64,10 @@ void write_materials(Output& out) {
     const char* texture;
     float metres;
     bool relief;
-  } lit_materials[] = {{"grass", "grass", 4, false},    {"sand", "sand", 3, false},      {"cobbles", "cobbles", 2, true},
-                       {"stone", "stone", 3, true},     {"plaster", "plaster", 3, true}, {"tiles", "tiles", 2, true},
-                       {"planks", "planks", 1.5f, true}, {"timber", "timber", 1, true},   {"brick", "brick", 2, true}};
+  } lit_materials[] = {
+      {"grass", "grass", 4, false},     {"sand", "sand", 3, false},      {"cobbles", "cobbles", 2, true},
+      {"stone", "stone", 3, true},      {"plaster", "plaster", 3, true}, {"tiles", "tiles", 2, true},
+      {"planks", "planks", 1.5f, true}, {"timber", "timber", 1, true},   {"brick", "brick", 2, true}};
   for (const auto& m : lit_materials) save(m.name, lit(m.texture, m.metres, m.relief));
   const struct {
     const char* name;
@@ -85,32 +86,33 @@ void write_materials(Output& out) {
     const char* name;
     const char* shader;
     float r, g, b;
-  } glowing[] = {{"flame", "unlit", 1.0f, 0.55f, 0.15f}, {"flame_core", "unlit", 1.0f, 0.9f, 0.5f},
+  } glowing[] = {{"flame", "unlit", 1.0f, 0.55f, 0.15f},
+                 {"flame_core", "unlit", 1.0f, 0.9f, 0.5f},
                  {"lantern_glass", "glow", 1.0f, 0.85f, 0.5f}};
   for (const auto& g : glowing) {
     save(g.name, {{"shader", g.shader},
-                                                 {"colors", {{"_Color", {g.r, g.g, g.b, 1}}}},
-                                                 {"textures", {{"_MainTex", texture("embers", 1)}}}});
+                  {"colors", {{"_Color", {g.r, g.g, g.b, 1}}}},
+                  {"textures", {{"_MainTex", texture("embers", 1)}}}});
   }
 
   save("sea", {{"shader", "my_shaders/ocean_spec_fresnel"},
-                          {"colors", {{"_Color", {0.08f, 0.22f, 0.3f, 1}}}},
-                          {"floats", {{"_Refl_mix_factor", 0.4f}}},
-                          {"textures", {{"_BumpMap", texture("ocean_bump", 1.2f)}}}});
+               {"colors", {{"_Color", {0.08f, 0.22f, 0.3f, 1}}}},
+               {"floats", {{"_Refl_mix_factor", 0.4f}}},
+               {"textures", {{"_BumpMap", texture("ocean_bump", 1.2f)}}}});
   for (const char* sky : {"sky_night", "sky_morning", "sky_day", "sky_evening"}) {
     save(sky, {{"shader", "skybox"},
-                                              {"colors", {{"_Tint", {1, 1, 1, 1}}, {"_FogTint", {0.5f, 0.5f, 0.5f, 1}}}},
-                                              {"textures", {{"_MainTex", texture(sky, 1)}}}});
+               {"colors", {{"_Tint", {1, 1, 1, 1}}, {"_FogTint", {0.5f, 0.5f, 0.5f, 1}}}},
+               {"textures", {{"_MainTex", texture(sky, 1)}}}});
   }
   // The near glare shows where the sun is not hidden (its occlusion texture says so); the far one always.
   for (const auto& [glare, shader] : {std::pair{"glare_near", "flare"}, std::pair{"glare_far", "glare"}}) {
     save(glare, {{"shader", shader},
-                                                {"colors", {{"_Color", {1, 0.95f, 0.85f, 0.8f}}}},
-                                                {"textures", {{"_MainTex", texture(glare, 1)}}}});
+                 {"colors", {{"_Color", {1, 0.95f, 0.85f, 0.8f}}}},
+                 {"textures", {{"_MainTex", texture(glare, 1)}}}});
   }
   save("embers", {{"shader", "unlit"},
-                             {"colors", {{"_Color", {1, 1, 1, 1}}}},
-                             {"textures", {{"_MainTex", texture("embers", 1)}}}});
+                  {"colors", {{"_Color", {1, 1, 1, 1}}}},
+                  {"textures", {{"_MainTex", texture("embers", 1)}}}});
 }
 
 }  // namespace content_gen

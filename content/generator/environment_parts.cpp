@@ -40,8 +40,10 @@ std::string rain_dome(int sides, float turns) {
   const auto corner = [&](int k) { return std::to_string(k) + "/" + std::to_string(k) + "/" + std::to_string(k); };
   for (int i = 0; i < sides; ++i) {
     const int a = 2 * i + 1, b = a + 1, c = a + 2, d = a + 3;  // bottom, top of this side and of the next
-    f << "f " << corner(a) << ' ' << corner(c) << ' ' << corner(d) << '\n' << "f " << corner(a) << ' ' << corner(d) << ' ' << corner(b) << '\n';
-    f << "f " << corner(a) << ' ' << corner(d) << ' ' << corner(c) << '\n' << "f " << corner(a) << ' ' << corner(b) << ' ' << corner(d) << '\n';
+    f << "f " << corner(a) << ' ' << corner(c) << ' ' << corner(d) << '\n'
+      << "f " << corner(a) << ' ' << corner(d) << ' ' << corner(b) << '\n';
+    f << "f " << corner(a) << ' ' << corner(d) << ' ' << corner(c) << '\n'
+      << "f " << corner(a) << ' ' << corner(b) << ' ' << corner(d) << '\n';
   }
   return f.str();
 }
@@ -69,7 +71,8 @@ Rgba rain_streaks(float u, float v) {
   for (int layer = 0; layer < 2; ++layer) {
     const float start = hash(c, 11 + layer), length = 0.12f + 0.2f * hash(c, 23 + layer);
     const float along = std::fmod(v - start + 1.0f, 1.0f);
-    if (along < length && std::abs(across - 0.3f - 0.4f * hash(c, 37 + layer)) < 0.09f) a = std::max(a, 0.6f * (along / length));
+    if (along < length && std::abs(across - 0.3f - 0.4f * hash(c, 37 + layer)) < 0.09f)
+      a = std::max(a, 0.6f * (along / length));
   }
   return {0.8f, 0.85f, 0.95f, a};
 }
@@ -81,7 +84,8 @@ Painter disc(float r, float g, float b, bool craters) {
     const float a = std::clamp((0.9f - d) / 0.1f, 0.0f, 1.0f);
     float shade = 1.0f;
     if (craters) {
-      const float spots[][3] = {{-0.3f, 0.2f, 0.22f}, {0.25f, -0.3f, 0.15f}, {0.35f, 0.35f, 0.1f}, {-0.1f, -0.45f, 0.12f}};
+      const float spots[][3] = {
+          {-0.3f, 0.2f, 0.22f}, {0.25f, -0.3f, 0.15f}, {0.35f, 0.35f, 0.1f}, {-0.1f, -0.45f, 0.12f}};
       for (const auto& s : spots) {
         if (std::hypot(x - s[0], y - s[1]) < s[2]) shade = 0.78f;
       }
@@ -93,7 +97,8 @@ Painter disc(float r, float g, float b, bool craters) {
 Json additive(const std::string& texture, Json color, float sx, float sy) {
   return {{"shader", "glare"},
           {"colors", {{"_Color", std::move(color)}}},
-          {"textures", {{"_MainTex", {{"name", "textures/" + texture + ".png"}, {"scale", {sx, sy}}, {"offset", {0, 0}}}}}}};
+          {"textures",
+           {{"_MainTex", {{"name", "textures/" + texture + ".png"}, {"scale", {sx, sy}}, {"offset", {0, 0}}}}}}};
 }
 
 // ---- zone parts ----
@@ -108,9 +113,15 @@ Json shape(const std::string& name, P pos, P size, const std::string& mesh, cons
   return {{"name", name},
           {"position", at(pos)},
           {"scale", at(size)},
-          {"components", {{{"type", "MeshRenderer"}, {"mesh", "meshes/" + mesh + ".obj"}, {"material_name", material}, {"cast_shadows", false}}}}};
+          {"components",
+           {{{"type", "MeshRenderer"},
+             {"mesh", "meshes/" + mesh + ".obj"},
+             {"material_name", material},
+             {"cast_shadows", false}}}}};
 }
-Json box(const std::string& name, P pos, P size, const std::string& material) { return shape(name, pos, size, "cube", material); }
+Json box(const std::string& name, P pos, P size, const std::string& material) {
+  return shape(name, pos, size, "cube", material);
+}
 
 // Two leaves hinged at the sides of a window, folded back against the wall by day and closed over it at night.
 // Local -z is out of the wall.
@@ -153,7 +164,9 @@ Json harbour_shutters() {
       shutters.push_back(shutter(name, p, yaw));
       paths.push_back(std::string("/night_shutters/") + house + "/" + name);
     }
-    houses.push_back({{"name", house}, {"components", {{{"type", "trigger_in_out"}, {"animated_gos", paths}}}}, {"children", shutters}});
+    houses.push_back({{"name", house},
+                      {"components", {{{"type", "trigger_in_out"}, {"animated_gos", paths}}}},
+                      {"children", shutters}});
   }
   return {{"name", "night_shutters"}, {"children", houses}};
 }
@@ -166,15 +179,18 @@ Json town_gate_shutters() {
     shutters.push_back(shutter(name, {x, 1.7f, 14.85f - 0.18f}, 0));
     paths.push_back("/night_shutters/walk_in_house/" + name);
   }
-  Json house = {{"name", "walk_in_house"}, {"components", {{{"type", "trigger_in_out"}, {"animated_gos", paths}}}}, {"children", shutters}};
+  Json house = {{"name", "walk_in_house"},
+                {"components", {{{"type", "trigger_in_out"}, {"animated_gos", paths}}}},
+                {"children", shutters}};
   return {{"name", "night_shutters"}, {"children", Json::array({house})}};
 }
 
 // Dusk runs the trigger reactions of the shutters and of the lanterns; the torch hears it on the observer.
 Json night_watch() {
   return {{"name", "night_watch"},
-          {"components", {{{"type", "nightNday_setter"}, {"objects_to_call", {"/night_watch", "/observer"}}},
-                          {{"type", "night_and_day_anims_trigger"}, {"GOs_to_call", {"/night_shutters", "/lantern_lighting"}}}}}};
+          {"components",
+           {{{"type", "nightNday_setter"}, {"objects_to_call", {"/night_watch", "/observer"}}},
+            {{"type", "night_and_day_anims_trigger"}, {"GOs_to_call", {"/night_shutters", "/lantern_lighting"}}}}}};
 }
 
 Json lantern_lighting(const std::vector<std::string>& lamps) {
@@ -220,26 +236,36 @@ Json sky_discs() {
 void rain(ZoneFile& zone) {
   Json dome = shape("dome", {0, 2, 0}, {7, 16, 7}, "rain_dome", "rain");
   zone.put(Json{{"name", "rain_template"}, {"active", false}, {"children", Json::array({dome})}});
-  const Json builder = {{"type", "raindome_builder"}, {"master_rain_dome", "/rain_template/dome"},
-                        {"raindome_numbers", 4}, {"raindome_growth", 2.5}};
+  const Json builder = {{"type", "raindome_builder"},
+                        {"master_rain_dome", "/rain_template/dome"},
+                        {"raindome_numbers", 4},
+                        {"raindome_growth", 2.5}};
   const Json scroller = {{"type", "texture_scroller"}, {"mat", "rain"}, {"speed", {0, 1.6}}};
   zone.put_child("/observer", Json{{"name", "rain"}, {"active", false}, {"components", {builder, scroller}}});
 }
 
 Json weather_controls() {
   return {{"name", "weather_controls"},
-          {"components", {{{"type", "rain_toggle"}, {"rain", "/observer/rain"}},
-                          {{"type", "bump_shower"}, {"mat", "plaster"}},
-                          {{"type", "bump_shower"}, {"mat", "plaster_ochre"}},
-                          {{"type", "bump_shower"}, {"mat", "plaster_rose"}},
-                          {{"type", "HudButton"}, {"anchor", "lower_right"}, {"label", "Pluie (R)"},
-                           {"rect", {1100, 668, 168, 40}},
-                           {"on_click", {{{"target", "/weather_controls"}, {"component", "rain_toggle"}, {"operation", "toggle_rain"}}}}}}}};
+          {"components",
+           {{{"type", "rain_toggle"}, {"rain", "/observer/rain"}},
+            {{"type", "bump_shower"}, {"mat", "plaster"}},
+            {{"type", "bump_shower"}, {"mat", "plaster_ochre"}},
+            {{"type", "bump_shower"}, {"mat", "plaster_rose"}},
+            {{"type", "HudButton"},
+             {"anchor", "lower_right"},
+             {"label", "Pluie (R)"},
+             {"rect", {1100, 668, 168, 40}},
+             {"on_click",
+              {{{"target", "/weather_controls"}, {"component", "rain_toggle"}, {"operation", "toggle_rain"}}}}}}}};
 }
 
-Json barrel(const std::string& name, P p) { return shape(name, {p.x, p.y, p.z}, {0.7f, 1.0f, 0.7f}, "cylinder", "planks"); }
+Json barrel(const std::string& name, P p) {
+  return shape(name, {p.x, p.y, p.z}, {0.7f, 1.0f, 0.7f}, "cylinder", "planks");
+}
 Json crate(const std::string& name, P p, float s) { return box(name, {p.x, p.y + s * 0.5f, p.z}, {s, s, s}, "planks"); }
-Json sack(const std::string& name, P p) { return shape(name, {p.x, p.y, p.z}, {0.6f, 0.5f, 0.45f}, "cylinder", "sand"); }
+Json sack(const std::string& name, P p) {
+  return shape(name, {p.x, p.y, p.z}, {0.6f, 0.5f, 0.45f}, "cylinder", "sand");
+}
 
 // A pile of goods around a point, switched by distance as one group.
 Json goods(const std::string& name, P at_pos, int seed, float fade_end) {
@@ -254,7 +280,10 @@ Json goods(const std::string& name, P at_pos, int seed, float fade_end) {
   }
   parts.push_back(crate("crate_on_top", {0, 0.7f, 0}, 0.45f));
   parts.push_back(crate("crate_base", {0, 0, 0}, 0.7f));
-  return {{"name", name}, {"position", at(at_pos)}, {"components", {{{"type", "too_far_to_display"}, {"fade_end", fade_end}}}}, {"children", parts}};
+  return {{"name", name},
+          {"position", at(at_pos)},
+          {"components", {{{"type", "too_far_to_display"}, {"fade_end", fade_end}}}},
+          {"children", parts}};
 }
 
 Json goods_groups(const std::vector<P>& places, float fade_end) {
@@ -269,26 +298,41 @@ Json goods_groups(const std::vector<P>& places, float fade_end) {
 
 // The furniture of the walk-in house, about its centre: shown only from its doorway and inside.
 Json interior() {
-  Json table = {{"name", "table"},
-                {"position", {1.2, 0, 1}},
-                {"children", {box("top", {0, 0.76f, 0}, {1.8f, 0.08f, 0.9f}, "planks"), box("leg_1", {-0.8f, 0.37f, -0.35f}, {0.08f, 0.74f, 0.08f}, "timber"),
-                              box("leg_2", {0.8f, 0.37f, -0.35f}, {0.08f, 0.74f, 0.08f}, "timber"), box("leg_3", {-0.8f, 0.37f, 0.35f}, {0.08f, 0.74f, 0.08f}, "timber"),
-                              box("leg_4", {0.8f, 0.37f, 0.35f}, {0.08f, 0.74f, 0.08f}, "timber"), box("bench", {0, 0.24f, -0.8f}, {1.6f, 0.08f, 0.35f}, "planks"),
-                              crate("pitcher", {0.3f, 0.8f, 0}, 0.18f)}}};
-  Json fire_light = {{"name", "fire_light"},
-                     {"position", {0, 0.6, -0.2}},
-                     {"components", {{{"type", "Light"}, {"light_type", 1}, {"color", {1, 0.55, 0.2, 1}}, {"intensity", 1.2}, {"range", 6}},
-                                     {{"type", "fire_light_flicker"}, {"IntensityVariationSpeed", 12}, {"IntensityVariationMin", 55},
-                                      {"IntensityVariationMax", 100}, {"distanceVariationMax", 0.1}}}}};
+  Json table = {
+      {"name", "table"},
+      {"position", {1.2, 0, 1}},
+      {"children",
+       {box("top", {0, 0.76f, 0}, {1.8f, 0.08f, 0.9f}, "planks"),
+        box("leg_1", {-0.8f, 0.37f, -0.35f}, {0.08f, 0.74f, 0.08f}, "timber"),
+        box("leg_2", {0.8f, 0.37f, -0.35f}, {0.08f, 0.74f, 0.08f}, "timber"),
+        box("leg_3", {-0.8f, 0.37f, 0.35f}, {0.08f, 0.74f, 0.08f}, "timber"),
+        box("leg_4", {0.8f, 0.37f, 0.35f}, {0.08f, 0.74f, 0.08f}, "timber"),
+        box("bench", {0, 0.24f, -0.8f}, {1.6f, 0.08f, 0.35f}, "planks"), crate("pitcher", {0.3f, 0.8f, 0}, 0.18f)}}};
+  Json fire_light = {
+      {"name", "fire_light"},
+      {"position", {0, 0.6, -0.2}},
+      {"components",
+       {{{"type", "Light"}, {"light_type", 1}, {"color", {1, 0.55, 0.2, 1}}, {"intensity", 1.2}, {"range", 6}},
+        {{"type", "fire_light_flicker"},
+         {"IntensityVariationSpeed", 12},
+         {"IntensityVariationMin", 55},
+         {"IntensityVariationMax", 100},
+         {"distanceVariationMax", 0.1}}}}};
   Json hearth = {{"name", "hearth"},
                  {"position", {-2.5, 0, 4.5}},
-                 {"children", {box("hearth_stone", {0, 0.1f, -0.2f}, {1.8f, 0.2f, 0.9f}, "stone"), box("back", {0, 1.0f, 0.15f}, {1.8f, 2.0f, 0.25f}, "brick"),
-                               box("mantel", {0, 1.3f, -0.1f}, {2.0f, 0.15f, 0.5f}, "timber"), shape("embers", {0, 0.2f, -0.2f}, {0.8f, 0.3f, 0.6f}, "embers", "embers"),
-                               shape("flame", {0, 0.35f, -0.2f}, {0.5f, 0.7f, 0.5f}, "flame", "flame"), fire_light}}};
-  Json furniture = {{"name", "furniture"},
-                    {"children", {box("bed", {3.3f, 0.3f, 3}, {1.2f, 0.6f, 2.2f}, "planks"), box("blanket", {3.3f, 0.62f, 3.2f}, {1.1f, 0.08f, 1.6f}, "plaster_rose"),
-                                  box("chest", {-4.2f, 0.3f, -1}, {0.6f, 0.6f, 1.1f}, "timber"), box("shelf", {-4.6f, 1.5f, 1.5f}, {0.35f, 0.06f, 1.6f}, "planks"),
-                                  barrel("water_barrel", {-3.8f, 0, -3.5f})}}};
+                 {"children",
+                  {box("hearth_stone", {0, 0.1f, -0.2f}, {1.8f, 0.2f, 0.9f}, "stone"),
+                   box("back", {0, 1.0f, 0.15f}, {1.8f, 2.0f, 0.25f}, "brick"),
+                   box("mantel", {0, 1.3f, -0.1f}, {2.0f, 0.15f, 0.5f}, "timber"),
+                   shape("embers", {0, 0.2f, -0.2f}, {0.8f, 0.3f, 0.6f}, "embers", "embers"),
+                   shape("flame", {0, 0.35f, -0.2f}, {0.5f, 0.7f, 0.5f}, "flame", "flame"), fire_light}}};
+  Json furniture = {
+      {"name", "furniture"},
+      {"children",
+       {box("bed", {3.3f, 0.3f, 3}, {1.2f, 0.6f, 2.2f}, "planks"),
+        box("blanket", {3.3f, 0.62f, 3.2f}, {1.1f, 0.08f, 1.6f}, "plaster_rose"),
+        box("chest", {-4.2f, 0.3f, -1}, {0.6f, 0.6f, 1.1f}, "timber"),
+        box("shelf", {-4.6f, 1.5f, 1.5f}, {0.35f, 0.06f, 1.6f}, "planks"), barrel("water_barrel", {-3.8f, 0, -3.5f})}}};
   return {{"name", "house_interior"},
           {"position", {0, 0, 20}},
           {"components", {{{"type", "house_interior_hider"}, {"enabl", true}, {"fade_end", 12}}}},
@@ -300,16 +344,22 @@ Json interior() {
 constexpr int survey_resolution = 64;
 
 Json placement_aids() {
-  const Json survey = {{"name", "survey_ground"},
-                       {"position", {-23, -1, -5}},
-                       {"components", {{{"type", "Terrain"}, {"height_map", "terrains/survey.r16"}, {"size", {16, 2, 16}}}}}};
-  return {{"name", "placement_aids"},
-          {"tag", "EditorOnly"},
-          {"components", {{{"type", "pts_to_world"}, {"ter", "/placement_aids/survey_ground"}, {"GO", "/props/well/shaft"}},
-                          {{"type", "terrain_points"}, {"T", "/placement_aids/survey_ground"}, {"GO_origin", "/props/well"},
-                           {"show_handles", {true, true}}, {"points", {{-16, 0, 2}, {-14, 0, 4}}}},
-                          {{"type", "spline_go_placer"}, {"master_GO", "/props/well/post_w"}, {"points", {{-17, 0, 1}, {-13, 0, 1}}}}}},
-          {"children", Json::array({survey})}};
+  const Json survey = {
+      {"name", "survey_ground"},
+      {"position", {-23, -1, -5}},
+      {"components", {{{"type", "Terrain"}, {"height_map", "terrains/survey.r16"}, {"size", {16, 2, 16}}}}}};
+  return {
+      {"name", "placement_aids"},
+      {"tag", "EditorOnly"},
+      {"components",
+       {{{"type", "pts_to_world"}, {"ter", "/placement_aids/survey_ground"}, {"GO", "/props/well/shaft"}},
+        {{"type", "terrain_points"},
+         {"T", "/placement_aids/survey_ground"},
+         {"GO_origin", "/props/well"},
+         {"show_handles", {true, true}},
+         {"points", {{-16, 0, 2}, {-14, 0, 4}}}},
+        {{"type", "spline_go_placer"}, {"master_GO", "/props/well/post_w"}, {"points", {{-17, 0, 1}, {-13, 0, 1}}}}}},
+      {"children", Json::array({survey})}};
 }
 
 // Every sample 0x8000, little-endian: half height.

@@ -56,7 +56,8 @@ Rgb not_found(float u, float v) {
 Rgb info_icon(float u, float v) {
   const float du = u - 0.5f, dv = v - 0.5f;
   if (du * du + dv * dv > 0.2f) return {0.1f, 0.1f, 0.1f};
-  const bool letter = (std::fabs(du) < 0.06f && v > 0.42f && v < 0.8f) || (du * du + (v - 0.28f) * (v - 0.28f) < 0.005f);
+  const bool letter =
+      (std::fabs(du) < 0.06f && v > 0.42f && v < 0.8f) || (du * du + (v - 0.28f) * (v - 0.28f) < 0.005f);
   return letter ? Rgb{1.0f, 1.0f, 1.0f} : Rgb{0.15f, 0.35f, 0.75f};
 }
 

@@ -47,26 +47,31 @@ Json panel_image(const std::string& anchor, const Json& rect) {
 // device description sits at the left edge. Only the sun is listed: the lanterns' shadow faders keep their own shadows.
 Json options_button(int y) {
   const std::string window = std::string(options_path) + "/window";
-  Json options = {{"type", "show_options"},
-                  {"skin_to_use", "gui/options_skin.json"},
-                  {"marges_laterales", 10},
-                  {"mode_reflets", 1},
-                  {"mode_sun_flare", 1},
-                  {"LightsWithShadows", {"/jour_nuit/sun"}}};
+  Json options = {{"type", "show_options"}, {"skin_to_use", "gui/options_skin.json"},
+                  {"marges_laterales", 10}, {"mode_reflets", 1},
+                  {"mode_sun_flare", 1},    {"LightsWithShadows", {"/jour_nuit/sun"}}};
   Json device = {{"name", "device"},
-                 {"components", {panel_image("upper_left", Json::array({12, 60, 310, 250})),
-                                 hud_text("upper_left", Json::array({22, 70, 300, 240}), 13), {{"type", "show_sys_info"}}}}};
+                 {"components",
+                  {panel_image("upper_left", Json::array({12, 60, 310, 250})),
+                   hud_text("upper_left", Json::array({22, 70, 300, 240}), 13),
+                   {{"type", "show_sys_info"}}}}};
   Json panel = {{"name", "window"},
                 {"active", false},
                 {"components", {panel_image("upper_right", Json::array({1058, y + 48, 210, 320})), options}},
                 {"children", Json::array({device})}};
   Json animator = {{"type", "Animator"},
-                   {"states", {{{"name", "shown"}, {"entered_by", "show_btn"}, {"show", {window}}},
-                               {{"name", "hidden"}, {"entered_by", "hide_btn"}, {"hide", {window}}}}}};
+                   {"states",
+                    {{{"name", "shown"}, {"entered_by", "show_btn"}, {"show", {window}}},
+                     {{"name", "hidden"}, {"entered_by", "hide_btn"}, {"hide", {window}}}}}};
   return {{"name", "options"},
-          {"components", {animator, {{"type", "btn"}, {"delay", 0}},
-                          {{"type", "HudButton"}, {"anchor", "upper_right"}, {"label", "Options"},
-                           {"rect", {1100, y, 168, 40}}, {"on_click", {{{"operation", "BTN_clicked"}}}}}}},
+          {"components",
+           {animator,
+            {{"type", "btn"}, {"delay", 0}},
+            {{"type", "HudButton"},
+             {"anchor", "upper_right"},
+             {"label", "Options"},
+             {"rect", {1100, y, 168, 40}},
+             {"on_click", {{{"operation", "BTN_clicked"}}}}}}},
           {"children", Json::array({panel})}};
 }
 
@@ -76,7 +81,8 @@ int next_button_y(const ZoneFile::Json& panel) {
   for (const ZoneFile::Json& c : panel.value("children", ZoneFile::Json::array())) {
     if (c.value("name", "") == "options") continue;
     for (const ZoneFile::Json& comp : c.value("components", ZoneFile::Json::array())) {
-      if (comp.value("type", "") == "HudButton" && comp.contains("rect")) y = std::max(y, static_cast<int>(comp["rect"][1].get<double>()));
+      if (comp.value("type", "") == "HudButton" && comp.contains("rect"))
+        y = std::max(y, static_cast<int>(comp["rect"][1].get<double>()));
     }
   }
   return y + 48;
@@ -106,7 +112,8 @@ void add_fading_text(ZoneFile& zone) {
     if (comp.value("type", "") != "HudButton") continue;
     ZoneFile::Json& clicks = comp["on_click"];
     if (!clicks.is_array()) clicks = ZoneFile::Json::array();
-    const bool woken = std::any_of(clicks.begin(), clicks.end(), [&](const ZoneFile::Json& c) { return Json(c) == wake; });
+    const bool woken =
+        std::any_of(clicks.begin(), clicks.end(), [&](const ZoneFile::Json& c) { return Json(c) == wake; });
     if (!woken) clicks.insert(clicks.begin(), wake);
   }
 }

@@ -30,7 +30,9 @@ float to_segment(float px, float py, float ax, float ay, float bx, float by) {
 
 // Inside the triangle abc, whichever its winding.
 bool in_triangle(float px, float py, const std::array<float, 6>& t) {
-  const auto side_of = [&](int i, int j) { return (t[j] - t[i]) * (py - t[i + 1]) - (t[j + 1] - t[i + 1]) * (px - t[i]); };
+  const auto side_of = [&](int i, int j) {
+    return (t[j] - t[i]) * (py - t[i + 1]) - (t[j + 1] - t[i + 1]) * (px - t[i]);
+  };
   const float a = side_of(0, 2), b = side_of(2, 4), c = side_of(4, 0);
   return (a >= 0 && b >= 0 && c >= 0) || (a <= 0 && b <= 0 && c <= 0);
 }
@@ -45,14 +47,16 @@ Rgba compass(float u, float v) {
   if (r > 0.39f && std::abs(tick - 0.5f) < 0.08f) return {0.25f, 0.2f, 0.15f, 1};
   const bool north = in_triangle(x, y, {-0.07f, 0, 0.07f, 0, 0, 0.36f});
   const bool south = in_triangle(x, y, {-0.07f, 0, 0.07f, 0, 0, -0.36f});
-  const bool east_west = in_triangle(x, y, {0, -0.05f, 0, 0.05f, 0.3f, 0}) || in_triangle(x, y, {0, -0.05f, 0, 0.05f, -0.3f, 0});
+  const bool east_west =
+      in_triangle(x, y, {0, -0.05f, 0, 0.05f, 0.3f, 0}) || in_triangle(x, y, {0, -0.05f, 0, 0.05f, -0.3f, 0});
   if (north) return {0.8f, 0.12f, 0.1f, 1};
   if (south) return {0.95f, 0.95f, 0.95f, 1};
   if (east_west) return {0.35f, 0.32f, 0.3f, 1};
   // The letter N above the needle.
   const float nx = x / 0.045f, ny = (y - 0.39f) / 0.045f;
-  const bool letter = std::abs(ny) < 1 && (to_segment(nx, ny, -0.6f, -1, -0.6f, 1) < 0.25f || to_segment(nx, ny, 0.6f, -1, 0.6f, 1) < 0.25f ||
-                                           to_segment(nx, ny, -0.6f, 1, 0.6f, -1) < 0.25f);
+  const bool letter = std::abs(ny) < 1 &&
+                      (to_segment(nx, ny, -0.6f, -1, -0.6f, 1) < 0.25f ||
+                       to_segment(nx, ny, 0.6f, -1, 0.6f, 1) < 0.25f || to_segment(nx, ny, -0.6f, 1, 0.6f, -1) < 0.25f);
   return letter ? Rgba{0.8f, 0.12f, 0.1f, 1} : card;
 }
 
@@ -88,9 +92,8 @@ std::string quad(const std::array<std::array<float, 3>, 4>& corners, const std::
 
 void write_meshes(Output& out) {
   // Facing up; u runs east and v north once loaded (the file's z is the engine's -z).
-  out.text("meshes/map_plane.obj",
-           quad({{{-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, -0.5f}}},
-                {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, {0, 1, 0}));
+  out.text("meshes/map_plane.obj", quad({{{-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, -0.5f}}},
+                                        {{{0, 0}, {1, 0}, {1, 1}, {0, 1}}}, {0, 1, 0}));
   // Eight world units high, standing on its base and facing +z once loaded, as a look rotation turns it.
   out.text("meshes/map_tag.obj",
            quad({{{4, 0, 0}, {-4, 0, 0}, {-4, 8, 0}, {4, 8, 0}}}, {{{1, 0}, {0, 0}, {0, 1}, {1, 1}}}, {0, 0, -1}));
@@ -114,15 +117,19 @@ Json map_material(const std::string& texture) {
 }
 
 Json renderer(const std::string& mesh, const std::string& material) {
-  return {{"type", "MeshRenderer"}, {"mesh", "meshes/" + mesh + ".obj"}, {"material_name", material},
-          {"cast_shadows", false}, {"receive_shadows", false}};
+  return {{"type", "MeshRenderer"},
+          {"mesh", "meshes/" + mesh + ".obj"},
+          {"material_name", material},
+          {"cast_shadows", false},
+          {"receive_shadows", false}};
 }
 
 // Layer 3 holds what only the observer's own camera draws: the mirror and the flare test leave it out.
 constexpr int carried_layer = 3;
 
 Json carried(const std::string& name, std::array<float, 3> pos, float scale, bool active, Json components) {
-  return {{"name", name}, {"layer", carried_layer}, {"position", pos}, {"scale", {scale, scale, scale}},
+  return {{"name", name},     {"layer", carried_layer},
+          {"position", pos},  {"scale", {scale, scale, scale}},
           {"active", active}, {"components", std::move(components)}};
 }
 
@@ -134,10 +141,11 @@ Json gui_3d(const std::string& zone) {
                   {"carte", base + "carte"},  {"map_scale", 0.1},          {"map_size", 4},
                   {"active_map_pos", active}, {"idle_map_pos", idle},      {"map_appear_speed", 2},
                   {"map_tags", "/map_tags"},  {"zeucam", "/observer/cam"}};
-  Json children = Json::array({carried("compas", {0.34f, -0.22f, 0.7f}, 0.16f, false, Json::array({renderer("map_plane", "compass")})),
-                               carried("crosshair", {0, 0, 0.5f}, 0.6f, true,
-                                       Json::array({renderer("crosshair", "crosshair"), {{"type", "crosshair_handler"}}})),
-                               carried("carte", idle, 0.125f, false, Json::array({renderer("map_plane", "map_" + zone)}))});
+  Json children = Json::array(
+      {carried("compas", {0.34f, -0.22f, 0.7f}, 0.16f, false, Json::array({renderer("map_plane", "compass")})),
+       carried("crosshair", {0, 0, 0.5f}, 0.6f, true,
+               Json::array({renderer("crosshair", "crosshair"), {{"type", "crosshair_handler"}}})),
+       carried("carte", idle, 0.125f, false, Json::array({renderer("map_plane", "map_" + zone)}))});
   return {{"name", "3D_GUI"}, {"layer", carried_layer}, {"components", Json::array({handler})}, {"children", children}};
 }
 
@@ -150,11 +158,12 @@ struct Place {
 Json map_tags(const std::vector<Place>& places) {
   Json tags = Json::array();
   for (const Place& p : places) {
-    tags.push_back({{"name", std::string("tag_") + p.name},
-                    {"layer", carried_layer},
-                    {"position", {p.x, 0, p.z}},
-                    {"components", Json::array({renderer("map_tag", "map_tag"),
-                                                {{"type", "map_tag_orienter_toward_cam_and_zoomer"}, {"map_size", 4}}})}});
+    tags.push_back(
+        {{"name", std::string("tag_") + p.name},
+         {"layer", carried_layer},
+         {"position", {p.x, 0, p.z}},
+         {"components", Json::array({renderer("map_tag", "map_tag"),
+                                     {{"type", "map_tag_orienter_toward_cam_and_zoomer"}, {"map_size", 4}}})}});
   }
   return {{"name", "map_tags"}, {"layer", carried_layer}, {"children", tags}};
 }
@@ -186,11 +195,13 @@ void write_map_assets(Output& out) {
   write_material(out, "compass", overlay("textures/compass.png"));
   write_material(out, "crosshair", overlay("textures/crosshair.png"));
   write_material(out, "map_tag", overlay("textures/map_tag.png"));
-  for (const std::string name : zone_names) write_material(out, "map_" + name, map_material("textures/map_" + name + ".png"));
+  for (const std::string name : zone_names)
+    write_material(out, "map_" + name, map_material("textures/map_" + name + ".png"));
 }
 
 void put_map_holders(ZoneFile& harbour, ZoneFile& town_gate) {
-  put_map_holders(harbour, "harbour", {{"tower", -55, 15}, {"church", -62, -2}, {"quay", -14, 21.5f}, {"gate", 0, -40}});
+  put_map_holders(harbour, "harbour",
+                  {{"tower", -55, 15}, {"church", -62, -2}, {"quay", -14, 21.5f}, {"gate", 0, -40}});
   put_map_holders(town_gate, "town_gate", {{"gate", 0, -26}, {"house", 0, 20}});
 }
 
@@ -198,7 +209,8 @@ void write_zone_maps(Output& out, const ZoneFile& harbour, const ZoneFile& town_
   // The largest pictures of all, 2048 pixels a side: the hardest compression keeps them small.
   constexpr int compression = 9;
   const auto write = [&](const ZoneFile& zone, const std::string& name) {
-    write_png(out, "textures/map_" + name + ".png", zone_map(nlohmann::json(zone.document()), out.folder()), compression);
+    write_png(out, "textures/map_" + name + ".png", zone_map(nlohmann::json(zone.document()), out.folder()),
+              compression);
   };
   write(harbour, zone_names[0]);
   write(town_gate, zone_names[1]);

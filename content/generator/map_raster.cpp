@@ -42,10 +42,12 @@ std::optional<Footprint> footprint_of(const std::string& mesh) {
 
 glm::vec3 colour_of(const std::string& material) {
   static const std::map<std::string, glm::vec3> colours = {
-      {"stone", {0.60f, 0.58f, 0.55f}},   {"tiles", {0.70f, 0.33f, 0.24f}},        {"plaster", {0.90f, 0.87f, 0.78f}},
-      {"plaster_ochre", {0.86f, 0.72f, 0.45f}}, {"plaster_rose", {0.86f, 0.66f, 0.62f}}, {"planks", {0.52f, 0.38f, 0.24f}},
-      {"timber", {0.40f, 0.29f, 0.19f}},  {"cobbles", {0.66f, 0.63f, 0.58f}},      {"brick", {0.62f, 0.32f, 0.26f}},
-      {"sea", {0.27f, 0.45f, 0.62f}},     {"sand", {0.85f, 0.78f, 0.58f}},         {"grass", {0.50f, 0.62f, 0.36f}}};
+      {"stone", {0.60f, 0.58f, 0.55f}},        {"tiles", {0.70f, 0.33f, 0.24f}},
+      {"plaster", {0.90f, 0.87f, 0.78f}},      {"plaster_ochre", {0.86f, 0.72f, 0.45f}},
+      {"plaster_rose", {0.86f, 0.66f, 0.62f}}, {"planks", {0.52f, 0.38f, 0.24f}},
+      {"timber", {0.40f, 0.29f, 0.19f}},       {"cobbles", {0.66f, 0.63f, 0.58f}},
+      {"brick", {0.62f, 0.32f, 0.26f}},        {"sea", {0.27f, 0.45f, 0.62f}},
+      {"sand", {0.85f, 0.78f, 0.58f}},         {"grass", {0.50f, 0.62f, 0.36f}}};
   const auto it = colours.find(material);
   return it == colours.end() ? glm::vec3(0.55f) : it->second;
 }
@@ -114,7 +116,8 @@ bool read_ground(const Json& o, const std::filesystem::path& content, Ground& g)
     g.resolution = static_cast<int>(std::lround(std::sqrt(bytes.size() / 2.0)));
     if (g.resolution < 2 || static_cast<std::size_t>(g.resolution) * g.resolution * 2 != bytes.size()) return false;
     for (std::size_t k = 0; k + 1 < bytes.size(); k += 2) {
-      g.samples.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[k]) | static_cast<unsigned char>(bytes[k + 1]) << 8));
+      g.samples.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[k]) |
+                                                     static_cast<unsigned char>(bytes[k + 1]) << 8));
     }
     g.origin = vec_of(o, "position", glm::vec3(0.0f));
     g.size = vec_of(c, "size", glm::vec3(0.0f));
@@ -132,7 +135,8 @@ void paint_ground(Canvas& canvas, const Ground& g) {
       const float x = Canvas::centre(i), z = Canvas::centre(j);
       if (!g.contains(x, z)) continue;
       const float h = g.height(x, z);
-      const float dx = g.height(x + texel, z) - g.height(x - texel, z), dz = g.height(x, z + texel) - g.height(x, z - texel);
+      const float dx = g.height(x + texel, z) - g.height(x - texel, z),
+                  dz = g.height(x, z + texel) - g.height(x, z - texel);
       const glm::vec3 n = glm::normalize(glm::vec3(-dx, 2.0f * texel, -dz));
       const float slope = std::sqrt(dx * dx + dz * dz) / (2.0f * texel);
       glm::vec3 c = h < -0.4f ? sand : grass;
@@ -203,10 +207,13 @@ void outline(Canvas& canvas) {
   for (int j = 1; j + 1 < side; ++j) {
     for (int i = 1; i + 1 < side; ++i) {
       const std::size_t k = canvas.at(i, j);
-      const float n[4] = {top[canvas.at(i - 1, j)], top[canvas.at(i + 1, j)], top[canvas.at(i, j - 1)], top[canvas.at(i, j + 1)]};
+      const float n[4] = {top[canvas.at(i - 1, j)], top[canvas.at(i + 1, j)], top[canvas.at(i, j - 1)],
+                          top[canvas.at(i, j + 1)]};
       const bool ground = !canvas.built[k] && top[k] > -1e8f;
-      const bool edge = canvas.built[k] && std::any_of(std::begin(n), std::end(n), [&](float t) { return t < top[k] - 0.8f; });
-      const bool line = ground && top[k] > 0.5f && std::any_of(std::begin(n), std::end(n), [&](float t) { return contour(t) < contour(top[k]); });
+      const bool edge =
+          canvas.built[k] && std::any_of(std::begin(n), std::end(n), [&](float t) { return t < top[k] - 0.8f; });
+      const bool line = ground && top[k] > 0.5f &&
+                        std::any_of(std::begin(n), std::end(n), [&](float t) { return contour(t) < contour(top[k]); });
       if (edge) canvas.colour[k] *= 0.45f;
       if (line) canvas.colour[k] *= 0.82f;
     }

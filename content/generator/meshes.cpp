@@ -41,8 +41,9 @@ struct Obj {
     for (const V3& p : positions) f << "v " << p[0] << ' ' << p[1] << ' ' << p[2] << '\n';
     for (const V2& t : uvs) f << "vt " << t[0] << ' ' << t[1] << '\n';
     for (const V3& n : normals) f << "vn " << n[0] << ' ' << n[1] << ' ' << n[2] << '\n';
-    for (const auto& t : faces) f << "f " << t[0] << '/' << t[0] << '/' << t[0] << ' ' << t[1] << '/' << t[1] << '/'
-                                  << t[1] << ' ' << t[2] << '/' << t[2] << '/' << t[2] << '\n';
+    for (const auto& t : faces)
+      f << "f " << t[0] << '/' << t[0] << '/' << t[0] << ' ' << t[1] << '/' << t[1] << '/' << t[1] << ' ' << t[2] << '/'
+        << t[2] << '/' << t[2] << '\n';
     return f.str();
   }
 };
@@ -120,8 +121,7 @@ Obj tower(int sides) {
   for (int i = 0; i < sides; ++i) {
     const float a0 = 2 * pi * i / sides, a1 = 2 * pi * (i + 1) / sides, am = (a0 + a1) * 0.5f;
     const V3 p0{0.5f * std::cos(a0), 0, 0.5f * std::sin(a0)}, p1{0.5f * std::cos(a1), 0, 0.5f * std::sin(a1)};
-    o.quad(p1, p0, {p0[0], 1, p0[2]}, {p1[0], 1, p1[2]}, {std::cos(am), 0, std::sin(am)},
-           {4.0f / sides, 4});
+    o.quad(p1, p0, {p0[0], 1, p0[2]}, {p1[0], 1, p1[2]}, {std::cos(am), 0, std::sin(am)}, {4.0f / sides, 4});
     const V3 q0{0.6f * std::cos(a0), 1, 0.6f * std::sin(a0)}, q1{0.6f * std::cos(a1), 1, 0.6f * std::sin(a1)};
     o.triangle(q1, q0, {0, 1.6f, 0}, normalised({std::cos(am), 0.6f, std::sin(am)}));
   }
@@ -196,10 +196,12 @@ void write_meshes(Output& out) {
   const struct {
     const char* name;
     Obj mesh;
-  } meshes[] = {{"cube", cube()},     {"plane", plane(16, 1)}, {"ocean", plane(32, 1)}, {"roof", roof()},
-                {"tower", tower(16)}, {"sprite", sprite()},   {"embers", embers()},
-                {"audio_zone", zone_grid(4)}, {"cylinder", cylinder(16)}, {"flame", flame()}};
-  for (const auto& m : meshes) out.text(std::filesystem::path("meshes") / (std::string(m.name) + ".obj"), m.mesh.text());
+  } meshes[] = {{"cube", cube()},     {"plane", plane(16, 1)},      {"ocean", plane(32, 1)},
+                {"roof", roof()},     {"tower", tower(16)},         {"sprite", sprite()},
+                {"embers", embers()}, {"audio_zone", zone_grid(4)}, {"cylinder", cylinder(16)},
+                {"flame", flame()}};
+  for (const auto& m : meshes)
+    out.text(std::filesystem::path("meshes") / (std::string(m.name) + ".obj"), m.mesh.text());
 }
 
 }  // namespace content_gen

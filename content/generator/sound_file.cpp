@@ -23,7 +23,9 @@ SF_VIRTUAL_IO memory_io() {
   SF_VIRTUAL_IO io{};
   io.get_filelen = [](void* m) { return static_cast<sf_count_t>(memory(m).bytes.size()); };
   io.seek = [](sf_count_t offset, int whence, void* m) {
-    const sf_count_t base = whence == SEEK_CUR ? memory(m).at : whence == SEEK_END ? static_cast<sf_count_t>(memory(m).bytes.size()) : 0;
+    const sf_count_t base = whence == SEEK_CUR   ? memory(m).at
+                            : whence == SEEK_END ? static_cast<sf_count_t>(memory(m).bytes.size())
+                                                 : 0;
     return memory(m).at = std::max<sf_count_t>(0, base + offset);
   };
   io.read = [](void* to, sf_count_t count, void* m) {
@@ -35,7 +37,8 @@ SF_VIRTUAL_IO memory_io() {
   };
   io.write = [](const void* from, sf_count_t count, void* m) {
     Memory& mem = memory(m);
-    if (mem.at + count > static_cast<sf_count_t>(mem.bytes.size())) mem.bytes.resize(static_cast<std::size_t>(mem.at + count));
+    if (mem.at + count > static_cast<sf_count_t>(mem.bytes.size()))
+      mem.bytes.resize(static_cast<std::size_t>(mem.at + count));
     std::memcpy(mem.bytes.data() + mem.at, from, static_cast<std::size_t>(count));
     mem.at += count;
     return count;

@@ -86,7 +86,8 @@ Samples fire_crackle(std::mt19937& rng) {
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
   for (int pop = 0; pop < 40; ++pop) {
     const auto at = static_cast<std::size_t>(u(rng) * static_cast<float>(s.size() - 400));
-    for (std::size_t i = 0; i < 300; ++i) s[at + i] += (u(rng) * 2.0f - 1.0f) * std::exp(-static_cast<float>(i) / 40.0f) * 2.0f;
+    for (std::size_t i = 0; i < 300; ++i)
+      s[at + i] += (u(rng) * 2.0f - 1.0f) * std::exp(-static_cast<float>(i) / 40.0f) * 2.0f;
   }
   return loopable(std::move(s), fade);
 }

@@ -45,11 +45,12 @@ float shore(float z, float shore_z) { return sea_floor * smoothstep(shore_z, sho
 float harbour_height(float x, float z) {
   const float quay = shore(z, 20.0f);
   const float west = shore(z, 26.0f);
-  const float beach = z < 34.0f ? -1.6f * std::max(z - 8.0f, 0.0f) / 26.0f : lerp(-1.6f, sea_floor, smoothstep(34, 50, z));
+  const float beach =
+      z < 34.0f ? -1.6f * std::max(z - 8.0f, 0.0f) / 26.0f : lerp(-1.6f, sea_floor, smoothstep(34, 50, z));
   float land = lerp(west, quay, smoothstep(-45.0f, -43.0f, x));
   land = lerp(land, beach, smoothstep(43.0f, 45.0f, x));
-  const float hills = std::max({smoothstep(-52.0f, -110.0f, z), smoothstep(-80.0f, -150.0f, x),
-                                smoothstep(105.0f, 170.0f, x)});
+  const float hills =
+      std::max({smoothstep(-52.0f, -110.0f, z), smoothstep(-80.0f, -150.0f, x), smoothstep(105.0f, 170.0f, x)});
   return lerp(land, 30.0f + 9.0f * ripples(x, z), hills);
 }
 
@@ -104,14 +105,13 @@ nlohmann::json layer(const char* texture, float tiles_per_unit) {
 }
 
 nlohmann::json terrain_material() {
-  return {
-      {"shader", "terrain"},
-      {"colors", {{"_Color", {1, 1, 1, 1}}}},
-      {"floats", {{"_SandHeight", -0.15f}, {"_SandBlend", 0.35f}, {"_RockSlope", 0.8f}, {"_RockBlend", 0.12f}}},
-      {"textures",
-       {{"_Grass", layer("textures/grass.png", 0.25f)},
-        {"_Sand", layer("textures/sand.png", 0.3f)},
-        {"_Rock", layer("textures/rock.png", 0.15f)}}}};
+  return {{"shader", "terrain"},
+          {"colors", {{"_Color", {1, 1, 1, 1}}}},
+          {"floats", {{"_SandHeight", -0.15f}, {"_SandBlend", 0.35f}, {"_RockSlope", 0.8f}, {"_RockBlend", 0.12f}}},
+          {"textures",
+           {{"_Grass", layer("textures/grass.png", 0.25f)},
+            {"_Sand", layer("textures/sand.png", 0.3f)},
+            {"_Rock", layer("textures/rock.png", 0.15f)}}}};
 }
 
 }  // namespace

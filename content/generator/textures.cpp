@@ -29,7 +29,9 @@ float noise(float x, float y, int period, int seed) {
   const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
   const float fx = x - x0, fy = y - y0;
   const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-  const auto at = [&](int i, int j) { return hash(((i % period) + period) % period, ((j % period) + period) % period, seed); };
+  const auto at = [&](int i, int j) {
+    return hash(((i % period) + period) % period, ((j % period) + period) % period, seed);
+  };
   const float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
   const float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
   return a + (b - a) * sy;
@@ -80,7 +82,9 @@ float plank_height(float u, float v) {
   return f < 0.04f ? 0.0f : 0.8f + 0.2f * fbm(u * 0.25f, v * 4, 16, 27);
 }
 
-Rgba speckled(Rgba dark, Rgba light, float u, float v, int base, int seed) { return mix(dark, light, fbm(u, v, base, seed)); }
+Rgba speckled(Rgba dark, Rgba light, float u, float v, int base, int seed) {
+  return mix(dark, light, fbm(u, v, base, seed));
+}
 
 // Rows of blocks with mortar between them: cobbles, quay stones, roof tiles.
 Rgba blocks(float u, float v, int rows, int cols, Rgba stone, Rgba mortar, float gap, int seed) {
@@ -124,43 +128,83 @@ void write_textures(Output& out) {
     int w, h;
     Shader f;
   } textures[] = {
-      {"grass", big, big, [](float u, float v) { return speckled({0.18f, 0.32f, 0.1f}, {0.38f, 0.55f, 0.2f}, u, v, 16, 1); }},
-      {"sand", big, big, [](float u, float v) { return speckled({0.7f, 0.62f, 0.45f}, {0.9f, 0.84f, 0.66f}, u, v, 32, 2); }},
-      {"plaster", big, big, [](float u, float v) { return speckled({0.78f, 0.74f, 0.66f}, {0.94f, 0.91f, 0.84f}, u, v, 8, 3); }},
-      {"cobbles", big, big, [=](float u, float v) { return blocks(u, v, 8, 8, {0.55f, 0.53f, 0.5f}, mortar, 0.08f, 4); }},
-      {"stone", big, big, [=](float u, float v) { return blocks(u, v, 6, 3, {0.62f, 0.6f, 0.55f}, mortar, 0.04f, 5); }},
-      {"brick", big, big, [](float u, float v) {
-         return blocks(u, v, 16, 4, {0.6f, 0.3f, 0.2f}, {0.62f, 0.58f, 0.52f}, 0.06f, 11); }},
-      {"tiles", big, big, [](float u, float v) {
-         return blocks(u, v, 8, 6, {0.62f, 0.27f, 0.16f}, {0.3f, 0.12f, 0.08f}, 0.05f, 6); }},
-      {"planks", big, big, [](float u, float v) {
+      {"grass", big, big,
+       [](float u, float v) {
+         return speckled({0.18f, 0.32f, 0.1f}, {0.38f, 0.55f, 0.2f}, u, v, 16, 1);
+       }},
+      {"sand", big, big,
+       [](float u, float v) {
+         return speckled({0.7f, 0.62f, 0.45f}, {0.9f, 0.84f, 0.66f}, u, v, 32, 2);
+       }},
+      {"plaster", big, big,
+       [](float u, float v) {
+         return speckled({0.78f, 0.74f, 0.66f}, {0.94f, 0.91f, 0.84f}, u, v, 8, 3);
+       }},
+      {"cobbles", big, big,
+       [=](float u, float v) {
+         return blocks(u, v, 8, 8, {0.55f, 0.53f, 0.5f}, mortar, 0.08f, 4);
+       }},
+      {"stone", big, big,
+       [=](float u, float v) {
+         return blocks(u, v, 6, 3, {0.62f, 0.6f, 0.55f}, mortar, 0.04f, 5);
+       }},
+      {"brick", big, big,
+       [](float u, float v) {
+         return blocks(u, v, 16, 4, {0.6f, 0.3f, 0.2f}, {0.62f, 0.58f, 0.52f}, 0.06f, 11);
+       }},
+      {"tiles", big, big,
+       [](float u, float v) {
+         return blocks(u, v, 8, 6, {0.62f, 0.27f, 0.16f}, {0.3f, 0.12f, 0.08f}, 0.05f, 6);
+       }},
+      {"planks", big, big,
+       [](float u, float v) {
          const float plank = std::floor(u * 6);
-         const Rgba wood = speckled({0.36f, 0.24f, 0.13f}, {0.55f, 0.38f, 0.22f}, u * 0.2f + plank * 0.13f, v * 2, 16, 7);
-         return std::fmod(u * 6, 1.0f) < 0.04f ? Rgba{0.15f, 0.1f, 0.06f} : wood; }},
-      {"timber", 256, 256, [](float u, float v) { return speckled({0.2f, 0.13f, 0.08f}, {0.33f, 0.22f, 0.13f}, u * 0.25f, v, 16, 8); }},
-      {"cobbles_bump", big, big, normals_of([](float u, float v) { return block_height(u, v, 8, 8, 0.08f, 4); }, big, 0.04f)},
-      {"stone_bump", big, big, normals_of([](float u, float v) { return block_height(u, v, 6, 3, 0.04f, 5); }, big, 0.03f)},
-      {"brick_bump", big, big, normals_of([](float u, float v) { return block_height(u, v, 16, 4, 0.06f, 11); }, big, 0.03f)},
-      {"tiles_bump", big, big, normals_of([](float u, float v) { return block_height(u, v, 8, 6, 0.05f, 6); }, big, 0.04f)},
+         const Rgba wood =
+             speckled({0.36f, 0.24f, 0.13f}, {0.55f, 0.38f, 0.22f}, u * 0.2f + plank * 0.13f, v * 2, 16, 7);
+         return std::fmod(u * 6, 1.0f) < 0.04f ? Rgba{0.15f, 0.1f, 0.06f} : wood;
+       }},
+      {"timber", 256, 256,
+       [](float u, float v) {
+         return speckled({0.2f, 0.13f, 0.08f}, {0.33f, 0.22f, 0.13f}, u * 0.25f, v, 16, 8);
+       }},
+      {"cobbles_bump", big, big,
+       normals_of([](float u, float v) { return block_height(u, v, 8, 8, 0.08f, 4); }, big, 0.04f)},
+      {"stone_bump", big, big,
+       normals_of([](float u, float v) { return block_height(u, v, 6, 3, 0.04f, 5); }, big, 0.03f)},
+      {"brick_bump", big, big,
+       normals_of([](float u, float v) { return block_height(u, v, 16, 4, 0.06f, 11); }, big, 0.03f)},
+      {"tiles_bump", big, big,
+       normals_of([](float u, float v) { return block_height(u, v, 8, 6, 0.05f, 6); }, big, 0.04f)},
       {"planks_bump", big, big, normals_of(plank_height, big, 0.03f)},
       {"plaster_bump", big, big, normals_of([](float u, float v) { return fbm(u, v, 16, 30); }, big, 0.01f)},
-      {"timber_bump", 256, 256, normals_of([](float u, float v) { return fbm(u * 0.25f, v * 2.0f, 16, 31); }, 256, 0.02f)},
-      {"embers", 64, 64, [](float u, float v) {
+      {"timber_bump", 256, 256,
+       normals_of([](float u, float v) { return fbm(u * 0.25f, v * 2.0f, 16, 31); }, 256, 0.02f)},
+      {"embers", 64, 64,
+       [](float u, float v) {
          const float n = fbm(u, v, 4, 9);
-         return mix(Rgba{0.5f, 0.08f, 0.0f}, Rgba{1.0f, 0.75f, 0.2f}, n * n * 1.6f); }},
+         return mix(Rgba{0.5f, 0.08f, 0.0f}, Rgba{1.0f, 0.75f, 0.2f}, n * n * 1.6f);
+       }},
       {"ocean_bump", 128, 128, waves},
       {"glare_near", 64, 64, [](float u, float v) { return glare(u, v, 0.35f, 0.7f); }},
       {"glare_far", 64, 64, [](float u, float v) { return glare(u, v, 0.15f, 0.45f); }},
-      {"sky_day", 256, 128, [](float, float v) {
-         return sky(v, {0.75f, 0.85f, 0.95f}, {0.25f, 0.5f, 0.9f}, {0.55f, 0.6f, 0.65f}); }},
-      {"sky_morning", 256, 128, [](float, float v) {
-         return sky(v, {0.98f, 0.72f, 0.5f}, {0.4f, 0.55f, 0.85f}, {0.5f, 0.45f, 0.45f}); }},
-      {"sky_evening", 256, 128, [](float, float v) {
-         return sky(v, {0.95f, 0.5f, 0.3f}, {0.25f, 0.25f, 0.55f}, {0.35f, 0.25f, 0.3f}); }},
-      {"sky_night", 256, 128, [](float u, float v) {
+      {"sky_day", 256, 128,
+       [](float, float v) {
+         return sky(v, {0.75f, 0.85f, 0.95f}, {0.25f, 0.5f, 0.9f}, {0.55f, 0.6f, 0.65f});
+       }},
+      {"sky_morning", 256, 128,
+       [](float, float v) {
+         return sky(v, {0.98f, 0.72f, 0.5f}, {0.4f, 0.55f, 0.85f}, {0.5f, 0.45f, 0.45f});
+       }},
+      {"sky_evening", 256, 128,
+       [](float, float v) {
+         return sky(v, {0.95f, 0.5f, 0.3f}, {0.25f, 0.25f, 0.55f}, {0.35f, 0.25f, 0.3f});
+       }},
+      {"sky_night", 256, 128,
+       [](float u, float v) {
          const Rgba base = sky(v, {0.08f, 0.1f, 0.18f}, {0.01f, 0.02f, 0.06f}, {0.03f, 0.03f, 0.05f});
          const float star = hash(static_cast<int>(u * 256), static_cast<int>(v * 128), 10);
-         return v > 0.52f && star > 0.992f ? Rgba{0.9f, 0.9f, 1.0f} : base; }},
+         return v > 0.52f && star > 0.992f ? Rgba{0.9f, 0.9f, 1.0f} : base;
+       }},
   };
   // Opaque textures are written without alpha.
   for (const auto& t : textures) {

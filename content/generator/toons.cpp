@@ -26,9 +26,10 @@ struct Bone {
 // The neck's up axis points where the face looks, as head turning expects of a neck bone; the head sits
 // along the neck's own axes, above it.
 constexpr float neck_turn = 90.0f;
-const Bone skeleton[] = {{"armature", -1, {0, 0, 0}},     {"hips", 0, {0, 0.95f, 0}},    {"spine", 1, {0, 0.15f, 0}},
-                         {"neck", 2, {0, 0.42f, 0}, neck_turn}, {"head", 3, {0, 0, -0.1f}},     {"arm_l", 2, {-0.24f, 0.35f, 0}},
-                         {"arm_r", 2, {0.24f, 0.35f, 0}}, {"leg_l", 1, {-0.1f, -0.05f, 0}}, {"leg_r", 1, {0.1f, -0.05f, 0}}};
+const Bone skeleton[] = {
+    {"armature", -1, {0, 0, 0}},           {"hips", 0, {0, 0.95f, 0}},       {"spine", 1, {0, 0.15f, 0}},
+    {"neck", 2, {0, 0.42f, 0}, neck_turn}, {"head", 3, {0, 0, -0.1f}},       {"arm_l", 2, {-0.24f, 0.35f, 0}},
+    {"arm_r", 2, {0.24f, 0.35f, 0}},       {"leg_l", 1, {-0.1f, -0.05f, 0}}, {"leg_r", 1, {0.1f, -0.05f, 0}}};
 constexpr int bone_count = 8;  // every node but the armature
 enum B { hips, spine, neck, head, arm_l, arm_r, leg_l, leg_r };
 
@@ -74,7 +75,9 @@ std::vector<Part> parts() {
       {"felix_pants_1", brown, trousers(0.4f)},
       {"felix_pants_2", dark, trousers(0.42f)},
       {"felix_legs_1", cream, pair(0.1f, 0.3f, 0, {0.17f, 0.36f, 0.18f}, leg_l, leg_r)},
-      {"felix_hat_1", dark, {{{0, 1.92f, 0}, {0.34f, 0.06f, 0.34f}, head}, {{0, 1.98f, 0}, {0.22f, 0.12f, 0.22f}, head}}},
+      {"felix_hat_1",
+       dark,
+       {{{0, 1.92f, 0}, {0.34f, 0.06f, 0.34f}, head}, {{0, 1.98f, 0}, {0.22f, 0.12f, 0.22f}, head}}},
       {"felix_hat_2", red, {{{0, 1.94f, 0}, {0.28f, 0.14f, 0.28f}, head}}},
       {"felix_hair_1", brown, {{{0, 1.86f, -0.02f}, {0.28f, 0.08f, 0.28f}, head}}},
       {"felix_hair_2", dark, {{{0, 1.84f, -0.04f}, {0.29f, 0.14f, 0.26f}, head}}},
@@ -169,8 +172,8 @@ engine::SkinnedModel toon_template() {
 Picture palette() {
   const int w = 16, h = 64;
   Picture px = blank_picture(w, h, 4);
-  const Vec3 tones[] = {{0.25f, 0.16f, 0.09f}, {0.1f, 0.08f, 0.07f}, {0.55f, 0.25f, 0.1f}, {0.6f, 0.58f, 0.55f},
-                        {0.8f, 0.65f, 0.35f}, {0.4f, 0.28f, 0.16f}};
+  const Vec3 tones[] = {{0.25f, 0.16f, 0.09f}, {0.1f, 0.08f, 0.07f}, {0.55f, 0.25f, 0.1f},
+                        {0.6f, 0.58f, 0.55f},  {0.8f, 0.65f, 0.35f}, {0.4f, 0.28f, 0.16f}};
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       const Vec3 c = tones[(x + y / 8) % 6] * (0.8f + 0.2f * static_cast<float>(y % 8) / 7.0f);
@@ -200,7 +203,9 @@ Json state(const char* name, Json clip_json, int select) {
   Json to = Json::array();
   for (const auto& [other, value] : {std::pair{"idle", 0}, {"walk", 1}, {"wave", 2}}) {
     if (value == select) continue;
-    to.push_back({{"to", other}, {"duration", 0.2}, {"conditions", {{{"parameter", "animSelect"}, {"mode", "equals"}, {"threshold", value}}}}});
+    to.push_back({{"to", other},
+                  {"duration", 0.2},
+                  {"conditions", {{{"parameter", "animSelect"}, {"mode", "equals"}, {"threshold", value}}}}});
   }
   return {{"name", name}, {"clip", std::move(clip_json)}, {"transitions", to}};
 }
@@ -210,9 +215,12 @@ const char* const neck_path = "armature/hips/spine/neck";
 std::vector<std::array<float, 4>> neck_at_rest() { return {{0, neck_turn, 0, 0}, {1, neck_turn, 0, 0}}; }
 
 Json animator() {
-  const Json idle = clip("idle", {{"armature/hips/spine", {{0, 0, 0, 0}, {0.5f, 0, 0, 3}, {1, 0, 0, 0}}}, {neck_path, neck_at_rest()}});
-  const Json walk = clip("walk", {{"armature/hips/leg_l", about_x(25)}, {"armature/hips/leg_r", about_x(-25)},
-                                  {"armature/hips/spine/arm_l", about_x(-20)}, {"armature/hips/spine/arm_r", about_x(20)},
+  const Json idle = clip(
+      "idle", {{"armature/hips/spine", {{0, 0, 0, 0}, {0.5f, 0, 0, 3}, {1, 0, 0, 0}}}, {neck_path, neck_at_rest()}});
+  const Json walk = clip("walk", {{"armature/hips/leg_l", about_x(25)},
+                                  {"armature/hips/leg_r", about_x(-25)},
+                                  {"armature/hips/spine/arm_l", about_x(-20)},
+                                  {"armature/hips/spine/arm_r", about_x(20)},
                                   {neck_path, neck_at_rest()}});
   const Json wave = clip("wave", {{"armature/hips/spine/arm_r", {{0, 0, 0, 150}, {0.5f, 0, 0, 120}, {1, 0, 0, 150}}},
                                   {neck_path, neck_at_rest()}});
@@ -226,28 +234,34 @@ Json animator() {
 void write_toons(Output& out) {
   out.text("meshes/toons/toon_template.gltf", engine::write_gltf(toon_template()));
   write_png(out, "textures/hairs_palette.png", palette());
-  const Json material = {{"shader", "toon"},
-                         {"colors", {{"_Color", {1, 1, 1, 1}}, {"_HairsColor", {0.45, 0.3, 0.18, 1}}}},
-                         {"floats", {{"_UVMetres", 1}}},
-                         {"textures", {{"_MainTex", {{"name", "textures/plaster.png"}, {"offset", {0, 0}}, {"scale", {1, 1}}}}}}};
+  const Json material = {
+      {"shader", "toon"},
+      {"colors", {{"_Color", {1, 1, 1, 1}}, {"_HairsColor", {0.45, 0.3, 0.18, 1}}}},
+      {"floats", {{"_UVMetres", 1}}},
+      {"textures", {{"_MainTex", {{"name", "textures/plaster.png"}, {"offset", {0, 0}}, {"scale", {1, 1}}}}}}};
   write_material(out, "toon", material);
 }
 
 Json tailor_shop() {
   const Json components = Json::array(
-      {{{"type", "ModelInstance"}, {"model", "meshes/toons/toon_template.gltf"}, {"material_name", "toon"}, {"play_clips", false}},
+      {{{"type", "ModelInstance"},
+        {"model", "meshes/toons/toon_template.gltf"},
+        {"material_name", "toon"},
+        {"play_clips", false}},
        {{"type", "BoxCollider"}, {"is_trigger", true}, {"center", {0, 1, 0}}, {"size", {3, 2.5, 3}}},
        {{"type", "ToonBuilderElements"}},
        animator(),
        {{"type", "PerToonProperties"}, {"randomColor", true}, {"hairsColorVariants", "textures/hairs_palette.png"}},
        {{"type", "ToonLookat"}, {"neckBone", "/tailor_shop/toon_template/armature/hips/spine/neck"}},
-       {{"type", "ingame_toon_builder"}, {"toon_behaviour_script", "toon_random_walk"},
+       {{"type", "ingame_toon_builder"},
+        {"toon_behaviour_script", "toon_random_walk"},
         {"anim_for_created_toons", "/tailor_shop/toon_template"}}});
   Json sign = {{"name", "tailor_sign"},
                {"position", {1.2f, 2.6f, 0}},
                {"scale", {0.1f, 0.5f, 1.2f}},
                {"components", {{{"type", "MeshRenderer"}, {"mesh", "meshes/cube.obj"}, {"material_name", "planks"}}}}};
-  Json toon = {{"name", "toon_template"}, {"position", {0, 0, 0}}, {"rotation", {0, -120, 0}}, {"components", components}};
+  Json toon = {
+      {"name", "toon_template"}, {"position", {0, 0, 0}}, {"rotation", {0, -120, 0}}, {"components", components}};
   return {{"name", "tailor_shop"}, {"position", {3.5f, 0, 11}}, {"children", {toon, sign}}};
 }
 

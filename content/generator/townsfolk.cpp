@@ -29,12 +29,18 @@ Json cube(const std::string& name, P pos, P size, const std::string& material) {
   return {{"name", name},
           {"position", arr(pos)},
           {"scale", arr(size)},
-          {"components", {{{"type", "MeshRenderer"}, {"mesh", "meshes/cube.obj"}, {"material_name", material}, {"cast_shadows", false}}}}};
+          {"components",
+           {{{"type", "MeshRenderer"},
+             {"mesh", "meshes/cube.obj"},
+             {"material_name", material},
+             {"cast_shadows", false}}}}};
 }
 
 // A limb turns about its joint: the pivot object sits at the joint and the mesh hangs below it.
 Json limb(const std::string& name, P joint, P size, const std::string& material) {
-  return {{"name", name}, {"position", arr(joint)}, {"children", {cube(name + "_mesh", {0, -size.y * 0.5f, 0}, size, material)}}};
+  return {{"name", name},
+          {"position", arr(joint)},
+          {"children", {cube(name + "_mesh", {0, -size.y * 0.5f, 0}, size, material)}}};
 }
 
 struct Style {
@@ -46,9 +52,13 @@ struct Style {
 // the first mesh found.
 Json figure(const std::string& name, const Style& s) {
   Json parts = Json::array({cube("body", {0, 1.15f, 0}, {0.46f, 0.62f, 0.26f}, s.coat),
-                            {{"name", "head"}, {"position", {0, 1.5, 0}}, {"children", {cube("head_mesh", {0, 0.14f, 0}, {0.24f, 0.27f, 0.24f}, "skin")}}},
-                            limb("arm_l", {-0.3f, 1.43f, 0}, {0.12f, 0.6f, 0.13f}, s.coat), limb("arm_r", {0.3f, 1.43f, 0}, {0.12f, 0.6f, 0.13f}, s.coat),
-                            limb("leg_l", {-0.12f, 0.85f, 0}, {0.17f, 0.85f, 0.19f}, s.legs), limb("leg_r", {0.12f, 0.85f, 0}, {0.17f, 0.85f, 0.19f}, s.legs)});
+                            {{"name", "head"},
+                             {"position", {0, 1.5, 0}},
+                             {"children", {cube("head_mesh", {0, 0.14f, 0}, {0.24f, 0.27f, 0.24f}, "skin")}}},
+                            limb("arm_l", {-0.3f, 1.43f, 0}, {0.12f, 0.6f, 0.13f}, s.coat),
+                            limb("arm_r", {0.3f, 1.43f, 0}, {0.12f, 0.6f, 0.13f}, s.coat),
+                            limb("leg_l", {-0.12f, 0.85f, 0}, {0.17f, 0.85f, 0.19f}, s.legs),
+                            limb("leg_r", {0.12f, 0.85f, 0}, {0.17f, 0.85f, 0.19f}, s.legs)});
   return {{"name", name}, {"children", parts}};
 }
 
@@ -64,37 +74,56 @@ Json rotation_curve(const std::string& path, std::vector<std::pair<float, P>> k)
 
 // Legs and arms swinging in opposition, one stride a second.
 Json walk_clip() {
-  const auto swing = [](float a) { return std::vector<std::pair<float, P>>{{0, {a, 0, 0}}, {0.5f, {-a, 0, 0}}, {1, {a, 0, 0}}}; };
-  return {{"name", "townsfolk_walk"}, {"length", 1.0}, {"loop", true},
-          {"curves", {rotation_curve("leg_l", swing(24)), rotation_curve("leg_r", swing(-24)), rotation_curve("arm_l", swing(-18)),
-                      rotation_curve("arm_r", swing(18))}}};
+  const auto swing = [](float a) {
+    return std::vector<std::pair<float, P>>{{0, {a, 0, 0}}, {0.5f, {-a, 0, 0}}, {1, {a, 0, 0}}};
+  };
+  return {{"name", "townsfolk_walk"},
+          {"length", 1.0},
+          {"loop", true},
+          {"curves",
+           {rotation_curve("leg_l", swing(24)), rotation_curve("leg_r", swing(-24)),
+            rotation_curve("arm_l", swing(-18)), rotation_curve("arm_r", swing(18))}}};
 }
 
 Json soldat_idle() {
-  return {{"name", "soldat_idle"}, {"length", 3.0}, {"loop", true},
-          {"curves", {rotation_curve("arm_l", {{0, {0, 0, -4}}, {1.5f, {0, 0, -7}}, {3, {0, 0, -4}}}),
-                      rotation_curve("arm_r", {{0, {0, 0, 4}}, {1.5f, {0, 0, 7}}, {3, {0, 0, 4}}}),
-                      rotation_curve("head", {{0, {0, 0, 0}}, {1.5f, {3, 0, 0}}, {3, {0, 0, 0}}})}}};
+  return {{"name", "soldat_idle"},
+          {"length", 3.0},
+          {"loop", true},
+          {"curves",
+           {rotation_curve("arm_l", {{0, {0, 0, -4}}, {1.5f, {0, 0, -7}}, {3, {0, 0, -4}}}),
+            rotation_curve("arm_r", {{0, {0, 0, 4}}, {1.5f, {0, 0, 7}}, {3, {0, 0, 4}}}),
+            rotation_curve("head", {{0, {0, 0, 0}}, {1.5f, {3, 0, 0}}, {3, {0, 0, 0}}})}}};
 }
 
 // Looking left and right; added to the idle.
 Json soldat_look() {
-  return {{"name", "soldat_action1"}, {"length", 2.4}, {"loop", false},
-          {"curves", {rotation_curve("head", {{0, {0, 0, 0}}, {0.6f, {0, -50, 0}}, {1.4f, {0, 50, 0}}, {2.4f, {0, 0, 0}}})}}};
+  return {{"name", "soldat_action1"},
+          {"length", 2.4},
+          {"loop", false},
+          {"curves",
+           {rotation_curve("head", {{0, {0, 0, 0}}, {0.6f, {0, -50, 0}}, {1.4f, {0, 50, 0}}, {2.4f, {0, 0, 0}}})}}};
 }
 
 // Raising the right arm to the brow.
 Json soldat_salute() {
-  return {{"name", "soldat_action2"}, {"length", 1.8}, {"loop", false},
-          {"curves", {rotation_curve("arm_r", {{0, {0, 0, 0}}, {0.5f, {-150, 0, 25}}, {1.3f, {-150, 0, 25}}, {1.8f, {0, 0, 0}}})}}};
+  return {
+      {"name", "soldat_action2"},
+      {"length", 1.8},
+      {"loop", false},
+      {"curves",
+       {rotation_curve("arm_r", {{0, {0, 0, 0}}, {0.5f, {-150, 0, 25}}, {1.3f, {-150, 0, 25}}, {1.8f, {0, 0, 0}}})}}};
 }
 
 // The hammer arm falls on the anvil at 0.45 s; the event there sends the sparks flying.
 Json smith_strike() {
-  return {{"name", "smith_strike"}, {"length", 1.1}, {"loop", true},
-          {"curves", {rotation_curve("arm_r", {{0, {-130, 0, 0}}, {0.45f, {-40, 0, 0}}, {0.6f, {-50, 0, 0}}, {1.1f, {-130, 0, 0}}}),
-                      rotation_curve("body", {{0, {0, 0, 0}}, {0.45f, {8, 0, 0}}, {1.1f, {0, 0, 0}}})}},
-          {"events", {{{"time", 0.45}, {"function", "send_msg"}, {"string", "strike"}}}}};
+  return {
+      {"name", "smith_strike"},
+      {"length", 1.1},
+      {"loop", true},
+      {"curves",
+       {rotation_curve("arm_r", {{0, {-130, 0, 0}}, {0.45f, {-40, 0, 0}}, {0.6f, {-50, 0, 0}}, {1.1f, {-130, 0, 0}}}),
+        rotation_curve("body", {{0, {0, 0, 0}}, {0.45f, {8, 0, 0}}, {1.1f, {0, 0, 0}}})}},
+      {"events", {{{"time", 0.45}, {"function", "send_msg"}, {"string", "strike"}}}}};
 }
 
 // Integer hashing keeps the pictures the same on every machine.
@@ -123,7 +152,8 @@ Picture fire_sheet() {
       const float flicker = 0.75f + 0.25f * hash(x / 8, y / 8 + frame * 9, 5);
       const float heat = std::clamp(1.0f - d, 0.0f, 1.0f) * std::clamp(1.2f - v, 0.0f, 1.0f) * flicker;
       std::uint8_t* p = sheet.pixel(x, y);
-      p[0] = byte(heat * 2.4f), p[1] = byte(heat * heat * 2.0f), p[2] = byte(heat * heat * heat * 1.2f), p[3] = byte(heat * 3.0f);
+      p[0] = byte(heat * 2.4f), p[1] = byte(heat * heat * 2.0f), p[2] = byte(heat * heat * heat * 1.2f),
+      p[3] = byte(heat * 3.0f);
     }
   }
   return sheet;
@@ -147,22 +177,31 @@ Picture spark() {
 // One material per fire: a sprite sheet steps its material's offset, so fires sharing one would burn in step.
 void write_fire_materials(Output& out) {
   for (int k = 0; k < fire_materials; ++k) {
-    write_material(out, fire_material(k + 1),
-                   Json{{"shader", "particles"}, {"colors", {{"_Color", {1, 1, 1, 1}}}},
-                        {"textures", {{"_MainTex", {{"name", "textures/fire_sheet.png"}, {"offset", {0, 0}}, {"scale", {1, 1}}}}}}});
+    write_material(
+        out, fire_material(k + 1),
+        Json{{"shader", "particles"},
+             {"colors", {{"_Color", {1, 1, 1, 1}}}},
+             {"textures",
+              {{"_MainTex", {{"name", "textures/fire_sheet.png"}, {"offset", {0, 0}}, {"scale", {1, 1}}}}}}});
   }
 }
 
-Json plain_material(float r, float g, float b) { return {{"shader", "standard"}, {"colors", {{"_Color", {r, g, b, 1}}}}}; }
+Json plain_material(float r, float g, float b) {
+  return {{"shader", "standard"}, {"colors", {{"_Color", {r, g, b, 1}}}}};
+}
 
-const Style styles[] = {{"cloth_blue", "cloth_brown"}, {"cloth_red", "cloth_grey"}, {"cloth_green", "cloth_brown"}, {"cloth_brown", "cloth_blue"}};
+const Style styles[] = {{"cloth_blue", "cloth_brown"},
+                        {"cloth_red", "cloth_grey"},
+                        {"cloth_green", "cloth_brown"},
+                        {"cloth_brown", "cloth_blue"}};
 
 // A townsfolk template: it walks on an animator whose walk starts at a random point, so copies are out of step.
 Json walker_template(const std::string& name, const Style& s) {
   Json f = figure(name, s);
   f["template"] = true;
-  f["components"] = {{{"type", "Animator"}, {"default_state", "walk"}, {"states", {{{"name", "walk"}, {"clip", "townsfolk_walk"}}}}},
-                     {{"type", "anim_rnd_start"}}};
+  f["components"] = {
+      {{"type", "Animator"}, {"default_state", "walk"}, {"states", {{{"name", "walk"}, {"clip", "townsfolk_walk"}}}}},
+      {{"type", "anim_rnd_start"}}};
   return f;
 }
 
@@ -182,14 +221,22 @@ std::vector<P> ring(std::vector<P> points) {
 }
 
 // Walkers cover about moving_speed x segments units a second.
-Json path(const std::string& name, const std::vector<P>& points, bool loop, int walkers, float speed, std::vector<std::string> templates) {
+Json path(const std::string& name, const std::vector<P>& points, bool loop, int walkers, float speed,
+          std::vector<std::string> templates) {
   const int segments = static_cast<int>(points.size()) - (loop ? 2 : 3);
   Json users = Json::array();
   for (const std::string& t : templates) users.push_back("/town_life/" + t);
   return {{"name", name},
-          {"components", {{{"type", "Spline_path"}, {"handles", handles(points)}, {"spline_loop", loop}, {"pingpong", !loop},
-                           {"nb_clones_to_spawn", walkers}, {"min_clones_dist", 3.0}, {"moving_speed", speed / segments},
-                           {"sqr_max_obj_view_distance", 45 * 45}, {"path_user", users}}}}};
+          {"components",
+           {{{"type", "Spline_path"},
+             {"handles", handles(points)},
+             {"spline_loop", loop},
+             {"pingpong", !loop},
+             {"nb_clones_to_spawn", walkers},
+             {"min_clones_dist", 3.0},
+             {"moving_speed", speed / segments},
+             {"sqr_max_obj_view_distance", 45 * 45},
+             {"path_user", users}}}}};
 }
 
 Json templates() {
@@ -203,18 +250,31 @@ Json sign(const std::string& name, P pos, float yaw = 0) {
   return {{"name", name},
           {"position", arr(pos)},
           {"rotation", {0, yaw, 0}},
-          {"components", {{{"type", "oscille"}, {"enable_rotate_Z", true}, {"amp_rz", 7}, {"vit_rz", 1.6}, {"enable_rnd_start_rotz", true}}}},
-          {"children", {cube("bracket", {0, 0.02f, 0.3f}, {0.05f, 0.05f, 0.7f}, "timber"), cube("board", {0, -0.32f, 0.4f}, {0.05f, 0.55f, 0.6f}, "planks")}}};
+          {"components",
+           {{{"type", "oscille"},
+             {"enable_rotate_Z", true},
+             {"amp_rz", 7},
+             {"vit_rz", 1.6},
+             {"enable_rnd_start_rotz", true}}}},
+          {"children",
+           {cube("bracket", {0, 0.02f, 0.3f}, {0.05f, 0.05f, 0.7f}, "timber"),
+            cube("board", {0, -0.32f, 0.4f}, {0.05f, 0.55f, 0.6f}, "planks")}}};
 }
 
 Json flag(const std::string& name, P pos) {
   return {{"name", name},
           {"position", arr(pos)},
-          {"children", {cube("pole", {0, 1.2f, 0}, {0.08f, 2.4f, 0.08f}, "timber"),
-                        {{"name", "cloth"},
-                         {"position", {0, 2.1, 0}},
-                         {"components", {{{"type", "oscille"}, {"enable_rotate_Y", true}, {"amp_ry", 14}, {"vit_ry", 1.3}, {"enable_rnd_start_roty", true}}}},
-                         {"children", {cube("cloth_mesh", {0.6f, 0, 0}, {1.2f, 0.7f, 0.03f}, "flag_cloth")}}}}}};
+          {"children",
+           {cube("pole", {0, 1.2f, 0}, {0.08f, 2.4f, 0.08f}, "timber"),
+            {{"name", "cloth"},
+             {"position", {0, 2.1, 0}},
+             {"components",
+              {{{"type", "oscille"},
+                {"enable_rotate_Y", true},
+                {"amp_ry", 14},
+                {"vit_ry", 1.3},
+                {"enable_rnd_start_roty", true}}}},
+             {"children", {cube("cloth_mesh", {0.6f, 0, 0}, {1.2f, 0.7f, 0.03f}, "flag_cloth")}}}}}};
 }
 
 Json solid(Json part) {
@@ -225,15 +285,19 @@ Json solid(Json part) {
 Json windmill(P pos) {
   Json blades = Json::array();
   for (int i = 0; i < 4; ++i) {
-    blades.push_back({{"name", "blade_" + std::to_string(i)}, {"rotation", {0, 0, 90 * i}},
+    blades.push_back({{"name", "blade_" + std::to_string(i)},
+                      {"rotation", {0, 0, 90 * i}},
                       {"children", {cube("sail", {0, 2.4f, 0}, {0.9f, 4.2f, 0.05f}, "planks")}}});
   }
   return {{"name", "windmill"},
           {"position", arr(pos)},
-          {"children", {solid(cube("tower", {0, 4, 0}, {3.6f, 8, 3.6f}, "plaster")), cube("cap", {0, 8.6f, 0}, {4, 1.2f, 4}, "tiles"),
-                        {{"name", "sails"}, {"position", {0, 8.2, 2.2}},
-                         {"components", {{{"type", "rotate"}, {"rot_speed_x", 0}, {"rot_speed_y", 0}, {"rot_speed_z", 24}}}},
-                         {"children", blades}}}}};
+          {"children",
+           {solid(cube("tower", {0, 4, 0}, {3.6f, 8, 3.6f}, "plaster")),
+            cube("cap", {0, 8.6f, 0}, {4, 1.2f, 4}, "tiles"),
+            {{"name", "sails"},
+             {"position", {0, 8.2, 2.2}},
+             {"components", {{{"type", "rotate"}, {"rot_speed_x", 0}, {"rot_speed_y", 0}, {"rot_speed_z", 24}}}},
+             {"children", blades}}}}};
 }
 
 // Four crossed quads of the flame sheet on each fire, sharing that fire's own material: the fire's one sprite_anim
@@ -249,9 +313,16 @@ Json fire_sheets(const Json& fires) {
                 {"position", {0, 0.8, 0}},
                 {"rotation", {0, 90 * side, 0}},
                 {"scale", {1.2, 1.6, 1}},
-                {"components", {{{"type", "MeshRenderer"}, {"mesh", "meshes/sprite.obj"}, {"material_name", material}, {"cast_shadows", false}}}}};
+                {"components",
+                 {{{"type", "MeshRenderer"},
+                   {"mesh", "meshes/sprite.obj"},
+                   {"material_name", material},
+                   {"cast_shadows", false}}}}};
       if (side == 0) {
-        q["components"].push_back({{"type", "sprite_anim"}, {"columns", 4}, {"rows", 2}, {"framesPerSecond", 11 + 2 * (n % 3)},
+        q["components"].push_back({{"type", "sprite_anim"},
+                                   {"columns", 4},
+                                   {"rows", 2},
+                                   {"framesPerSecond", 11 + 2 * (n % 3)},
                                    {"start_index", (3 * n) % 8}});
       }
       quads.push_back(q);
@@ -264,10 +335,20 @@ Json fire_sheets(const Json& fires) {
 Json sparks(const std::string& name, P pos, float speed) {
   return {{"name", name},
           {"position", arr(pos)},
-          {"components", {{{"type", "ParticleSystem"}, {"lifetime", 0.7}, {"lifetime_variation", 0.4}, {"speed", speed}, {"speed_variation", 1.5},
-                           {"spread", 0.9}, {"start_size", 0.07}, {"end_size", 0.02}, {"start_color", {1, 0.8, 0.35, 1}},
-                           {"end_color", {1, 0.25, 0.05, 0}}, {"max_particles", 90}, {"texture", "textures/spark.png"}},
-                          {{"type", "particle_emit_on_message"}}}}};
+          {"components",
+           {{{"type", "ParticleSystem"},
+             {"lifetime", 0.7},
+             {"lifetime_variation", 0.4},
+             {"speed", speed},
+             {"speed_variation", 1.5},
+             {"spread", 0.9},
+             {"start_size", 0.07},
+             {"end_size", 0.02},
+             {"start_color", {1, 0.8, 0.35, 1}},
+             {"end_color", {1, 0.25, 0.05, 0}},
+             {"max_particles", 90},
+             {"texture", "textures/spark.png"}},
+            {{"type", "particle_emit_on_message"}}}}};
 }
 
 // The smith strikes the anvil; his clip's event reaches both emitters under the smithy.
@@ -278,8 +359,10 @@ Json smithy(P pos) {
   smith["components"] = {{{"type", "Animation"}, {"clip", "smith_strike"}}, {{"type", "trig_msg_from_anim"}}};
   return {{"name", "smithy"},
           {"position", arr(pos)},
-          {"children", {cube("anvil", {0, 0.3f, 0}, {0.55f, 0.3f, 0.3f}, "guard_steel"), cube("block", {0, 0.08f, 0}, {0.4f, 0.16f, 0.4f}, "timber"),
-                        smith, sparks("sparks", {0, 0.5f, 0}, 3.2f), sparks("sparks_low", {0.1f, 0.48f, 0}, 1.8f)}}};
+          {"children",
+           {cube("anvil", {0, 0.3f, 0}, {0.55f, 0.3f, 0.3f}, "guard_steel"),
+            cube("block", {0, 0.08f, 0}, {0.4f, 0.16f, 0.4f}, "timber"), smith, sparks("sparks", {0, 0.5f, 0}, 3.2f),
+            sparks("sparks_low", {0.1f, 0.48f, 0}, 1.8f)}}};
 }
 
 Json guard(P pos, float yaw) {
@@ -293,14 +376,41 @@ Json guard(P pos, float yaw) {
 
 Json harbour_life(const Json& fires) {
   Json parts = templates();
-  parts.push_back(path("quay_walk", {{-52, 0, 23.5f}, {-40, 0, 23.5f}, {-28, 0, 23.3f}, {-16, 0, 23.7f}, {-4, 0, 23.4f},
-                                     {8, 0, 23.6f}, {20, 0, 23.5f}, {32, 0, 23.4f}, {40, 0, 23.5f}, {52, 0, 23.5f}},
+  parts.push_back(path("quay_walk",
+                       {{-52, 0, 23.5f},
+                        {-40, 0, 23.5f},
+                        {-28, 0, 23.3f},
+                        {-16, 0, 23.7f},
+                        {-4, 0, 23.4f},
+                        {8, 0, 23.6f},
+                        {20, 0, 23.5f},
+                        {32, 0, 23.4f},
+                        {40, 0, 23.5f},
+                        {52, 0, 23.5f}},
                        false, 6, 1.1f, {"townsfolk_0", "townsfolk_1", "townsfolk_2"}));
-  parts.push_back(path("street_round", ring({{-36, 0, 6.8f}, {-18, 0, 6.9f}, {0, 0, 6.8f}, {18, 0, 6.9f}, {36, 0, 6.8f}, {38, 0, 2.2f},
-                                             {36, 0, -2.4f}, {18, 0, -2.5f}, {0, 0, -2.4f}, {-18, 0, -2.5f}, {-36, 0, -2.4f}, {-38, 0, 2.2f}}),
+  parts.push_back(path("street_round",
+                       ring({{-36, 0, 6.8f},
+                             {-18, 0, 6.9f},
+                             {0, 0, 6.8f},
+                             {18, 0, 6.9f},
+                             {36, 0, 6.8f},
+                             {38, 0, 2.2f},
+                             {36, 0, -2.4f},
+                             {18, 0, -2.5f},
+                             {0, 0, -2.4f},
+                             {-18, 0, -2.5f},
+                             {-36, 0, -2.4f},
+                             {-38, 0, 2.2f}}),
                        true, 8, 1.25f, {"townsfolk_1", "townsfolk_2", "townsfolk_3"}));
-  parts.push_back(path("lane_to_gate", {{-0.5f, 0, 6}, {-0.5f, 0, 1}, {-0.3f, 0, -6}, {-0.7f, 0, -13}, {-0.5f, 0, -20}, {-0.4f, 0, -27},
-                                        {-0.5f, 0, -33}, {-0.5f, 0, -38}},
+  parts.push_back(path("lane_to_gate",
+                       {{-0.5f, 0, 6},
+                        {-0.5f, 0, 1},
+                        {-0.3f, 0, -6},
+                        {-0.7f, 0, -13},
+                        {-0.5f, 0, -20},
+                        {-0.4f, 0, -27},
+                        {-0.5f, 0, -33},
+                        {-0.5f, 0, -38}},
                        false, 2, 1.0f, {"townsfolk_0", "townsfolk_3"}));
   parts.push_back(sign("sign_inn", {-24.5f, 3.3f, 16.0f}));
   parts.push_back(sign("sign_baker", {6.5f, 3.3f, 16.0f}));
@@ -313,9 +423,18 @@ Json harbour_life(const Json& fires) {
 
 Json town_gate_life() {
   Json parts = templates();
-  parts.push_back(path("street_walk", {{1.4f, 0, 16}, {1.4f, 0, 12}, {1.2f, 0, 4}, {1.6f, 0, -4}, {1.4f, 0, -12}, {1.4f, 0, -20}, {1.4f, 0, -24}},
-                       false, 3, 1.0f, {"townsfolk_0", "townsfolk_1", "townsfolk_2", "townsfolk_3"}));
-  parts.push_back(path("street_walk_west", {{-1.4f, 0, -24}, {-1.4f, 0, -20}, {-1.6f, 0, -10}, {-1.3f, 0, 0}, {-1.5f, 0, 10}, {-1.4f, 0, 13}, {-1.4f, 0, 17}},
+  parts.push_back(
+      path("street_walk",
+           {{1.4f, 0, 16}, {1.4f, 0, 12}, {1.2f, 0, 4}, {1.6f, 0, -4}, {1.4f, 0, -12}, {1.4f, 0, -20}, {1.4f, 0, -24}},
+           false, 3, 1.0f, {"townsfolk_0", "townsfolk_1", "townsfolk_2", "townsfolk_3"}));
+  parts.push_back(path("street_walk_west",
+                       {{-1.4f, 0, -24},
+                        {-1.4f, 0, -20},
+                        {-1.6f, 0, -10},
+                        {-1.3f, 0, 0},
+                        {-1.5f, 0, 10},
+                        {-1.4f, 0, 13},
+                        {-1.4f, 0, 17}},
                        false, 2, 1.2f, {"townsfolk_1", "townsfolk_3"}));
   parts.push_back(guard({3.3f, 0, -22.6f}, 0));
   parts.push_back(flag("flag_west", {-7, 13, -26}));
@@ -334,9 +453,9 @@ void write_town_life_assets(Output& out) {
   write_png(out, "textures/spark.png", spark());
   write_fire_materials(out);
   const std::pair<const char*, Json> cloths[] = {
-      {"skin", plain_material(0.86f, 0.66f, 0.52f)},       {"cloth_blue", plain_material(0.22f, 0.3f, 0.55f)},
-      {"cloth_red", plain_material(0.6f, 0.16f, 0.12f)},   {"cloth_green", plain_material(0.25f, 0.42f, 0.22f)},
-      {"cloth_brown", plain_material(0.4f, 0.28f, 0.17f)}, {"cloth_grey", plain_material(0.45f, 0.45f, 0.48f)},
+      {"skin", plain_material(0.86f, 0.66f, 0.52f)},        {"cloth_blue", plain_material(0.22f, 0.3f, 0.55f)},
+      {"cloth_red", plain_material(0.6f, 0.16f, 0.12f)},    {"cloth_green", plain_material(0.25f, 0.42f, 0.22f)},
+      {"cloth_brown", plain_material(0.4f, 0.28f, 0.17f)},  {"cloth_grey", plain_material(0.45f, 0.45f, 0.48f)},
       {"guard_steel", plain_material(0.62f, 0.64f, 0.68f)}, {"flag_cloth", plain_material(0.75f, 0.12f, 0.1f)}};
   for (const auto& [name, m] : cloths) write_material(out, name, m);
 }

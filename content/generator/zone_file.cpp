@@ -78,7 +78,8 @@ void ZoneFile::put(Json part) {
     o = marked(std::move(part));
     return;
   }
-  const auto zoners = std::find_if(objects.begin(), objects.end(), [](const Json& o) { return name_of(o) == "zoners"; });
+  const auto zoners =
+      std::find_if(objects.begin(), objects.end(), [](const Json& o) { return name_of(o) == "zoners"; });
   objects.insert(zoners, marked(std::move(part)));
 }
 
@@ -140,7 +141,8 @@ bool ZoneFile::may_write(bool force) const {
   for (const std::string& edit : hand_edits_) {
     say(shown_.string() + ": " + edit +
         (force ? ": overwritten (--force)"
-               : ": the file is not written; carry the edit into content/generator/, or run again with --force to drop it"));
+               : ": the file is not written; carry the edit into content/generator/, or run again with --force to drop "
+                 "it"));
   }
   return force || hand_edits_.empty();
 }

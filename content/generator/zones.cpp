@@ -19,13 +19,16 @@ struct V {
 };
 
 Json shape(const std::string& name, V pos, V size, const std::string& mesh, const std::string& material) {
-  return {{"name", name},
-          {"position", {pos.x, pos.y, pos.z}},
-          {"scale", {size.x, size.y, size.z}},
-          {"components", {{{"type", "MeshRenderer"}, {"mesh", "meshes/" + mesh + ".obj"}, {"material_name", material}}}}};
+  return {
+      {"name", name},
+      {"position", {pos.x, pos.y, pos.z}},
+      {"scale", {size.x, size.y, size.z}},
+      {"components", {{{"type", "MeshRenderer"}, {"mesh", "meshes/" + mesh + ".obj"}, {"material_name", material}}}}};
 }
 
-Json box(const std::string& name, V pos, V size, const std::string& material) { return shape(name, pos, size, "cube", material); }
+Json box(const std::string& name, V pos, V size, const std::string& material) {
+  return shape(name, pos, size, "cube", material);
+}
 
 // A box the observer cannot walk through.
 Json wall(const std::string& name, V pos, V size, const std::string& material) {
@@ -48,7 +51,10 @@ Json merged(BuiltMeshes& meshes, const std::string& name, const std::string& mes
 }
 
 Json group(const std::string& name, V pos, float yaw, Json children) {
-  return {{"name", name}, {"position", {pos.x, pos.y, pos.z}}, {"rotation", {0, yaw, 0}}, {"children", std::move(children)}};
+  return {{"name", name},
+          {"position", {pos.x, pos.y, pos.z}},
+          {"rotation", {0, yaw, 0}},
+          {"children", std::move(children)}};
 }
 
 // The timber and the glass of a building's windows and framing, merged into a mesh each.
@@ -60,9 +66,11 @@ struct Fittings {
 void add_window(Fittings& f, float x, float y, float z, bool across) {
   const float out = 0.06f;
   const float sx = across ? (x > 0 ? out : -out) : 0.0f, sz = across ? 0.0f : (z > 0 ? out : -out);
-  f.timber.push_back(across ? Block{x + sx * 0.5f, y, z, 0.04f, 1.4f, 1.1f} : Block{x, y, z + sz * 0.5f, 1.1f, 1.4f, 0.04f});
+  f.timber.push_back(across ? Block{x + sx * 0.5f, y, z, 0.04f, 1.4f, 1.1f}
+                            : Block{x, y, z + sz * 0.5f, 1.1f, 1.4f, 0.04f});
   f.glass.push_back(across ? Block{x + sx, y, z, 0.05f, 1.2f, 0.9f} : Block{x, y, z + sz, 0.9f, 1.2f, 0.05f});
-  f.timber.push_back(across ? Block{x + sx * 1.5f, y - 0.72f, z, 0.25f, 0.1f, 1.2f} : Block{x, y - 0.72f, z + sz * 1.5f, 1.2f, 0.1f, 0.25f});
+  f.timber.push_back(across ? Block{x + sx * 1.5f, y - 0.72f, z, 0.25f, 0.1f, 1.2f}
+                            : Block{x, y - 0.72f, z + sz * 1.5f, 1.2f, 0.1f, 0.25f});
 }
 
 // Small parts cast no shadow: every shadow pass would draw them again for a few texels.
@@ -112,7 +120,8 @@ Json house(BuiltMeshes& meshes, const std::string& name, V pos, float yaw, const
     if (s.timbered) {
       const float zt = z + side * 0.04f;
       for (const float y : {h * 0.5f + 0.2f, h - 0.1f}) f.timber.push_back({0, y, zt, w, 0.22f, 0.08f});
-      for (int i = 0; i <= columns; ++i) f.timber.push_back({-hw + w * i / columns, h * 0.75f + 0.05f, zt, 0.2f, h * 0.5f - 0.3f, 0.08f});
+      for (int i = 0; i <= columns; ++i)
+        f.timber.push_back({-hw + w * i / columns, h * 0.75f + 0.05f, zt, 0.2f, h * 0.5f - 0.3f, 0.08f});
     }
   }
   for (const float side : {-1.0f, 1.0f}) {
@@ -136,7 +145,8 @@ Json church(V pos, float yaw) {
   for (int i = 0; i < 4; ++i) {
     for (const float side : {-1.0f, 1.0f}) {
       const float z = -6.0f + 4.0f * i;
-      parts.push_back(box("window_" + std::to_string(i) + (side < 0 ? "_l" : "_r"), {side * 5.05f, 5.5f, z}, {0.1f, 4.0f, 1.4f}, "glass"));
+      parts.push_back(box("window_" + std::to_string(i) + (side < 0 ? "_l" : "_r"), {side * 5.05f, 5.5f, z},
+                          {0.1f, 4.0f, 1.4f}, "glass"));
     }
   }
   parts.push_back(box("portal", {0, 2, -10.06f}, {2.4f, 4, 0.12f}, "planks"));
@@ -159,9 +169,11 @@ Json town_wall(BuiltMeshes& meshes, V pos, float yaw, float half_length) {
   const float run = half_length - gate_half;
   for (const float side : {-1.0f, 1.0f}) {
     const std::string tag = side < 0 ? "west" : "east";
-    parts.push_back(wall(tag + "_wall", {side * (gate_half + run * 0.5f), height * 0.5f, 0}, {run, height, thick}, "stone"));
+    parts.push_back(
+        wall(tag + "_wall", {side * (gate_half + run * 0.5f), height * 0.5f, 0}, {run, height, thick}, "stone"));
     std::vector<Block> merlons;
-    for (int i = 0; i < static_cast<int>(run / 2.0f); ++i) merlons.push_back({side * (gate_half + 1.0f + 2.0f * i), height + 0.5f, 0, 1.0f, 1.0f, thick});
+    for (int i = 0; i < static_cast<int>(run / 2.0f); ++i)
+      merlons.push_back({side * (gate_half + 1.0f + 2.0f * i), height + 0.5f, 0, 1.0f, 1.0f, thick});
     const std::string key = "wall_" + number(half_length) + "_" + tag + "_merlons";
     parts.push_back(merged(meshes, tag + "_merlons", key, std::move(merlons), "stone"));
     parts.push_back(wall(tag + "_gate_pier", {side * (passage * 0.5f + 1.25f), 5, 0}, {2.5f, 10, 5}, "stone"));
@@ -173,16 +185,20 @@ Json town_wall(BuiltMeshes& meshes, V pos, float yaw, float half_length) {
   parts.push_back(shape("gate_roof", {0, 10, 0}, {passage + 5.6f, 3, 5.6f}, "roof", "tiles"));
   parts.push_back(box("arch", {0, 5.6f, 0}, {passage, 0.8f, 5.2f}, "stone"));
   for (const float side : {-1.0f, 1.0f}) {
-    parts.push_back(box(std::string("gate_leaf_") + (side < 0 ? "w" : "e"), {side * (passage * 0.5f - 0.1f), 2.6f, -1.2f}, {0.2f, 5.2f, 1.9f}, "planks"));
+    parts.push_back(box(std::string("gate_leaf_") + (side < 0 ? "w" : "e"),
+                        {side * (passage * 0.5f - 0.1f), 2.6f, -1.2f}, {0.2f, 5.2f, 1.9f}, "planks"));
   }
   return group("town_wall", pos, yaw, parts);
 }
 
 Json barrel(const std::string& name, V pos) { return shape(name, pos, {0.7f, 1.0f, 0.7f}, "cylinder", "planks"); }
-Json crate(const std::string& name, V pos, float size) { return box(name, {pos.x, pos.y + size * 0.5f, pos.z}, {size, size, size}, "planks"); }
+Json crate(const std::string& name, V pos, float size) {
+  return box(name, {pos.x, pos.y + size * 0.5f, pos.z}, {size, size, size}, "planks");
+}
 
 Json boat(const std::string& name, V pos, float yaw) {
-  Json parts = Json::array({box("hull", {0, 0.3f, 0}, {2.2f, 0.8f, 6}, "planks"), box("bow", {0, 0.45f, 3.3f}, {1.2f, 0.7f, 1}, "planks"),
+  Json parts = Json::array({box("hull", {0, 0.3f, 0}, {2.2f, 0.8f, 6}, "planks"),
+                            box("bow", {0, 0.45f, 3.3f}, {1.2f, 0.7f, 1}, "planks"),
                             box("thwart", {0, 0.7f, 0}, {2.0f, 0.1f, 0.4f}, "timber"),
                             box("mast", {0, 2.5f, 0.8f}, {0.15f, 4.5f, 0.15f}, "timber")});
   return group(name, pos, yaw, parts);
@@ -191,14 +207,16 @@ Json boat(const std::string& name, V pos, float yaw) {
 Json well(V pos) {
   Json shaft = shape("shaft", {0, 0, 0}, {2.2f, 0.9f, 2.2f}, "cylinder", "stone");
   shaft["components"].push_back({{"type", "BoxCollider"}, {"size", {0.8, 1, 0.8}}, {"center", {0, 0.5, 0}}});
-  return group("well", pos, 0, {shaft, box("post_w", {-0.9f, 1.5f, 0}, {0.15f, 2.2f, 0.15f}, "timber"),
-                                box("post_e", {0.9f, 1.5f, 0}, {0.15f, 2.2f, 0.15f}, "timber"),
-                                shape("hood", {0, 2.5f, 0}, {2.4f, 0.8f, 1.4f}, "roof", "tiles")});
+  return group("well", pos, 0,
+               {shaft, box("post_w", {-0.9f, 1.5f, 0}, {0.15f, 2.2f, 0.15f}, "timber"),
+                box("post_e", {0.9f, 1.5f, 0}, {0.15f, 2.2f, 0.15f}, "timber"),
+                shape("hood", {0, 2.5f, 0}, {2.4f, 0.8f, 1.4f}, "roof", "tiles")});
 }
 
 Json stall(const std::string& name, V pos, float yaw, const char* awning) {
   Json parts = Json::array({box("counter", {0, 0.5f, 0}, {2.6f, 1.0f, 1.0f}, "planks")});
-  for (const float x : {-1.25f, 1.25f}) parts.push_back(box("pole_" + std::to_string(int(x * 10)), {x, 1.2f, 0.45f}, {0.1f, 2.4f, 0.1f}, "timber"));
+  for (const float x : {-1.25f, 1.25f})
+    parts.push_back(box("pole_" + std::to_string(int(x * 10)), {x, 1.2f, 0.45f}, {0.1f, 2.4f, 0.1f}, "timber"));
   parts.push_back(shape("awning", {0, 2.2f, 0.1f}, {2.9f, 0.5f, 1.6f}, "roof", awning));
   parts.push_back(crate("goods", {0.6f, 1.0f, 0}, 0.35f));
   return group(name, pos, yaw, parts);
@@ -207,17 +225,24 @@ Json stall(const std::string& name, V pos, float yaw, const char* awning) {
 // The existing light of a fire with its flicker, the embers, and a flame that hangs from the light so that it
 // wavers with it.
 Json fire(const std::string& name, V pos) {
-  Json light = {{"name", "light"},
-                {"position", {0, 0.8, 0}},
-                {"components", {{{"type", "Light"}, {"light_type", 1}, {"color", {1, 0.55, 0.2, 1}}, {"intensity", 1.4}, {"range", 9}},
-                                {{"type", "fire_light_flicker"}, {"IntensityVariationSpeed", 12}, {"IntensityVariationMin", 55},
-                                 {"IntensityVariationMax", 100}, {"distanceVariationMax", 0.15}}}},
-                {"children", {shape("flame", {0, -0.65f, 0}, {0.7f, 1.1f, 0.7f}, "flame", "flame"),
-                              shape("flame_inner", {0.1f, -0.7f, 0.05f}, {0.4f, 0.8f, 0.4f}, "flame", "flame_core")}}};
+  Json light = {
+      {"name", "light"},
+      {"position", {0, 0.8, 0}},
+      {"components",
+       {{{"type", "Light"}, {"light_type", 1}, {"color", {1, 0.55, 0.2, 1}}, {"intensity", 1.4}, {"range", 9}},
+        {{"type", "fire_light_flicker"},
+         {"IntensityVariationSpeed", 12},
+         {"IntensityVariationMin", 55},
+         {"IntensityVariationMax", 100},
+         {"distanceVariationMax", 0.15}}}},
+      {"children",
+       {shape("flame", {0, -0.65f, 0}, {0.7f, 1.1f, 0.7f}, "flame", "flame"),
+        shape("flame_inner", {0.1f, -0.7f, 0.05f}, {0.4f, 0.8f, 0.4f}, "flame", "flame_core")}}};
   Json ring = Json::array();
   for (int i = 0; i < 6; ++i) {
     const float a = 6.2831853f * i / 6.0f;
-    ring.push_back(box("stone_" + std::to_string(i), {0.6f * std::cos(a), 0.1f, 0.6f * std::sin(a)}, {0.3f, 0.2f, 0.3f}, "stone"));
+    ring.push_back(
+        box("stone_" + std::to_string(i), {0.6f * std::cos(a), 0.1f, 0.6f * std::sin(a)}, {0.3f, 0.2f, 0.3f}, "stone"));
   }
   ring.push_back(shape("embers", {0, 0, 0}, {1, 0.4f, 1}, "embers", "embers"));
   ring.push_back(light);
@@ -227,20 +252,29 @@ Json fire(const std::string& name, V pos) {
 // The lamp is out until dusk plays its clip forward (lantern_lighting, environment_parts): put out early in the
 // clip and lit late, so that dawn, which plays it backward, puts it out.
 Json lantern(const std::string& name, V pos) {
-  const Json clip = {{"name", "lantern_lighting"},
-                     {"length", 1},
-                     {"events", {{{"time", 0.1}, {"function", "light_off"}}, {{"time", 0.9}, {"function", "light_on"}}}}};
+  const Json clip = {
+      {"name", "lantern_lighting"},
+      {"length", 1},
+      {"events", {{{"time", 0.1}, {"function", "light_off"}}, {{"time", 0.9}, {"function", "light_on"}}}}};
   Json lamp = {{"name", "lamp"},
                {"position", {0, 2.9, 0}},
-               {"components", {{{"type", "Light"}, {"enabled", false}, {"light_type", 1}, {"color", {1, 0.85, 0.6, 1}},
-                                {"intensity", 1.0}, {"range", 10}, {"shadows", 2}, {"shadow_strength", 0.8}},
-                               {{"type", "point_light_shadow_fader"}, {"fade_start", 8}, {"fade_len", 6}},
-                               {{"type", "Animation"}, {"play_automatically", false}, {"clip", clip}},
-                               {{"type", "lamp_lighter"}}}}};
-  return group(name, pos, 0, {shape("post", {0, 0, 0}, {0.18f, 2.6f, 0.18f}, "cylinder", "timber"),
-                              box("glass", {0, 2.85f, 0}, {0.32f, 0.42f, 0.32f}, "lantern_glass"),
-                              box("cap", {0, 3.12f, 0}, {0.45f, 0.1f, 0.45f}, "timber"),
-                              box("base", {0, 2.6f, 0}, {0.4f, 0.08f, 0.4f}, "timber"), lamp});
+               {"components",
+                {{{"type", "Light"},
+                  {"enabled", false},
+                  {"light_type", 1},
+                  {"color", {1, 0.85, 0.6, 1}},
+                  {"intensity", 1.0},
+                  {"range", 10},
+                  {"shadows", 2},
+                  {"shadow_strength", 0.8}},
+                 {{"type", "point_light_shadow_fader"}, {"fade_start", 8}, {"fade_len", 6}},
+                 {{"type", "Animation"}, {"play_automatically", false}, {"clip", clip}},
+                 {{"type", "lamp_lighter"}}}}};
+  return group(name, pos, 0,
+               {shape("post", {0, 0, 0}, {0.18f, 2.6f, 0.18f}, "cylinder", "timber"),
+                box("glass", {0, 2.85f, 0}, {0.32f, 0.42f, 0.32f}, "lantern_glass"),
+                box("cap", {0, 3.12f, 0}, {0.45f, 0.1f, 0.45f}, "timber"),
+                box("base", {0, 2.6f, 0}, {0.4f, 0.08f, 0.4f}, "timber"), lamp});
 }
 
 const char* const plasters[] = {"plaster", "plaster_ochre", "plaster_rose"};
@@ -265,7 +299,8 @@ Json harbour_houses(BuiltMeshes& meshes) {
 
 Json harbour_props() {
   Json props = Json::array();
-  const V barrels[] = {{12, 0, 21}, {12.8f, 0, 21.3f}, {12.4f, 0, 22.1f}, {-20, 0, 21.5f}, {-20.8f, 0, 21.2f}, {26, 0, 16.3f}};
+  const V barrels[] = {{12, 0, 21},     {12.8f, 0, 21.3f},  {12.4f, 0, 22.1f},
+                       {-20, 0, 21.5f}, {-20.8f, 0, 21.2f}, {26, 0, 16.3f}};
   int i = 0;
   for (const V b : barrels) props.push_back(barrel("barrel_" + std::to_string(++i), b));
   const V crates[] = {{14, 0, 21.5f}, {14, 0.8f, 21.5f}, {15, 0, 21.2f}, {-23, 0, 21.6f}, {-24, 0, 21.2f}};
@@ -274,7 +309,9 @@ Json harbour_props() {
   props.push_back(boat("boat_1", {-25, -1.0f, 28}, 80));
   props.push_back(boat("boat_2", {8, -1.0f, 28.5f}, 95));
   props.push_back(boat("boat_3", {22, -1.0f, 29}, 70));
-  for (int k = 0; k < 8; ++k) props.push_back(box("bollard_" + std::to_string(k), {-42.0f + 12.0f * k, 0.35f, 25.6f}, {0.35f, 0.7f, 0.35f}, "timber"));
+  for (int k = 0; k < 8; ++k)
+    props.push_back(
+        box("bollard_" + std::to_string(k), {-42.0f + 12.0f * k, 0.35f, 25.6f}, {0.35f, 0.7f, 0.35f}, "timber"));
   props.push_back(well({-15, 0, 3}));
   props.push_back(stall("stall_1", {12, 0, 4.8f}, 0, "tiles"));
   props.push_back(stall("stall_2", {18, 0, 4.8f}, 0, "planks"));
@@ -289,7 +326,8 @@ Json town_gate_houses(BuiltMeshes& meshes) {
   for (const float z : {-16.0f, -6.0f, 6.0f, 16.0f}) {
     for (const float side : {-1.0f, 1.0f}) {
       const HouseStyle s{8, 7, 5.5f + (n % 3) * 0.8f, plasters[n % 3], n % 2 == 0, n % 2 == 1};
-      houses.push_back(house(meshes, "house_" + std::to_string(++n), {side * 9.5f, 0, z}, side < 0 ? 90.0f : -90.0f, s));
+      houses.push_back(
+          house(meshes, "house_" + std::to_string(++n), {side * 9.5f, 0, z}, side < 0 ? 90.0f : -90.0f, s));
     }
   }
   return {{"name", "houses"}, {"children", houses}};
@@ -308,8 +346,9 @@ Json town_gate_house_dressing(BuiltMeshes& meshes) {
 }
 
 Json town_gate_props() {
-  Json props = Json::array({barrel("barrel_1", {4, 0, -10}), barrel("barrel_2", {4.4f, 0, -9.3f}), crate("crate_1", {-4.2f, 0, 11}, 0.8f),
-                            lantern("lantern_1", {2.6f, 0, -19}), lantern("lantern_2", {-2.6f, 0, -19})});
+  Json props = Json::array({barrel("barrel_1", {4, 0, -10}), barrel("barrel_2", {4.4f, 0, -9.3f}),
+                            crate("crate_1", {-4.2f, 0, 11}, 0.8f), lantern("lantern_1", {2.6f, 0, -19}),
+                            lantern("lantern_2", {-2.6f, 0, -19})});
   return {{"name", "props"}, {"children", props}};
 }
 
@@ -317,7 +356,7 @@ Json town_gate_props() {
 // doors stay apart, since a door opener swings them.
 Json still(Json o) {
   const bool drawn = o.contains("components") && std::any_of(o["components"].begin(), o["components"].end(),
-                                                              [](const Json& c) { return c["type"] == "MeshRenderer"; });
+                                                             [](const Json& c) { return c["type"] == "MeshRenderer"; });
   if (drawn && o["name"] != "door") o["static"] = true;
   if (o.contains("children")) {
     for (Json& c : o["children"]) c = still(std::move(c));
@@ -329,24 +368,29 @@ Json still(Json o) {
 Json footsteps() {
   return {{"name", "footsteps"},
           {"position", {0, -0.9, 0}},
-          {"components", {{{"type", "AudioSource"}, {"clip", "footsteps"}, {"loop", true}, {"play_on_create", false}},
-                          {{"type", "FootstepSound"}, {"walk_speed", 3}, {"volume", 0.45}}}}};
+          {"components",
+           {{{"type", "AudioSource"}, {"clip", "footsteps"}, {"loop", true}, {"play_on_create", false}},
+            {{"type", "FootstepSound"}, {"walk_speed", 3}, {"volume", 0.45}}}}};
 }
 
 void put_harbour(ZoneFile& zone, BuiltMeshes& meshes) {
-  const Json fires = {{"name", "fires"}, {"children", {fire("fire_1", {-45, 0, 20}), fire("fire_2", {-10, 0, 21}), fire("fire_3", {40, 0, 19})}}};
+  const Json fires = {
+      {"name", "fires"},
+      {"children", {fire("fire_1", {-45, 0, 20}), fire("fire_2", {-10, 0, 21}), fire("fire_3", {40, 0, 19})}}};
   const Json lanterns = {{"name", "lanterns"},
-                         {"children", {lantern("lantern_1", {-30, 0, 19}), lantern("lantern_2", {0, 0, 19}),
-                                       lantern("lantern_3", {30, 0, 19}), lantern("lantern_4", {2.5f, 0, -34})}}};
-  for (Json part : {still(harbour_houses(meshes)), still(church({-62, 0, -2}, 0)), still(town_wall(meshes, {0, 0, -40}, 0, 60)),
-                    still(harbour_props()), fires, lanterns}) {
+                         {"children",
+                          {lantern("lantern_1", {-30, 0, 19}), lantern("lantern_2", {0, 0, 19}),
+                           lantern("lantern_3", {30, 0, 19}), lantern("lantern_4", {2.5f, 0, -34})}}};
+  for (Json part : {still(harbour_houses(meshes)), still(church({-62, 0, -2}, 0)),
+                    still(town_wall(meshes, {0, 0, -40}, 0, 60)), still(harbour_props()), fires, lanterns}) {
     zone.put(std::move(part));
   }
 }
 
 void put_town_gate(ZoneFile& zone, BuiltMeshes& meshes) {
-  for (Json part : {still(town_gate_houses(meshes)), still(town_wall(meshes, {0, 0, -26}, 0, 40)),
-                    still(town_gate_house_dressing(meshes)), still(town_gate_props()), tailor_shop(), street_navigation()}) {
+  for (Json part :
+       {still(town_gate_houses(meshes)), still(town_wall(meshes, {0, 0, -26}, 0, 40)),
+        still(town_gate_house_dressing(meshes)), still(town_gate_props()), tailor_shop(), street_navigation()}) {
     zone.put(std::move(part));
   }
 }
@@ -368,7 +412,8 @@ BuiltMeshes put_built_parts(ZoneFile& harbour, ZoneFile& town_gate) {
 }
 
 void write_built_meshes(Output& out, const BuiltMeshes& meshes) {
-  for (const auto& [name, blocks] : meshes) write_blocks(out, std::filesystem::path("meshes/built") / (name + ".obj"), blocks);
+  for (const auto& [name, blocks] : meshes)
+    write_blocks(out, std::filesystem::path("meshes/built") / (name + ".obj"), blocks);
 }
 
 }  // namespace content_gen

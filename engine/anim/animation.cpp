@@ -344,8 +344,9 @@ void ClipPlayer::step(World& world, SceneObject& owner, float dt) {
   // A clip that reached its end has shown its last pose: it stops, as does a state faded out.
   for (AnimationState& s : states_) {
     if (!s.enabled || !s.clip) continue;
-    const bool at_end = s.length() <= 0.0f ||
-                        (!s.clip->loop && ((s.speed > 0.0f && s.time >= s.length()) || (s.speed < 0.0f && s.time <= 0.0f)));
+    const bool at_end =
+        s.length() <= 0.0f ||
+        (!s.clip->loop && ((s.speed > 0.0f && s.time >= s.length()) || (s.speed < 0.0f && s.time <= 0.0f)));
     if (at_end || (s.stop_after_fade_ && s.fade_rate_ == 0.0f && s.weight <= 0.0f)) s.enabled = false;
   }
 }

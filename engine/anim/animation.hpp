@@ -72,9 +72,9 @@ struct AnimationState {
   float fade_rate_ = 0.0f;  // weight per second; 0 when not fading
   bool stop_after_fade_ = false;
   bool warned_zero_length_ = false;
-  std::vector<std::uint32_t> targets_;       // per curve: index into the player's targets
+  std::vector<std::uint32_t> targets_;        // per curve: index into the player's targets
   std::vector<std::uint32_t> shape_targets_;  // per blend-shape curve: index into the player's shape targets
-  std::vector<bool> warned_events_;          // per event: "nobody answers" logged once
+  std::vector<bool> warned_events_;           // per event: "nobody answers" logged once
 };
 
 // The states of one animated object and the descendants their curves move.

@@ -2,9 +2,9 @@
 
 #include <stb_rect_pack.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <cstring>
-#include <fmt/format.h>
 
 namespace engine {
 namespace {
@@ -22,8 +22,8 @@ std::string refusal(std::span<const Image* const> images, int width, int height)
       return fmt::format("image {} ({}) does not fit a {} x {} atlas", i, img ? img->name : "none", width, height);
     }
     if (img->rgba.size() != static_cast<std::size_t>(img->width) * img->height * 4) {
-      return fmt::format("image {} ({}) holds {} bytes, not {} x {} pixels", i, img->name, img->rgba.size(),
-                         img->width, img->height);
+      return fmt::format("image {} ({}) holds {} bytes, not {} x {} pixels", i, img->name, img->rgba.size(), img->width,
+                         img->height);
     }
   }
   return {};

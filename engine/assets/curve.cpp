@@ -46,9 +46,10 @@ void Curve::sort() {
 }
 
 bool Curve::operator==(const Curve& o) const {
-  return std::equal(keys_.begin(), keys_.end(), o.keys_.begin(), o.keys_.end(), [](const CurveKey& a, const CurveKey& b) {
-    return a.time == b.time && a.value == b.value && a.in_tangent == b.in_tangent && a.out_tangent == b.out_tangent;
-  });
+  return std::equal(
+      keys_.begin(), keys_.end(), o.keys_.begin(), o.keys_.end(), [](const CurveKey& a, const CurveKey& b) {
+        return a.time == b.time && a.value == b.value && a.in_tangent == b.in_tangent && a.out_tangent == b.out_tangent;
+      });
 }
 
 float Curve::evaluate(float t) const {
@@ -56,8 +57,8 @@ float Curve::evaluate(float t) const {
   // NaN compares false with every key time and would fall past the last one.
   if (std::isnan(t) || t <= keys_.front().time) return keys_.front().value;
   if (t >= keys_.back().time) return keys_.back().value;
-  const auto next = std::upper_bound(keys_.begin(), keys_.end(), t,
-                                     [](float x, const CurveKey& k) { return x < k.time; });
+  const auto next =
+      std::upper_bound(keys_.begin(), keys_.end(), t, [](float x, const CurveKey& k) { return x < k.time; });
   const CurveKey& a = *(next - 1);
   const CurveKey& b = *next;
   const float dt = b.time - a.time;

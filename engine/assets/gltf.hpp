@@ -1,8 +1,8 @@
 #pragma once
 // Skinned models in glTF 2.0: a node tree, meshes skinned to nodes, morph targets and clips. Files come
 // in through Assimp and go out through our own writer (the content generator's characters).
-#include "engine/assets/clip_data.hpp"
 #include "engine/assets/assets.hpp"
+#include "engine/assets/clip_data.hpp"
 #include "engine/assets/mesh.hpp"
 
 #include <filesystem>
@@ -22,8 +22,8 @@ struct ModelNode {
 
 struct ModelMesh {
   Mesh mesh;
-  int node = -1;           // the node that carries the mesh
-  std::vector<int> bones;  // per bind pose, the node of that bone; empty for a rigid mesh
+  int node = -1;                           // the node that carries the mesh
+  std::vector<int> bones;                  // per bind pose, the node of that bone; empty for a rigid mesh
   std::vector<float> blend_shape_weights;  // the file's default weights by shape, 0 to 100; empty: all 0
 };
 

@@ -33,17 +33,20 @@ std::uint64_t unsigned_field(const Json& j, const char* name) {
 
 std::uint64_t component_bytes(const Json& j) {
   switch (unsigned_field(j, "componentType")) {
-    case 5120: case 5121: return 1;
-    case 5122: case 5123: return 2;
-    case 5125: case 5126: return 4;
+    case 5120:
+    case 5121: return 1;
+    case 5122:
+    case 5123: return 2;
+    case 5125:
+    case 5126: return 4;
     default: return 0;
   }
 }
 
 std::uint64_t components(const Json& accessor) {
   const std::string type = string_field(accessor, "type");
-  for (const auto& [name, n] : {std::pair{"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}, {"MAT2", 4}, {"MAT3", 9},
-                                {"MAT4", 16}}) {
+  for (const auto& [name, n] :
+       {std::pair{"SCALAR", 1}, {"VEC2", 2}, {"VEC3", 3}, {"VEC4", 4}, {"MAT2", 4}, {"MAT3", 9}, {"MAT4", 16}}) {
     if (type == name) return n;
   }
   return 0;
@@ -56,7 +59,8 @@ bool fits(const Json& doc, const Json& view_index, std::uint64_t offset, std::ui
   const Json& view = views[view_index.get<std::size_t>()];
   const Json& buffers = list(doc, "buffers");
   const std::uint64_t buffer = unsigned_field(view, "buffer"), length = unsigned_field(view, "byteLength");
-  if (buffer >= buffers.size() || unsigned_field(view, "byteOffset") + length > unsigned_field(buffers[buffer], "byteLength")) {
+  if (buffer >= buffers.size() ||
+      unsigned_field(view, "byteOffset") + length > unsigned_field(buffers[buffer], "byteLength")) {
     return false;
   }
   return offset <= length && bytes <= length - offset;
@@ -72,7 +76,8 @@ std::string accessor_pitfall(const Json& doc, const Json& a, std::size_t i) {
   if (element == 0 || count == 0 || count > (1u << 26)) return fmt::format("accessor {} has no type or count", i);
   const Json& views = list(doc, "bufferViews");
   const std::uint64_t view = a["bufferView"].is_number_unsigned() ? a["bufferView"].get<std::uint64_t>() : views.size();
-  const std::uint64_t stride = view < views.size() ? std::max(unsigned_field(views[view], "byteStride"), element) : element;
+  const std::uint64_t stride =
+      view < views.size() ? std::max(unsigned_field(views[view], "byteStride"), element) : element;
   if (!fits(doc, a["bufferView"], unsigned_field(a, "byteOffset"), (count - 1) * stride + element)) {
     return fmt::format("accessor {} reaches past its buffer", i);
   }
@@ -147,7 +152,8 @@ std::string attribute_pitfall(const Json& doc, const Json& attributes, std::size
 
 std::string mesh_pitfall(const Json& doc, const Json& mesh, std::size_t m) {
   for (const Json& p : mesh.is_object() ? list(mesh, "primitives") : list(Json(), "")) {
-    if (std::string why = attribute_pitfall(doc, p.is_object() && p.contains("attributes") ? p["attributes"] : Json(), m);
+    if (std::string why =
+            attribute_pitfall(doc, p.is_object() && p.contains("attributes") ? p["attributes"] : Json(), m);
         !why.empty()) {
       return why;
     }
@@ -166,7 +172,8 @@ std::string data_uri_pitfall(const Json& doc) {
       if (!items[i].is_object() || !items[i].contains("uri") || !items[i]["uri"].is_string()) continue;
       const std::string& uri = items[i]["uri"].get_ref<const std::string&>();
       const std::size_t comma = uri.find(',');
-      if (uri.rfind("data:", 0) != 0 || comma == std::string::npos || uri.rfind(";base64", comma) == std::string::npos) {
+      if (uri.rfind("data:", 0) != 0 || comma == std::string::npos ||
+          uri.rfind(";base64", comma) == std::string::npos) {
         continue;
       }
       const bool clean = std::all_of(uri.begin() + static_cast<std::ptrdiff_t>(comma) + 1, uri.end(), [](char c) {
@@ -268,8 +275,8 @@ std::string outside_reference(const Json& doc, const fs::path& folder) {
       const std::string uri = item["uri"].get<std::string>();
       if (uri.rfind("data:", 0) == 0) continue;
       const fs::path p(uri);
-      const bool plain = !p.is_absolute() && uri.find(':') == std::string::npos && uri.find('\\') == std::string::npos &&
-                         uri.find('%') == std::string::npos &&
+      const bool plain = !p.is_absolute() && uri.find(':') == std::string::npos &&
+                         uri.find('\\') == std::string::npos && uri.find('%') == std::string::npos &&
                          std::none_of(p.begin(), p.end(), [](const fs::path& part) { return part == ".."; });
       if (!plain || !resolve_inside(folder, p)) return fmt::format("{} names \"{}\" outside its folder", list, uri);
     }
@@ -377,7 +384,8 @@ std::string node_graph_pitfall(const Json& doc, std::size_t max_nodes, int max_d
 }
 
 std::size_t top_node_count(const Json& doc) {
-  const std::size_t scene = doc.contains("scene") && doc["scene"].is_number_unsigned() ? doc["scene"].get<std::size_t>() : 0;
+  const std::size_t scene =
+      doc.contains("scene") && doc["scene"].is_number_unsigned() ? doc["scene"].get<std::size_t>() : 0;
   if (!doc.contains("scenes") || !doc["scenes"].is_array() || scene >= doc["scenes"].size()) return 0;
   const Json& s = doc["scenes"][scene];
   return s.is_object() && s.contains("nodes") && s["nodes"].is_array() ? s["nodes"].size() : 0;

@@ -6,11 +6,11 @@
 #include "engine/core/paths.hpp"
 
 #include <assimp/DefaultIOSystem.h>
-#include <assimp/IOStream.hpp>
-#include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 #include <fmt/format.h>
+#include <assimp/IOStream.hpp>
+#include <assimp/Importer.hpp>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -106,7 +106,8 @@ class Converter {
 
   SkinnedModel run(bool skip_root) {
     if (skip_root) {
-      for (unsigned i = scene_.mRootNode->mNumChildren; i-- > 0;) todo_.emplace_back(scene_.mRootNode->mChildren[i], -1);
+      for (unsigned i = scene_.mRootNode->mNumChildren; i-- > 0;)
+        todo_.emplace_back(scene_.mRootNode->mChildren[i], -1);
     } else {
       todo_.emplace_back(scene_.mRootNode, -1);
     }
@@ -170,7 +171,8 @@ class Converter {
       }
     }
     if (a.HasTextureCoords(0)) {
-      for (unsigned i = 0; i < a.mNumVertices; ++i) m.uv.push_back({a.mTextureCoords[0][i].x, a.mTextureCoords[0][i].y});
+      for (unsigned i = 0; i < a.mNumVertices; ++i)
+        m.uv.push_back({a.mTextureCoords[0][i].x, a.mTextureCoords[0][i].y});
     }
     if (a.HasVertexColors(0)) {
       for (unsigned i = 0; i < a.mNumVertices; ++i) {
@@ -198,7 +200,8 @@ class Converter {
       mm.mesh.bind_poses.push_back(mirror(bone.mOffsetMatrix));
       for (unsigned w = 0; w < bone.mNumWeights; ++w) {
         const aiVertexWeight& vw = bone.mWeights[w];
-        if (vw.mVertexId >= n) return fmt::format("bone \"{}\" weighs vertex {} of {}", bone.mName.C_Str(), vw.mVertexId, n);
+        if (vw.mVertexId >= n)
+          return fmt::format("bone \"{}\" weighs vertex {} of {}", bone.mName.C_Str(), vw.mVertexId, n);
         if (vw.mWeight != 0.0f) influences[vw.mVertexId].emplace_back(vw.mWeight, static_cast<int>(b));
       }
     }
@@ -276,7 +279,8 @@ class Converter {
         const unsigned target = key.mValues[v];
         if (target >= table->second.size() || table->second[target] < 0 || !std::isfinite(key.mWeights[v])) continue;
         const int shape = table->second[target];
-        auto curve = std::find_if(clip.shapes.begin() + first, clip.shapes.end(), [&](const auto& c) { return c.shape == shape; });
+        auto curve = std::find_if(clip.shapes.begin() + first, clip.shapes.end(),
+                                  [&](const auto& c) { return c.shape == shape; });
         if (curve == clip.shapes.end()) {
           clip.shapes.push_back({model_.node_path(node->second), shape, {}});
           curve = clip.shapes.end() - 1;
@@ -299,7 +303,8 @@ class Converter {
       TransformCurve curve;
       curve.path = model_.node_path(it->second);
       for (unsigned k = 0; k < ch.mNumPositionKeys; ++k) {
-        curve.position.push_back({static_cast<float>(ch.mPositionKeys[k].mTime / tps), mirror(ch.mPositionKeys[k].mValue)});
+        curve.position.push_back(
+            {static_cast<float>(ch.mPositionKeys[k].mTime / tps), mirror(ch.mPositionKeys[k].mValue)});
       }
       for (unsigned k = 0; k < ch.mNumRotationKeys; ++k) {
         curve.rotation.push_back(
@@ -313,7 +318,8 @@ class Converter {
     }
     for (unsigned c = 0; c < a.mNumMorphMeshChannels; ++c) add_morph_channel(*a.mMorphMeshChannels[c], tps, clip);
     for (BlendShapeCurve& c : clip.shapes) {
-      std::stable_sort(c.weights.begin(), c.weights.end(), [](const FloatKey& x, const FloatKey& y) { return x.time < y.time; });
+      std::stable_sort(c.weights.begin(), c.weights.end(),
+                       [](const FloatKey& x, const FloatKey& y) { return x.time < y.time; });
     }
     model_.clips.push_back(std::move(clip));
   }
@@ -324,7 +330,7 @@ class Converter {
   std::map<std::string, int> by_name_;
   std::vector<std::pair<int, unsigned>> pending_meshes_;
   std::vector<std::pair<const aiNode*, int>> todo_;  // nodes to add, with their parents' indices
-  std::map<int, std::vector<int>> morph_shapes_;  // by node, its first mesh's morph_shape_table
+  std::map<int, std::vector<int>> morph_shapes_;     // by node, its first mesh's morph_shape_table
 };
 
 }  // namespace

@@ -178,7 +178,8 @@ void write_meshes(Writer& w, const SkinnedModel& model) {
     if (mm.bones.empty()) continue;
     std::vector<Mat4> inverse_binds;
     for (const Mat4& m : mm.mesh.bind_poses) inverse_binds.push_back(mirror(m));
-    w.doc["skins"].push_back({{"joints", mm.bones}, {"inverseBindMatrices", w.accessor(inverse_binds, gl_float, "MAT4", 16)}});
+    w.doc["skins"].push_back(
+        {{"joints", mm.bones}, {"inverseBindMatrices", w.accessor(inverse_binds, gl_float, "MAT4", 16)}});
     w.doc["nodes"][node]["skin"] = w.doc["skins"].size() - 1;
   }
 }
@@ -223,7 +224,8 @@ void weight_channels(Writer& w, Json& anim, const SkinnedModel& model, const Ani
     if (std::find(done.begin(), done.end(), first.path) != done.end()) continue;
     done.push_back(first.path);
     const int node = node_of_path(model, first.path);
-    auto mm = std::find_if(model.meshes.begin(), model.meshes.end(), [&](const ModelMesh& m) { return m.node == node; });
+    auto mm =
+        std::find_if(model.meshes.begin(), model.meshes.end(), [&](const ModelMesh& m) { return m.node == node; });
     if (node < 0 || mm == model.meshes.end()) continue;
     std::vector<float> times;
     for (const BlendShapeCurve& c : clip.shapes) {

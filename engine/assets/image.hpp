@@ -12,8 +12,8 @@ struct Image {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;
-  bool placeholder = false;  // stands in for an image that could not be read
-  std::uint32_t version = 0; // bumped when the pixels are replaced (downloaded pictures)
+  bool placeholder = false;   // stands in for an image that could not be read
+  std::uint32_t version = 0;  // bumped when the pixels are replaced (downloaded pictures)
 };
 
 // The largest width and height a texture may claim unless a setting says otherwise.

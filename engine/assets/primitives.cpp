@@ -29,7 +29,7 @@ Mesh make_cube(float size) {
   Mesh m;
   m.name = "cube";
   const float h = size * 0.5f;
-  const Vec3 faces[6][2] = {{vec_right, vec_up},  {-vec_right, vec_up},   {vec_forward, vec_up},
+  const Vec3 faces[6][2] = {{vec_right, vec_up},    {-vec_right, vec_up},  {vec_forward, vec_up},
                             {-vec_forward, vec_up}, {vec_up, vec_forward}, {-vec_up, -vec_forward}};
   for (const auto& f : faces) add_face(m, f[0] * h, f[0], f[1], h);
   m.recalculate_bounds();

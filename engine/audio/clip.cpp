@@ -72,21 +72,25 @@ ClipReader::ClipReader(const std::filesystem::path& path) : stream_(path, std::i
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (!stream_ || ec) return;
-  open([this](std::uint64_t offset, char* out, std::size_t n) {
-    stream_.clear();
-    stream_.seekg(static_cast<std::streamoff>(offset));
-    stream_.read(out, static_cast<std::streamsize>(n));
-    return static_cast<std::size_t>(stream_.gcount());
-  }, size);
+  open(
+      [this](std::uint64_t offset, char* out, std::size_t n) {
+        stream_.clear();
+        stream_.seekg(static_cast<std::streamoff>(offset));
+        stream_.read(out, static_cast<std::streamsize>(n));
+        return static_cast<std::size_t>(stream_.gcount());
+      },
+      size);
 }
 
 ClipReader::ClipReader(std::span<const std::uint8_t> bytes) {
-  open([bytes](std::uint64_t offset, char* out, std::size_t n) {
-    if (offset >= bytes.size()) return std::size_t{0};
-    const std::size_t got = std::min<std::uint64_t>(n, bytes.size() - offset);
-    std::memcpy(out, bytes.data() + offset, got);
-    return got;
-  }, bytes.size());
+  open(
+      [bytes](std::uint64_t offset, char* out, std::size_t n) {
+        if (offset >= bytes.size()) return std::size_t{0};
+        const std::size_t got = std::min<std::uint64_t>(n, bytes.size() - offset);
+        std::memcpy(out, bytes.data() + offset, got);
+        return got;
+      },
+      bytes.size());
 }
 
 void ClipReader::open(ReadAt read_at, std::uint64_t size) {
@@ -113,7 +117,8 @@ std::size_t ClipReader::read(std::vector<std::int16_t>& out, std::size_t frames)
   if (!file_ || channels_ < 1) return 0;
   out.resize(frames);
   interleaved_.resize(frames * static_cast<std::size_t>(channels_));
-  const sf_count_t got = sf_readf_short(static_cast<SNDFILE*>(file_), interleaved_.data(), static_cast<sf_count_t>(frames));
+  const sf_count_t got =
+      sf_readf_short(static_cast<SNDFILE*>(file_), interleaved_.data(), static_cast<sf_count_t>(frames));
   const auto n = static_cast<std::size_t>(std::max<sf_count_t>(got, 0));
   mix_down(interleaved_.data(), n, channels_, out.data());
   return n;
@@ -184,7 +189,8 @@ std::shared_ptr<const AudioClip> AudioClips::get(const std::string& name, Log& l
     return nullptr;
   };
   const std::filesystem::path path = locate(name);
-  if (std::filesystem::path(name).is_absolute() || !inside_root(path)) return fail("it lies outside the content folder");
+  if (std::filesystem::path(name).is_absolute() || !inside_root(path))
+    return fail("it lies outside the content folder");
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return fail("no such file");
   auto clip = std::make_shared<AudioClip>();

@@ -78,9 +78,8 @@ bool Log::open_file(const std::string& path) {
 bool Log::contains(std::string_view fragment) const { return count(fragment) > 0; }
 
 std::size_t Log::count(std::string_view fragment) const {
-  return static_cast<std::size_t>(std::count_if(captured_.begin(), captured_.end(), [&](const std::string& l) {
-    return l.find(fragment) != std::string::npos;
-  }));
+  return static_cast<std::size_t>(std::count_if(
+      captured_.begin(), captured_.end(), [&](const std::string& l) { return l.find(fragment) != std::string::npos; }));
 }
 
 }  // namespace engine

@@ -49,9 +49,9 @@ class Log {
 
  private:
   struct Repeats {
-    double last = 0.0;         // when the line last came
-    double counted_from = 0.0; // when its count last showed, or the line first did
-    std::size_t count = 0;     // repeats not shown since
+    double last = 0.0;          // when the line last came
+    double counted_from = 0.0;  // when its count last showed, or the line first did
+    std::size_t count = 0;      // repeats not shown since
   };
   void to_terminal(std::string_view text);
   void forget_old_lines(double now);

@@ -22,9 +22,7 @@ Quat quat_identity() { return Quat(1.0f, 0.0f, 0.0f, 0.0f); }
 
 Quat angle_axis(float degrees, Vec3 axis) { return glm::angleAxis(degrees * deg_to_rad, glm::normalize(axis)); }
 
-Quat euler(Vec3 d) {
-  return angle_axis(d.y, vec_up) * angle_axis(d.x, vec_right) * angle_axis(d.z, vec_forward);
-}
+Quat euler(Vec3 d) { return angle_axis(d.y, vec_up) * angle_axis(d.x, vec_right) * angle_axis(d.z, vec_forward); }
 
 Quat euler(float x, float y, float z) { return euler(Vec3(x, y, z)); }
 

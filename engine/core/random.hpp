@@ -14,9 +14,9 @@ class Random {
   void seed(std::uint32_t s);
   // Every later draw of `value` returns these in turn, cycling; an empty list returns to the generator.
   void script(std::vector<float> values);
-  float value();                      // uniform in [0, 1]
-  float range(float a, float b);      // [a, b]
-  int range(int a, int b);            // [a, b); a when b <= a
+  float value();                  // uniform in [0, 1]
+  float range(float a, float b);  // [a, b]
+  int range(int a, int b);        // [a, b); a when b <= a
   Vec3 inside_unit_sphere();
 
  private:

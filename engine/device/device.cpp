@@ -143,11 +143,13 @@ void Device::read_system() {
   read_ = true;
   const std::string os = os_release_name(read_text_file(root / "etc/os-release"));
   const std::string kernel = kernel_description();
-  if (!os.empty() || !kernel.empty()) info_.operating_system = os.empty() ? kernel : kernel.empty() ? os : os + " (" + kernel + ")";
+  if (!os.empty() || !kernel.empty())
+    info_.operating_system = os.empty() ? kernel : kernel.empty() ? os : os + " (" + kernel + ")";
   const std::string cpuinfo = read_text_file(root / "proc/cpuinfo");
   if (std::string model = cpu_model(cpuinfo); !model.empty()) info_.processor = std::move(model);
   const unsigned threads = std::thread::hardware_concurrency();
-  info_.processor_count = threads > 0 ? static_cast<int>(std::min(threads, 1u << 16)) : std::max(cpu_entries(cpuinfo), 1);
+  info_.processor_count =
+      threads > 0 ? static_cast<int>(std::min(threads, 1u << 16)) : std::max(cpu_entries(cpuinfo), 1);
   info_.memory_mb = mem_total_mb(read_text_file(root / "proc/meminfo")).value_or(0);
   if (info_.processor == "unknown" || info_.memory_mb == 0) {
     world_.log.linef("device information: {} could not be read in full; unknown values read \"unknown\" or 0",

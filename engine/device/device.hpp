@@ -47,7 +47,6 @@ int shading_level(std::string_view text);
 // GL_VERSION ("4.5 (Compatibility Profile) Mesa ..."): the major version, 0 when it reads as none.
 int gl_major_version(std::string_view text);
 
-
 class Device : public Service {
  public:
   explicit Device(World& world) : world_(world) {}

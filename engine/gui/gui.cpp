@@ -274,12 +274,14 @@ Vec2 Gui::begin_scroll_view(GuiRect r, Vec2 scroll, GuiRect inner, std::string_v
   if (!vertical_bar.empty() && inner.w > r.w) {
     const GuiRect bar(view.x + view.z - bar_thickness, view.y, bar_thickness, view.w);
     add_bar(clip, look, bar, vertical_bar, scroll.y, inner.w - r.w);
-    if (mouse_held_ && inside(mouse_, bar)) scroll.y = std::clamp((mouse_.y - bar.y) / bar.w, 0.0f, 1.0f) * (inner.w - r.w);
+    if (mouse_held_ && inside(mouse_, bar))
+      scroll.y = std::clamp((mouse_.y - bar.y) / bar.w, 0.0f, 1.0f) * (inner.w - r.w);
   }
   if (!horizontal_bar.empty() && inner.z > r.z) {
     const GuiRect bar(view.x, view.y + view.w - bar_thickness, view.z, bar_thickness);
     add_bar(clip, look, bar, horizontal_bar, scroll.x, inner.z - r.z);
-    if (mouse_held_ && inside(mouse_, bar)) scroll.x = std::clamp((mouse_.x - bar.x) / bar.z, 0.0f, 1.0f) * (inner.z - r.z);
+    if (mouse_held_ && inside(mouse_, bar))
+      scroll.x = std::clamp((mouse_.x - bar.x) / bar.z, 0.0f, 1.0f) * (inner.z - r.z);
   }
   push_frame(Vec2(view.x + inner.x - scroll.x, view.y + inner.y - scroll.y), view);
   return scroll;

@@ -17,7 +17,6 @@
 
 namespace engine {
 
-
 // x, y of the top-left corner and width, height, in GUI pixels with the origin at the top left.
 using GuiRect = Vec4;
 
@@ -46,10 +45,10 @@ struct GuiCall {
   std::string text;
   std::string texture;  // an image asset name; labels drawn from a texture keep its aspect ratio
   std::string style;
-  int id = 0;  // windows: their id
-  float value = 0.0f;  // toggles: 0 or 1; sliders: the value; selection grids: 1 on the selected cell
+  int id = 0;              // windows: their id
+  float value = 0.0f;      // toggles: 0 or 1; sliders: the value; selection grids: 1 on the selected cell
   Vec2 range{0.0f, 1.0f};  // sliders and scroll bars: the values at their two ends
-  GuiStyle look;       // the style as the skin gave it when the call was made
+  GuiStyle look;           // the style as the skin gave it when the call was made
 };
 
 class Gui : public Service {

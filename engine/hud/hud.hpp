@@ -25,11 +25,19 @@ constexpr std::array<std::string_view, 4> enum_names(TextAlign) {
 }
 
 enum class HudAnchor {
-  upper_left, upper_center, upper_right, middle_left, middle_center, middle_right, lower_left, lower_center, lower_right
+  upper_left,
+  upper_center,
+  upper_right,
+  middle_left,
+  middle_center,
+  middle_right,
+  lower_left,
+  lower_center,
+  lower_right
 };
 constexpr std::array<std::string_view, 9> enum_names(HudAnchor) {
-  return {"upper_left",  "upper_center",  "upper_right",  "middle_left", "middle_center",
-          "middle_right", "lower_left", "lower_center", "lower_right"};
+  return {"upper_left",   "upper_center", "upper_right",  "middle_left", "middle_center",
+          "middle_right", "lower_left",   "lower_center", "lower_right"};
 }
 
 // Pixels on a screen of this size per reference pixel.

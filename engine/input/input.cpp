@@ -69,9 +69,8 @@ void Input::feed_touch(int finger_id, TouchPhase phase, Vec2 position) {
 
 void Input::roll_touches() {
   touches_ = pending_touches_;
-  std::erase_if(pending_touches_, [](const Touch& t) {
-    return t.phase == TouchPhase::ended || t.phase == TouchPhase::canceled;
-  });
+  std::erase_if(pending_touches_,
+                [](const Touch& t) { return t.phase == TouchPhase::ended || t.phase == TouchPhase::canceled; });
   for (Touch& t : pending_touches_) {
     t.phase = TouchPhase::stationary;
     t.delta_position = Vec2(0.0f);

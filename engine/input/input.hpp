@@ -17,8 +17,8 @@ enum class TouchPhase { began, moved, stationary, ended, canceled };
 struct Touch {
   int finger_id = 0;
   TouchPhase phase = TouchPhase::began;
-  Vec2 position{0.0f};       // screen pixels, origin at the bottom left
-  Vec2 delta_position{0.0f}; // motion since the last frame
+  Vec2 position{0.0f};        // screen pixels, origin at the bottom left
+  Vec2 delta_position{0.0f};  // motion since the last frame
 };
 
 inline constexpr int mouse_button_count = 3;

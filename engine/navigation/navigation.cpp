@@ -130,8 +130,8 @@ struct NavigationService::Impl {
   std::unique_ptr<dtNavMeshQuery, DetourFree> query;
   std::unique_ptr<dtCrowd, DetourFree> crowd;
   dtQueryFilter filter;
-  std::vector<ComponentHandle> waiting;            // enabled agents without a mesh
-  std::vector<ComponentHandle> joined;              // by crowd index
+  std::vector<ComponentHandle> waiting;  // enabled agents without a mesh
+  std::vector<ComponentHandle> joined;   // by crowd index
   std::vector<Vec3> scratch_vertices;
   std::vector<int> scratch_indices;
   float max_climb = 0.4f;
@@ -275,7 +275,8 @@ bool NavigationService::nearest_point(Vec3 p, Vec3& out, Vec3 reach) const {
   if (!impl_->query) return false;
   dtPolyRef ref = 0;
   float nearest[3];
-  if (dtStatusFailed(impl_->query->findNearestPoly(&p.x, &reach.x, &impl_->filter, &ref, nearest)) || !ref) return false;
+  if (dtStatusFailed(impl_->query->findNearestPoly(&p.x, &reach.x, &impl_->filter, &ref, nearest)) || !ref)
+    return false;
   out = {nearest[0], nearest[1], nearest[2]};
   return true;
 }
@@ -305,8 +306,9 @@ void NavigationService::join(NavMeshAgent& agent) {
   const Vec3 p = agent.game_object().position();
   if (!nearest_point(p, at)) {
     if (!agent.warned_) {
-      agent.game_object().world().log.linef("NavMeshAgent on \"{}\": no navigation mesh near ({}, {}, {}); it stays where it is",
-                                            agent.game_object().path(), p.x, p.y, p.z);
+      agent.game_object().world().log.linef(
+          "NavMeshAgent on \"{}\": no navigation mesh near ({}, {}, {}); it stays where it is",
+          agent.game_object().path(), p.x, p.y, p.z);
     }
     agent.warned_ = true;
     return;

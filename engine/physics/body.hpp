@@ -3,8 +3,8 @@
 // collider family and the character controller. Not for components outside engine/physics.
 #include "engine/physics/physics.hpp"
 
-#include <btBulletCollisionCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <btBulletCollisionCommon.h>
 
 class btRigidBody;
 
@@ -32,7 +32,7 @@ struct TriggerContact {
 
 struct Body {
   BodyComponent* owner = nullptr;
-  ObjectRef holder;  // the owner's object, under which the service finds the body when it moves
+  ObjectRef holder;         // the owner's object, under which the service finds the body when it moves
   int next_on_holder = -1;  // the slot of the holder's next body
   std::unique_ptr<btCollisionObject> object;
   BodyShape shape;
@@ -42,7 +42,7 @@ struct Body {
   int slot = -1;
   bool built = false;
   bool trigger = false;
-  bool kinematic = false;  // has moved since it joined: controllers, moved colliders, rigid bodies
+  bool kinematic = false;        // has moved since it joined: controllers, moved colliders, rigid bodies
   btRigidBody* rigid = nullptr;  // `object` itself when it is a rigid body
   Vec3 offset{0.0f};             // the shape's centre from its object's origin, in the object's axes
   std::vector<TriggerContact> inside;

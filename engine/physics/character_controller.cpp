@@ -57,10 +57,11 @@ bool box_contains(const btVector3& lo, const btVector3& hi, const btVector3& in_
 
 struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
   btVector3 direction;
-  SweepCallback(const btVector3& from, const btVector3& to) : ClosestConvexResultCallback(from, to), direction(to - from) {}
+  SweepCallback(const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to), direction(to - from) {}
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool in_world) override {
-    const btVector3 n = in_world ? r.m_hitNormalLocal
-                                 : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    const btVector3 n =
+        in_world ? r.m_hitNormalLocal : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     // A surface that the move leaves behind does not stop it.
     if (n.dot(direction) >= 0.0f) return m_closestHitFraction;
     return ClosestConvexResultCallback::addSingleResult(r, in_world);
@@ -190,8 +191,12 @@ struct CharacterController::Mover {
     }
     if (cc.hit_count_ >= max_hits) return;
     const Body* b = body_from(cb.m_hitCollisionObject);
-    cc.hits_[static_cast<std::size_t>(cc.hit_count_++)] = {point, glm::normalize(to_vec(cb.m_hitNormalWorld)), dir,
-                                                           length, b->owner->handle(), b->owner->game_object().ref()};
+    cc.hits_[static_cast<std::size_t>(cc.hit_count_++)] = {point,
+                                                           glm::normalize(to_vec(cb.m_hitNormalWorld)),
+                                                           dir,
+                                                           length,
+                                                           b->owner->handle(),
+                                                           b->owner->game_object().ref()};
   }
 
   // Whether a contact met sideways can be walked on: its slope is gentle and, unless it is the
@@ -269,8 +274,8 @@ void CharacterController::describe(TypeBuilder<CharacterController>& t) {
 }
 
 bool CharacterController::build_shape(BodyShape& out, Vec3, bool first_build) {
-  out.shape = make_capsule(std::abs(radius), std::abs(height), 1, first_build ? &world().log : nullptr,
-                           game_object().path());
+  out.shape =
+      make_capsule(std::abs(radius), std::abs(height), 1, first_build ? &world().log : nullptr, game_object().path());
   return true;
 }
 

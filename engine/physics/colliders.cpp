@@ -1,9 +1,9 @@
 #include "engine/physics/colliders.hpp"
 
 #include "engine/assets/assets.hpp"
-#include "engine/physics/terrain.hpp"
 #include "engine/physics/body.hpp"
 #include "engine/physics/capsule.hpp"
+#include "engine/physics/terrain.hpp"
 #include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 

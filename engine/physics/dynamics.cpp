@@ -190,9 +190,9 @@ void PhysicsWorld::build_joint(JointRecord& r) {
   const char* type = joint_type(j.kind());
   if (!a || (other && !c) || a == c) {
     world_->log.linef("{} on \"{}\": {}; the joint stays inert", type, self.path(),
-                      !a ? "no Rigidbody with a solid collider on its object"
-                         : a == c ? "it is connected to its own body"
-                                  : "the connected body has no Rigidbody with a solid collider");
+                      !a       ? "no Rigidbody with a solid collider on its object"
+                      : a == c ? "it is connected to its own body"
+                               : "the connected body has no Rigidbody with a solid collider");
     return;
   }
   const btVector3 anchor = to_bt(self.transform_point(j.anchor));

@@ -1,8 +1,8 @@
 #include "engine/physics/physics.hpp"
 
 #include "engine/physics/body.hpp"
-#include "engine/physics/colliders.hpp"
 #include "engine/physics/character_controller.hpp"
+#include "engine/physics/colliders.hpp"
 #include "engine/physics/impl.hpp"
 #include "engine/physics/joints.hpp"
 #include "engine/physics/rigid_body.hpp"
@@ -182,9 +182,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(layer_masks_)) { lay
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::bind(World& world) {
-  world_ = &world;
-}
+void PhysicsWorld::bind(World& world) { world_ = &world; }
 
 btCollisionWorld& PhysicsWorld::bullet_world() { return impl_->world; }
 

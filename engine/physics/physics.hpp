@@ -3,9 +3,9 @@
 // and joints of the dynamics step. It mirrors only what moved since the last step, so a static scene
 // costs nothing per step.
 #include "engine/core/math.hpp"
+#include "engine/core/value.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/service.hpp"
-#include "engine/core/value.hpp"
 
 #include <array>
 #include <cstdint>

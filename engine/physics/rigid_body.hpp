@@ -14,7 +14,7 @@ class Rigidbody : public Component {
   float mass = 1.0f;
   bool use_gravity = true;
   bool is_kinematic = false;
-  float linear_damping = 0.0f;   // fraction of the speed lost per second
+  float linear_damping = 0.0f;  // fraction of the speed lost per second
   float angular_damping = 0.05f;
   float friction = 0.5f;
 

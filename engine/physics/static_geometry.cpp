@@ -31,7 +31,8 @@ class TriangleGather : public btTriangleCallback {
 };
 
 // The shape's local box, its six faces wound outward.
-void add_box(const btCollisionShape& shape, const btTransform& t, std::vector<Vec3>& vertices, std::vector<int>& indices) {
+void add_box(const btCollisionShape& shape, const btTransform& t, std::vector<Vec3>& vertices,
+             std::vector<int>& indices) {
   btVector3 lo, hi;
   shape.getAabb(btTransform::getIdentity(), lo, hi);
   const int base = static_cast<int>(vertices.size());
@@ -47,7 +48,8 @@ void add_box(const btCollisionShape& shape, const btTransform& t, std::vector<Ve
   }
 }
 
-void add_shape(const btCollisionShape& shape, const btTransform& t, std::vector<Vec3>& vertices, std::vector<int>& indices) {
+void add_shape(const btCollisionShape& shape, const btTransform& t, std::vector<Vec3>& vertices,
+               std::vector<int>& indices) {
   if (shape.isCompound()) {
     const auto& compound = static_cast<const btCompoundShape&>(shape);
     for (int c = 0; c < compound.getNumChildShapes(); ++c) {

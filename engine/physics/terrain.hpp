@@ -15,8 +15,8 @@ class Terrain : public Component {
  public:
   static void describe(TypeBuilder<Terrain>& t);
 
-  std::string height_map;                 // an asset name under the content folder
-  Vec3 size{100.0f, 10.0f, 100.0f};       // extent along x and z; y is the height of a sample of 1
+  std::string height_map;            // an asset name under the content folder
+  Vec3 size{100.0f, 10.0f, 100.0f};  // extent along x and z; y is the height of a sample of 1
 
   // The samples, read once; nullptr (after one log line) when the height map cannot be read.
   const HeightMap* data() const;

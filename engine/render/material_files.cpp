@@ -44,15 +44,14 @@ FieldError material_from_json(Material& out, const Json& j) {
     if (!j["shader"].is_string()) return "shader: expected a name";
     m.shader = j["shader"].get<std::string>();
   }
-  FieldError e = read_section(j, "colors", [&](const std::string& p, const Json& v) {
-    return read_floats(&m.colors[p][0], 4, v);
-  });
-  if (!e) e = read_section(j, "floats", [&](const std::string& p, const Json& v) {
-    return read_finite_float(m.floats[p], v);
-  });
-  if (!e) e = read_section(j, "textures", [&](const std::string& p, const Json& v) {
-    return read_texture(m.textures[p], v);
-  });
+  FieldError e = read_section(j, "colors",
+                              [&](const std::string& p, const Json& v) { return read_floats(&m.colors[p][0], 4, v); });
+  if (!e)
+    e = read_section(j, "floats",
+                     [&](const std::string& p, const Json& v) { return read_finite_float(m.floats[p], v); });
+  if (!e)
+    e = read_section(j, "textures",
+                     [&](const std::string& p, const Json& v) { return read_texture(m.textures[p], v); });
   if (e) return e;
   out = std::move(m);
   return {};
@@ -63,7 +62,8 @@ Json material_to_json(const Material& m) {
   for (const auto& [p, c] : m.colors) colors[p] = write_floats(&c[0], 4);
   for (const auto& [p, f] : m.floats) floats[p] = f;
   for (const auto& [p, t] : m.textures) {
-    textures[p] = {{"name", t.name}, {"scale", write_floats(&t.scale[0], 2)}, {"offset", write_floats(&t.offset[0], 2)}};
+    textures[p] = {
+        {"name", t.name}, {"scale", write_floats(&t.scale[0], 2)}, {"offset", write_floats(&t.offset[0], 2)}};
   }
   return {{"shader", m.shader}, {"colors", colors}, {"floats", floats}, {"textures", textures}};
 }

@@ -27,20 +27,20 @@ class ParticleSystem : public Component {
  public:
   static void describe(TypeBuilder<ParticleSystem>& t);
 
-  float rate = 0.0f;          // particles per second while the object is active; 0 emits only on `emit`
-  int burst = 0;              // particles emitted at once before the first frame
-  int max_particles = 200;    // the pool: emissions beyond it are dropped
-  float lifetime = 1.0f;      // seconds
+  float rate = 0.0f;                // particles per second while the object is active; 0 emits only on `emit`
+  int burst = 0;                    // particles emitted at once before the first frame
+  int max_particles = 200;          // the pool: emissions beyond it are dropped
+  float lifetime = 1.0f;            // seconds
   float lifetime_variation = 0.0f;  // each particle lives lifetime ± half of this
-  float speed = 1.0f;         // start speed, units per second
+  float speed = 1.0f;               // start speed, units per second
   float speed_variation = 0.0f;
-  float spread = 0.3f;        // 0 straight along the object's up axis; 1 about as wide as it is high
+  float spread = 0.3f;  // 0 straight along the object's up axis; 1 about as wide as it is high
   Vec3 gravity{0.0f, -9.81f, 0.0f};
   float start_size = 0.2f;
   float end_size = 0.05f;
   Vec4 start_color{1.0f};
   Vec4 end_color{1.0f, 1.0f, 1.0f, 0.0f};
-  std::string texture;        // image asset drawn on each particle; empty draws a plain square
+  std::string texture;  // image asset drawn on each particle; empty draws a plain square
   // "additive" adds light (sparks, flames), in any order; "alpha" blends by the colours' alpha (smoke, dust),
   // drawn back to front.
   std::string blend = "additive";

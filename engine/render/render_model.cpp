@@ -53,18 +53,14 @@ bool Shader::is_supported(World& world, const std::string& name) {
   return s && s->readable && s->builds;
 }
 
-void Material::set_color(const std::string& property, Vec4 c) {
-  colors[property] = c;
-}
+void Material::set_color(const std::string& property, Vec4 c) { colors[property] = c; }
 
 Vec4 Material::get_color(const std::string& property) const {
   auto it = colors.find(property);
   return it == colors.end() ? Vec4(0.0f) : it->second;
 }
 
-void Material::set_float(const std::string& property, float v) {
-  floats[property] = v;
-}
+void Material::set_float(const std::string& property, float v) { floats[property] = v; }
 
 float Material::get_float(const std::string& property) const {
   auto it = floats.find(property);
@@ -85,13 +81,9 @@ const TextureRef* Material::get_texture(const std::string& property) const {
   return it == textures.end() ? nullptr : &it->second;
 }
 
-void Material::set_texture_scale(const std::string& property, Vec2 s) {
-  textures[property].scale = s;
-}
+void Material::set_texture_scale(const std::string& property, Vec2 s) { textures[property].scale = s; }
 
-void Material::set_texture_offset(const std::string& property, Vec2 o) {
-  textures[property].offset = o;
-}
+void Material::set_texture_offset(const std::string& property, Vec2 o) { textures[property].offset = o; }
 
 bool Material::has_property(World& world, const std::string& property) const {
   if (colors.contains(property) || floats.contains(property) || textures.contains(property)) return true;
@@ -258,8 +250,7 @@ void TerrainRenderer::on_enabled() {
     if (map) {
       own_mesh = std::make_shared<Mesh>(terrain_mesh(*map, terrain->size, drawn_stride(map->resolution)));
     } else {
-      world().log.linef("TerrainRenderer on \"{}\": no terrain with a height map; nothing drawn",
-                        game_object().path());
+      world().log.linef("TerrainRenderer on \"{}\": no terrain with a height map; nothing drawn", game_object().path());
     }
   }
   MeshRenderer::on_enabled();

@@ -167,10 +167,10 @@ class MeshRenderer : public Component {
  public:
   static void describe(TypeBuilder<MeshRenderer>& t);
 
-  std::string mesh;                      // asset name, or empty with `own_mesh` set
-  std::shared_ptr<Mesh> own_mesh;        // procedural or per-renderer geometry
-  std::shared_ptr<Material> material;    // shared between renderers that name the same material asset
-  std::string material_name;             // the material asset this renderer was given
+  std::string mesh;                    // asset name, or empty with `own_mesh` set
+  std::shared_ptr<Mesh> own_mesh;      // procedural or per-renderer geometry
+  std::shared_ptr<Material> material;  // shared between renderers that name the same material asset
+  std::string material_name;           // the material asset this renderer was given
   PropertyBlock properties;
   bool cast_shadows = true;
   bool receive_shadows = true;

@@ -22,8 +22,8 @@ struct ShaderInfo {
   bool alpha = false;     // "blend": "alpha": always blended by its alpha, vertex colours' included (smoke)
   std::string vertex;     // the stage's files joined; empty for the built-in fallback
   std::string fragment;
-  bool readable = true;   // every file was read
-  bool builds = true;     // cleared by the backend when the GLSL does not build on this device
+  bool readable = true;  // every file was read
+  bool builds = true;    // cleared by the backend when the GLSL does not build on this device
 };
 
 // The world's shader list, read from its file on first use. A list or a shader file that cannot be read, or

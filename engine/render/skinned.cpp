@@ -76,7 +76,8 @@ void add_clips(SceneObject& root, const SkinnedModel& model) {
 
 // A clone of an instance comes with the model's top objects: making them again would double the model.
 bool already_holds(const SceneObject& root, const SkinnedModel& model) {
-  const auto top = std::find_if(model.nodes.begin(), model.nodes.end(), [](const ModelNode& n) { return n.parent < 0; });
+  const auto top =
+      std::find_if(model.nodes.begin(), model.nodes.end(), [](const ModelNode& n) { return n.parent < 0; });
   return top != model.nodes.end() && root.find_child(top->name);
 }
 

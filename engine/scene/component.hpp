@@ -1,7 +1,7 @@
 #pragma once
 // The base of every component: author fields live in the derived classes; the engine calls the hooks.
-#include "engine/scene/names.hpp"
 #include "engine/core/value.hpp"
+#include "engine/scene/names.hpp"
 
 #include <string_view>
 

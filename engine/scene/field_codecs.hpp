@@ -62,7 +62,9 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
 // An enumeration a scene may write by name declares, next to it and found by argument lookup,
 // `constexpr std::array<std::string_view, N> enum_names(E)`: its enumerators' names in value order from 0.
 template <class T>
-concept NamedEnum = std::is_enum_v<T> && requires(T e) { enum_names(e); };
+concept NamedEnum = std::is_enum_v<T> && requires(T e) {
+  enum_names(e);
+};
 
 template <class T>
 std::string expected_enum() {

@@ -138,7 +138,7 @@ class SceneObject {
   bool listed_root_ = false;  // has an entry in the world's list of top-level objects
   bool non_finite_logged_ = false;
   mutable bool world_dirty_ = true;
-  std::uint64_t serial_ = 0;      // creation order
+  std::uint64_t serial_ = 0;       // creation order
   std::uint32_t order_entry_ = 0;  // its entry in the world's creation-order list
   std::uint32_t transform_version_ = 0;
   // Next to the flags that guard them: a cached read touches one cache line.

@@ -97,8 +97,8 @@ class SceneBuilder {
 
   void read_object(SceneObject& o, const Json& j, bool& active) {
     // "generated" marks the parts that the content generator wrote (SCENE_FORMAT.md): nothing to load.
-    static const std::vector<std::string> known = {"name",  "tag",      "layer",      "active",     "position",
-                                                   "rotation", "scale", "components", "children", "template",
+    static const std::vector<std::string> known = {"name",       "tag",    "layer",      "active",   "position",
+                                                   "rotation",   "scale",  "components", "children", "template",
                                                    "persistent", "static", "generated"};
     for (const auto& [key, value] : j.items()) {
       if (std::find(known.begin(), known.end(), key) == known.end()) warn(o, "unknown key \"" + printable(key) + "\"");
@@ -250,7 +250,8 @@ SceneLoadResult load_scene_text(World& world, const std::string& text, const std
 namespace {
 
 // `file` names the scene in its lines; `resolved` is what is read.
-SceneLoadResult load_scene_file(World& world, const std::filesystem::path& file, const std::filesystem::path& resolved) {
+SceneLoadResult load_scene_file(World& world, const std::filesystem::path& file,
+                                const std::filesystem::path& resolved) {
   std::string text;
   if (std::optional<std::string> unread = read_whole_file(resolved, max_scene_file_bytes, text)) {
     SceneLoadResult r;

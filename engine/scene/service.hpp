@@ -15,8 +15,8 @@ class Service {
   virtual void animate(World&) {}       // sample animations, fire their events
   virtual void gui_begin(World&) {}     // the GUI pass: on_gui hooks record between these two
   virtual void gui_end(World&) {}
-  virtual void render(World&) {}        // draw the cameras by depth, then the HUD and the recorded GUI
-  virtual void present(World&) {}       // show the drawn frame and capture it when asked
+  virtual void render(World&) {}   // draw the cameras by depth, then the HUD and the recorded GUI
+  virtual void present(World&) {}  // show the drawn frame and capture it when asked
   virtual void scene_unloading(World&) {}
   virtual void scene_loaded(World&) {}  // a scene's objects exist; their first frame is still to come
 };

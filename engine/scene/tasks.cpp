@@ -188,25 +188,18 @@ void TaskScheduler::gather_due() {
 
 bool TaskScheduler::due_by_clock(const Wake& w) const {
   switch (w.kind) {
-    case Wake::Kind::frame:
-      return frame() > w.frame;
-    case Wake::Kind::seconds:
-      return now() >= w.at;
-    default:
-      return true;
+    case Wake::Kind::frame: return frame() > w.frame;
+    case Wake::Kind::seconds: return now() >= w.at;
+    default: return true;
   }
 }
 
 bool TaskScheduler::due(const Wake& w) const {
   switch (w.kind) {
-    case Wake::Kind::now:
-      return true;
-    case Wake::Kind::frame:
-      return frame() > w.frame;
-    case Wake::Kind::seconds:
-      return now() >= w.at;
-    case Wake::Kind::pending:
-      return w.pending == nullptr || w.pending->done();
+    case Wake::Kind::now: return true;
+    case Wake::Kind::frame: return frame() > w.frame;
+    case Wake::Kind::seconds: return now() >= w.at;
+    case Wake::Kind::pending: return w.pending == nullptr || w.pending->done();
   }
   return true;
 }

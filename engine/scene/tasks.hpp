@@ -1,8 +1,8 @@
 #pragma once
 // Periodic tasks: C++20 coroutines owned by a component, resumed once per frame after the
 // every-frame hooks once their wait is over.
-#include "engine/scene/names.hpp"
 #include "engine/core/value.hpp"
+#include "engine/scene/names.hpp"
 
 #include <coroutine>
 #include <cstdint>

@@ -3,10 +3,10 @@
 // written to the state dump, copied by cloning) and the handlers and tasks it answers by name.
 #include "engine/core/json_fwd.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/value.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/names.hpp"
 #include "engine/scene/tasks.hpp"
-#include "engine/core/value.hpp"
 
 #include <functional>
 #include <memory>
@@ -214,15 +214,15 @@ class TypeBuilder {
 
   template <class F>
   TypeBuilder& field(const std::string& name, F T::*member) {
-    info_.fields.push_back(FieldInfo{
-        name,
-        [member](Component& c, const Json& j, const FieldReader& r) {
-          return FieldCodec<F>::read(static_cast<T&>(c).*member, j, r);
-        },
-        [member](const Component& c) { return FieldCodec<F>::write(static_cast<const T&>(c).*member); },
-        [member](Component& d, const Component& s, const CloneMap& m) {
-          FieldCodec<F>::copy(static_cast<T&>(d).*member, static_cast<const T&>(s).*member, m);
-        }});
+    info_.fields.push_back(
+        FieldInfo{name,
+                  [member](Component& c, const Json& j, const FieldReader& r) {
+                    return FieldCodec<F>::read(static_cast<T&>(c).*member, j, r);
+                  },
+                  [member](const Component& c) { return FieldCodec<F>::write(static_cast<const T&>(c).*member); },
+                  [member](Component& d, const Component& s, const CloneMap& m) {
+                    FieldCodec<F>::copy(static_cast<T&>(d).*member, static_cast<const T&>(s).*member, m);
+                  }});
     return *this;
   }
 

@@ -285,9 +285,7 @@ std::vector<SceneObject*> World::roots() const {
   return out;
 }
 
-std::size_t World::object_count() const {
-  return objects_.size() - 1 - free_objects_.size() - freed_objects_.size();
-}
+std::size_t World::object_count() const { return objects_.size() - 1 - free_objects_.size() - freed_objects_.size(); }
 
 SceneObject& World::clone(const SceneObject& original, SceneObject* parent) { return copy_of(original, parent, {}); }
 
@@ -329,7 +327,7 @@ SceneObject* World::clone_for(const SceneObject& copier, const SceneObject& orig
 }
 
 SceneObject& World::clone_tree(const SceneObject& original, SceneObject* parent, CloneMap& map,
-                              std::vector<std::pair<const Component*, Component*>>& pairs) {
+                               std::vector<std::pair<const Component*, Component*>>& pairs) {
   SceneObject& copy = create_object(original.name, parent);
   copy.set_active(false);
   copy.tag = original.tag;

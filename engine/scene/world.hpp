@@ -58,7 +58,9 @@ class World {
   // Under a parent already max_hierarchy_depth deep, the object is made top-level instead and a line logged.
   SceneObject& create_object(std::string name, SceneObject* parent = nullptr);
   // The current occupant of a slot, whatever its generation.
-  SceneObject* object_at(std::uint32_t index) const { return index < objects_.size() ? objects_[index].get() : nullptr; }
+  SceneObject* object_at(std::uint32_t index) const {
+    return index < objects_.size() ? objects_[index].get() : nullptr;
+  }
   // The occupant's own generation is read: delivery touches the object anyway, the table it would not.
   SceneObject* object_at(std::uint32_t index, std::uint32_t generation) const {
     SceneObject* o = object_at(index);
@@ -186,7 +188,7 @@ class World {
   // Hooks of the copy run once it is whole, its origin already noted.
   SceneObject& copy_of(const SceneObject& original, SceneObject* parent, ObjectRef copier);
   SceneObject& clone_tree(const SceneObject& original, SceneObject* parent, CloneMap& map,
-                         std::vector<std::pair<const Component*, Component*>>& pairs);
+                          std::vector<std::pair<const Component*, Component*>>& pairs);
   void note_moved(SceneObject& object);
   // By index: a service hook may add a service.
   void run_services(void (Service::*stage)(World&));
@@ -233,8 +235,8 @@ class World {
     void* as = nullptr;     // the service as the type of this slot
     std::size_t owner = 0;  // its index in services_
   };
-  std::vector<ServiceSlot> service_slots_;            // by type_slot
-  std::vector<std::shared_ptr<void>> singletons_;     // by type_slot
+  std::vector<ServiceSlot> service_slots_;         // by type_slot
+  std::vector<std::shared_ptr<void>> singletons_;  // by type_slot
 };
 
 template <class T>

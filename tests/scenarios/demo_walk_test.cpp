@@ -7,9 +7,9 @@ using testing_support::run_player;
 
 TEST(DemoTown, WalkingFromTheHarbourThroughTheGateLandsOnItsSpawnPoint) {
   const std::string content = TOWN_CONTENT_DIR;
-  const auto r = run_player("harbour --headless --frames 1300 --frame-time 0.02 --input " + content +
-                                "/scripts/walk_harbour_to_gate.json",
-                            "demo_walk");
+  const auto r = run_player(
+      "harbour --headless --frames 1300 --frame-time 0.02 --input " + content + "/scripts/walk_harbour_to_gate.json",
+      "demo_walk");
   ASSERT_EQ(r.status, 0);
   EXPECT_EQ(r.lines_with("Loading town_gate").size(), 1u);
   EXPECT_EQ(r.dump["scene"], "town_gate");

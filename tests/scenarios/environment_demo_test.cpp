@@ -78,7 +78,7 @@ TEST_F(EnvironmentDemo, GoodsAndTheHouseInteriorAreShownOnlyNear) {
   frames(150);  // every group tested again at least once where the observer stands
   const auto shown = [&](const std::string& path) { return at(path).active_self(); };
   EXPECT_TRUE(shown("/goods/goods_2/barrel_1"));  // beside the observer's start
-  EXPECT_FALSE(shown("/house_interior/table"));  // 15 units off: beyond its 12
+  EXPECT_FALSE(shown("/house_interior/table"));   // 15 units off: beyond its 12
   at("/observer").set_position({0, 0.95f, 18});   // inside the walk-in house
   frames(150);
   EXPECT_TRUE(shown("/house_interior/table"));
@@ -99,7 +99,8 @@ TEST_F(EnvironmentDemo, GSwitchesDistanceVisibilityOffAndOnAgain) {
   at("/observer").set_position({0, 0.95f, -22});  // at the gate: the goods and the interior are far
   script(R"([{"frame": 160, "key": "g", "frames": 1}, {"frame": 320, "key": "g", "frames": 1}])");
   const auto shown = [&](const std::string& path) { return at(path).active_self(); };
-  const std::vector<std::string> far = {"/goods/goods_2/barrel_1", "/house_interior/table", "/house_interior/furniture"};
+  const std::vector<std::string> far = {"/goods/goods_2/barrel_1", "/house_interior/table",
+                                        "/house_interior/furniture"};
   frames(156);  // up to frame 159
   for (const std::string& p : far) EXPECT_FALSE(shown(p)) << p;
   frames(1);
@@ -120,7 +121,8 @@ TEST_F(EnvironmentDemo, TheSurveyGuidesStandTheWellOnItsSamples) {
   const auto& lines = world->singleton<engine::Guides>().lines();
   int under_well = 0;
   for (const engine::GuideLine& l : lines) {
-    if (l.color == engine::Vec4(1, 0, 0, 1) && glm::distance(engine::Vec2(l.a.x, l.a.z), engine::Vec2(-15, 3)) < 1.2f) ++under_well;
+    if (l.color == engine::Vec4(1, 0, 0, 1) && glm::distance(engine::Vec2(l.a.x, l.a.z), engine::Vec2(-15, 3)) < 1.2f)
+      ++under_well;
   }
   EXPECT_GT(under_well, 40);
   EXPECT_EQ(lines_with("w=64   h=64 siz=(16.0, 2.0, 16.0)"), 1);

@@ -16,24 +16,23 @@ using testing_support::run_player;
 
 TEST(PlayerScenario, HudButtonsFreezeCountsAndMessagesFollowTheScript) {
   const std::string data = TOWN_TEST_DATA_DIR;
-  const PlayerRun r = run_player(data + "/scenes/frame_flow.json --headless --frames 120 --frame-time 0.02 --input " + data +
-                               "/scripts/frame_flow_input.json",
-                           "frame_flow");
+  const PlayerRun r = run_player(data + "/scenes/frame_flow.json --headless --frames 120 --frame-time 0.02 --input " +
+                                     data + "/scripts/frame_flow_input.json",
+                                 "frame_flow");
   ASSERT_EQ(r.status, 0);
   // Queued before the first frame, delivered on it in order, once each, never to the seagull.
   EXPECT_EQ(r.lines_with("\"greeting\""),
-            (std::vector<std::string>{"probe \"/listener\": \"greeting\" \"first\"",
-                                      "probe \"/listener/ear\": \"greeting\" \"first\"",
-                                      "probe \"/listener\": \"greeting\" \"second\"",
-                                      "probe \"/listener/ear\": \"greeting\" \"second\""}));
+            (std::vector<std::string>{
+                "probe \"/listener\": \"greeting\" \"first\"", "probe \"/listener/ear\": \"greeting\" \"first\"",
+                "probe \"/listener\": \"greeting\" \"second\"", "probe \"/listener/ear\": \"greeting\" \"second\""}));
   // Menu open, help open, menu closed (closing help too), then the confirmation button twice.
-  EXPECT_EQ(r.lines_with("set_player_stuck_mode"),
-            (std::vector<std::string>{"probe \"/listener\": \"set_player_stuck_mode\" true",
-                                      "probe \"/listener\": \"set_player_stuck_mode\" true",
-                                      "probe \"/listener\": \"set_player_stuck_mode\" true",
-                                      "probe \"/listener\": \"set_player_stuck_mode\" false",
-                                      "probe \"/listener\": \"set_player_stuck_mode\" true",
-                                      "probe \"/listener\": \"set_player_stuck_mode\" false"}));
+  EXPECT_EQ(
+      r.lines_with("set_player_stuck_mode"),
+      (std::vector<std::string>{
+          "probe \"/listener\": \"set_player_stuck_mode\" true", "probe \"/listener\": \"set_player_stuck_mode\" true",
+          "probe \"/listener\": \"set_player_stuck_mode\" true", "probe \"/listener\": \"set_player_stuck_mode\" false",
+          "probe \"/listener\": \"set_player_stuck_mode\" true",
+          "probe \"/listener\": \"set_player_stuck_mode\" false"}));
   EXPECT_EQ(r.lines_with("\"confirmed\"").size(), 1u);
   EXPECT_EQ(r.lines_with("show_fading_text"),
             (std::vector<std::string>{"probe \"/listener\": \"show_fading_text\" \"Montrer tous les déclencheurs\"",
@@ -58,9 +57,10 @@ TEST(PlayerScenario, BadInputStopsBeforeTheFirstFrame) {
   EXPECT_NE(broken.status, 0);
   ASSERT_FALSE(broken.log.empty());
   EXPECT_NE(broken.log.back().find("malformed scene file at line 2, column"), std::string::npos) << broken.log.back();
-  const PlayerRun keys = run_player(std::string(TOWN_TEST_DATA_DIR) + "/scenes/frame_flow.json --headless --frames 3 --input " +
-                                  (dir / "keys.json").string(),
-                              "keys");
+  const PlayerRun keys =
+      run_player(std::string(TOWN_TEST_DATA_DIR) + "/scenes/frame_flow.json --headless --frames 3 --input " +
+                     (dir / "keys.json").string(),
+                 "keys");
   EXPECT_NE(keys.status, 0);
   ASSERT_FALSE(keys.log.empty());
   EXPECT_NE(keys.log.back().find("unknown key name \"hyperspace\""), std::string::npos);

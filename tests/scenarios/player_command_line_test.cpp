@@ -113,10 +113,10 @@ TEST_P(PictureNeverMade, FailsTheRunBeforeItsFirstFrame) {
 }
 
 const Mistake pictures_never_made[] = {
-    {"ScreenshotLargerThanAnyPicture", "--offscreen --size 100000x100000 --frames 1 --screenshot DIR/shot.png", true,
-     1, "no picture to write to DIR/shot.png: the player runs headless"},
-    {"ScreenshotsLargerThanAnyPicture", "--offscreen --size 100000x100000 --frames 1 --screenshots DIR/shots", true,
-     1, "no pictures to write to DIR/shots: the player runs headless"},
+    {"ScreenshotLargerThanAnyPicture", "--offscreen --size 100000x100000 --frames 1 --screenshot DIR/shot.png", true, 1,
+     "no picture to write to DIR/shot.png: the player runs headless"},
+    {"ScreenshotsLargerThanAnyPicture", "--offscreen --size 100000x100000 --frames 1 --screenshots DIR/shots", true, 1,
+     "no pictures to write to DIR/shots: the player runs headless"},
 };
 INSTANTIATE_TEST_SUITE_P(CommandLine, PictureNeverMade, ::testing::ValuesIn(pictures_never_made),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -130,15 +130,16 @@ TEST(PlayerCommandLine, ListsTheBundledZones) {
 TEST(PlayerCommandLine, TakesEachHrtfSetting) {
   for (const char* setting : {"on", "off", "auto"}) {
     SCOPED_TRACE(setting);
-    const PlayerRun r = run_player(std::string("--hrtf ") + setting + " --headless --frames 1", std::string("cli_hrtf_") + setting);
+    const PlayerRun r =
+        run_player(std::string("--hrtf ") + setting + " --headless --frames 1", std::string("cli_hrtf_") + setting);
     EXPECT_EQ(r.exit_code, 0);
   }
 }
 
 TEST(PlayerCommandLine, AProbedOutputFileThatDidNotExistIsLeftUnmade) {
   const fs::path dir = scratch("probe");
-  const PlayerRun r = run_player("cathedral --headless --frames 1 --screenshot " + (dir / "shot.png").string(),
-                                 "cli_probe");
+  const PlayerRun r =
+      run_player("cathedral --headless --frames 1 --screenshot " + (dir / "shot.png").string(), "cli_probe");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_FALSE(fs::exists(dir / "shot.png"));
 }
@@ -151,9 +152,9 @@ TEST(PlayerCommandLine, TwoOffscreenRunsWithTheSameSeedGiveTheSamePicture) {
   std::vector<nlohmann::json> dumps;
   for (const char* run : {"first", "second"}) {
     const fs::path shot = dir / (std::string(run) + ".png");
-    const PlayerRun r = run_player("harbour --offscreen --size 160x90 --frames 30 --seed 7 --screenshot " +
-                                       shot.string(),
-                                   std::string("cli_same_") + run);
+    const PlayerRun r =
+        run_player("harbour --offscreen --size 160x90 --frames 30 --seed 7 --screenshot " + shot.string(),
+                   std::string("cli_same_") + run);
     testing_support::require_gl_run(!r.lines_with("no picture").empty());
     if (IsSkipped()) return;
     ASSERT_EQ(r.exit_code, 0);

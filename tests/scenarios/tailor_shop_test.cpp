@@ -16,9 +16,7 @@ class TailorShop : public ::testing::Test {
     w.run(2);
   }
 
-  const engine::GuiCall* call(const std::string& text) {
-    return w.world.find_service<engine::Gui>()->find_text(text);
-  }
+  const engine::GuiCall* call(const std::string& text) { return w.world.find_service<engine::Gui>()->find_text(text); }
 
   testing::ObserverWorld w;
 };

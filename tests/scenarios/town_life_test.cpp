@@ -10,9 +10,7 @@ namespace {
 
 class TownLife : public testing_support::WorldTest {
  protected:
-  void open(const std::string& zone) {
-    load_demo_zone(zone);
-  }
+  void open(const std::string& zone) { load_demo_zone(zone); }
   std::vector<town::Spline_path*> paths() {
     std::vector<town::Spline_path*> out;
     world->for_each_object([&](engine::SceneObject& o) {

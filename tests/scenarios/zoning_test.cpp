@@ -1,6 +1,6 @@
 // Walking through zoning triggers between two zones and back.
-#include "tests/town/observer/observer_world.hpp"
 #include "town/frame/zoning.hpp"
+#include "tests/town/observer/observer_world.hpp"
 
 #include <fmt/format.h>
 

@@ -59,8 +59,8 @@ inline PlayerRun run_player(const std::string& args, const std::string& tag, boo
   fs::remove(log);
   fs::remove(dump);
   const std::string dump_arg = with_dump ? " --dump " + dump.string() : "";
-  const std::string cmd = std::string(TOWN_PLAYER) + " " + args + " --log " + log.string() + dump_arg + " > " +
-                          output.string() + " 2>&1";
+  const std::string cmd =
+      std::string(TOWN_PLAYER) + " " + args + " --log " + log.string() + dump_arg + " > " + output.string() + " 2>&1";
   PlayerRun r;
   r.status = std::system(cmd.c_str());
   r.exit_code = WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1;

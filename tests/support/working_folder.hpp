@@ -1,8 +1,8 @@
 #pragma once
 // Runs a test inside a fresh folder of its own, for components that write below the working folder.
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace testing_support {
 

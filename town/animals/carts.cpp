@@ -53,8 +53,10 @@ void cart_creator::make_cart() {
   new_cart = copy->ref();
   auto* link = copy->get_component<attach_cart_to_moving_GO>();
   if (!link) {
-    world().log.linef("cart_creator on \"{}\": the cart template \"{}\" has no attach_cart_to_moving_GO; the cart "
-                      "is not linked to its puller", self.path(), original->path());
+    world().log.linef(
+        "cart_creator on \"{}\": the cart template \"{}\" has no attach_cart_to_moving_GO; the cart "
+        "is not linked to its puller",
+        self.path(), original->path());
     return;
   }
   link->Tracteur = self.ref();
@@ -83,8 +85,10 @@ void attach_cart_to_moving_GO::align() {
     offset = target - o.position();
   });
   if (!attache.get()) {
-    world().log.linef("attach_cart_to_moving_GO on \"{}\": no \"_attache\" descendant; the cart is never pinned to "
-                      "its puller", self.path());
+    world().log.linef(
+        "attach_cart_to_moving_GO on \"{}\": no \"_attache\" descendant; the cart is never pinned to "
+        "its puller",
+        self.path());
   }
   walk(self, [&](engine::SceneObject& o) {
     if (o.get_component<engine::Rigidbody>()) o.set_position(o.position() + offset);

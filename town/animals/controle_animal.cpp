@@ -59,8 +59,10 @@ void controle_animal::on_start() {
     anim_clip_count = static_cast<std::int32_t>(animation->clip_count());
   }
   if (!animation || !animation->state(move_clip)) {
-    world().log.linef("controle_animal on \"{}\": no Animation with a \"move\" clip in the object or its children; "
-                      "the animal walks without its clips", self.path());
+    world().log.linef(
+        "controle_animal on \"{}\": no Animation with a \"move\" clip in the object or its children; "
+        "the animal walks without its clips",
+        self.path());
   }
   idle_names_.clear();
   for (std::int32_t k = 1; k < anim_clip_count; ++k) {
@@ -130,10 +132,11 @@ void controle_animal::compute_new_animal_state() {
 void controle_animal::on_update() {
   compute_new_animal_state();
   const float dt = world().time.delta_time;
-  increasing_rotation_speed += (rotation_speed - increasing_rotation_speed) * std::clamp(dt * rotation_speed, 0.0f, 1.0f);
+  increasing_rotation_speed +=
+      (rotation_speed - increasing_rotation_speed) * std::clamp(dt * rotation_speed, 0.0f, 1.0f);
   engine::SceneObject& self = game_object();
-  self.set_rotation(engine::nlerp(self.rotation(), engine::look_rotation(motionDir, engine::vec_up),
-                                  dt * increasing_rotation_speed));
+  self.set_rotation(
+      engine::nlerp(self.rotation(), engine::look_rotation(motionDir, engine::vec_up), dt * increasing_rotation_speed));
   if (engine::CharacterController* c = ctrl.get()) c->move((self.forward() * vitesse_deplacement + gravite) * dt);
 }
 

@@ -37,8 +37,9 @@ void vol_mouette::on_start() {
   auto* animation = self.get_component_in_children<engine::Animation>();
   animationComponent.handle = animation ? animation->handle() : engine::ComponentHandle{};
   if (!animation || !animation->state(fly_clip) || !animation->state(glide_clip)) {
-    world().log.linef("vol_mouette on \"{}\": no Animation with \"fly\" and \"glide\" clips; the gull flies without them",
-                      self.path());
+    world().log.linef(
+        "vol_mouette on \"{}\": no Animation with \"fly\" and \"glide\" clips; the gull flies without them",
+        self.path());
   }
   if (animation) {
     animation->blend(fly_clip, 1.0f, 0.3f);

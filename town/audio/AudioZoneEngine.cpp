@@ -32,9 +32,7 @@ std::uint64_t key_of(edge e) {
 
 }  // namespace
 
-bool is_same_edge(edge e1, edge e2) {
-  return (e1.a == e2.a && e1.b == e2.b) || (e1.a == e2.b && e1.b == e2.a);
-}
+bool is_same_edge(edge e1, edge e2) { return (e1.a == e2.a && e1.b == e2.b) || (e1.a == e2.b && e1.b == e2.a); }
 
 engine::Vec4 find_dist_point_segment(engine::Vec3 point, engine::Vec3 A, engine::Vec3 B) {
   const engine::Vec3 d = B - A;

@@ -72,9 +72,10 @@ void jour_nuit::on_start() {
   engine::SceneObject* control = w.find("App_control_and_GUI");
   global_settings_script* settings = control ? control->get_component<global_settings_script>() : nullptr;
   if (!settings) {
-    w.log.linef("jour_nuit on \"{}\": no active \"App_control_and_GUI\" with a global_settings_script; "
-                "the sky stays as it is",
-                game_object().path());
+    w.log.linef(
+        "jour_nuit on \"{}\": no active \"App_control_and_GUI\" with a global_settings_script; "
+        "the sky stays as it is",
+        game_object().path());
     return;
   }
   global_data.handle = settings->handle();
@@ -121,7 +122,7 @@ void jour_nuit::update_sun(float h) {
     sun->intensity = intensite_soleil_zenith * calcule_intensite_couleur_soleil(a, slope_luminosite_soleil);
     const float b = std::max(std::sin(a), 0.0f);
     sun->color = engine::Vec4(soleil_base_color.x * std::pow(b, 0.08f), soleil_base_color.y * std::pow(b, 0.2f),
-                  soleil_base_color.z * std::pow(b, 0.3f), soleil_base_color.w);
+                              soleil_base_color.z * std::pow(b, 0.3f), soleil_base_color.w);
   } else {
     show(*sun, false);
     sun->intensity = 0.0f;

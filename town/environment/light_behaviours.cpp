@@ -27,8 +27,7 @@ void fire_light_flicker::on_update() {
   if (!light) return;
   engine::World& w = world();
   if (almost_equal(light->intensity, target_random_luminance)) {
-    target_random_luminance =
-        base_lum * w.random.range(IntensityVariationMin / 100.0f, IntensityVariationMax / 100.0f);
+    target_random_luminance = base_lum * w.random.range(IntensityVariationMin / 100.0f, IntensityVariationMax / 100.0f);
     target_random_position = original_position + w.random.inside_unit_sphere() * distanceVariationMax;
   }
   const float k = std::clamp(w.time.delta_time * IntensityVariationSpeed, 0.0f, 1.0f);

@@ -21,9 +21,10 @@ void sun_flare_occlusion_handler::on_start() {
   engine::SceneObject& self = game_object();
   engine::SceneObject* parent = self.parent();
   if (!parent || !parent->get_component<engine::Camera>()) {
-    world().log.linef("sun_flare_occlusion_handler on \"{}\": there is no camera on the parent object\n"
-                      "The flare camera is therefore not relevant",
-                      self.path());
+    world().log.linef(
+        "sun_flare_occlusion_handler on \"{}\": there is no camera on the parent object\n"
+        "The flare camera is therefore not relevant",
+        self.path());
     return;
   }
   engine::Camera& cam = self.add_component<engine::Camera>();

@@ -5,8 +5,8 @@
 #include "engine/scene/fwd.hpp"
 
 #include <array>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace town {

@@ -67,7 +67,8 @@ void show_options::on_gui() {
                       game_object().path());
   }
   gui->set_skin(skin_to_use.empty() ? nullptr : gui->skin(skin_to_use));
-  gui->begin_area({panel.x + marges_laterales * 0.5f, panel.y + marge_superieure, panel.z - 2.0f * marges_laterales, panel.w});
+  gui->begin_area(
+      {panel.x + marges_laterales * 0.5f, panel.y + marge_superieure, panel.z - 2.0f * marges_laterales, panel.w});
   engine::RenderSettings& settings = world().singleton<engine::RenderSettings>();
   fog_group(*gui, settings);
   const engine::Input* input = world().find_service<engine::Input>();
@@ -92,9 +93,12 @@ void show_options::fog_group(engine::Gui& gui, engine::RenderSettings& settings)
   }
   settings.fog = gui.toggle({10.0f, 0.0f, 140.0f, 22.0f}, settings.fog, fog_text);
   if (settings.fog) {
-    settings.fog_start_distance = stepped_slider(gui, {10.0f, 25.0f, 120.0f, 20.0f}, settings.fog_start_distance, 0.0f, 1000.0f, 1.0f);
-    settings.fog_end_distance = stepped_slider(gui, {10.0f, 40.0f, 120.0f, 20.0f}, settings.fog_end_distance, 0.0f, 1000.0f, 1.0f);
-    if (!(settings.fog_end_distance > settings.fog_start_distance)) settings.fog_start_distance = settings.fog_end_distance;
+    settings.fog_start_distance =
+        stepped_slider(gui, {10.0f, 25.0f, 120.0f, 20.0f}, settings.fog_start_distance, 0.0f, 1000.0f, 1.0f);
+    settings.fog_end_distance =
+        stepped_slider(gui, {10.0f, 40.0f, 120.0f, 20.0f}, settings.fog_end_distance, 0.0f, 1000.0f, 1.0f);
+    if (!(settings.fog_end_distance > settings.fog_start_distance))
+      settings.fog_start_distance = settings.fog_end_distance;
   }
   gui.end_area();
 }

@@ -36,14 +36,12 @@ std::int64_t days_of(int day, int month, int year) {
   using namespace std::chrono;
   const int m0 = month - 1;
   const int carry = m0 >= 0 ? m0 / 12 : -((11 - m0) / 12);
-  const year_month_day first{std::chrono::year(year + carry), std::chrono::month(static_cast<unsigned>(m0 - carry * 12 + 1)),
-                             std::chrono::day(1)};
+  const year_month_day first{std::chrono::year(year + carry),
+                             std::chrono::month(static_cast<unsigned>(m0 - carry * 12 + 1)), std::chrono::day(1)};
   return sys_days(first).time_since_epoch().count() + (day - 1);
 }
 
-std::int64_t minutes_of(const std::array<int, 5>& p) {
-  return (days_of(p[0], p[1], p[2]) * 24 + p[3]) * 60 + p[4];
-}
+std::int64_t minutes_of(const std::array<int, 5>& p) { return (days_of(p[0], p[1], p[2]) * 24 + p[3]) * 60 + p[4]; }
 
 }  // namespace
 

@@ -4,9 +4,9 @@
 #include "engine/input/input.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/window/window.hpp"
-#include "town/frame/btn.hpp"
 #include "town/common/global_settings_script.hpp"
 #include "town/common/messages.hpp"
+#include "town/frame/btn.hpp"
 #include "town/paths/camera_path.hpp"
 
 #include <fmt/format.h>

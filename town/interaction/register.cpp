@@ -1,11 +1,11 @@
 #include "town/interaction/register.hpp"
 
-#include "town/interaction/doors.hpp"
-#include "town/interaction/trigger_reactions.hpp"
 #include "engine/scene/world.hpp"
+#include "town/interaction/doors.hpp"
 #include "town/interaction/scene_interaction_obj.hpp"
 #include "town/interaction/scene_interaction_script.hpp"
 #include "town/interaction/street_name_display.hpp"
+#include "town/interaction/trigger_reactions.hpp"
 
 namespace town {
 

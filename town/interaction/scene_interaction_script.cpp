@@ -77,7 +77,8 @@ void scene_interaction_script::on_update() {
 
 void scene_interaction_script::look(engine::Vec3 position, engine::Vec3 forward) {
   engine::PhysicsWorld* physics = world().find_service<engine::PhysicsWorld>();
-  if (!physics || !physics->raycast(position + ray_start * forward, forward, ray_length, InteractingLayers, &hit)) return;
+  if (!physics || !physics->raycast(position + ray_start * forward, forward, ray_length, InteractingLayers, &hit))
+    return;
   engine::SceneObject* target = hit.object.get();
   const scene_interaction_obj* o = target ? target->get_component<scene_interaction_obj>() : nullptr;
   if (!o) return;
@@ -199,8 +200,7 @@ void scene_interaction_script::draw_window(engine::Gui& gui) {
   const float x = std::trunc(from.x + (to.x - from.x) * t);
   const float y = std::trunc(from.y + (to.y - from.y) * t);
   const std::string& caption = or_empty(hit_trigger_title);
-  gui.window(window_id,
-             {x, y, static_cast<float>(largeur_fenetre), static_cast<float>(hauteur_fenetre)}, caption,
+  gui.window(window_id, {x, y, static_cast<float>(largeur_fenetre), static_cast<float>(hauteur_fenetre)}, caption,
              [&] { window_content(gui); });
   if (draw_trigger_gui && x == end_win_pos.x) window_active = true;
   if (!draw_trigger_gui && x == start_win_pos.x) window_active = false;

@@ -92,7 +92,8 @@ void change_mat_when_inside::describe(engine::TypeBuilder<change_mat_when_inside
 
 void change_mat_when_inside::on_start() {
   if (!mat.empty()) material_ = engine::load_material(world(), mat);
-  if (!material_) world().log.linef("change_mat_when_inside on \"{}\": no material; nothing fades", game_object().path());
+  if (!material_)
+    world().log.linef("change_mat_when_inside on \"{}\": no material; nothing fades", game_object().path());
 }
 
 void change_mat_when_inside::say_we_are_inside(bool inside) { target_color = inside ? ColorWhenIn : ColorWhenOut; }

@@ -38,9 +38,12 @@ void GUI_3D_handler::describe(engine::TypeBuilder<GUI_3D_handler>& t) {
 }
 
 void GUI_3D_handler::on_start() {
-  if (!zeucam.get()) world().log.linef("GUI_3D_handler on \"{}\": no zeucam; the map and the compass stay as they are", game_object().path());
+  if (!zeucam.get())
+    world().log.linef("GUI_3D_handler on \"{}\": no zeucam; the map and the compass stay as they are",
+                      game_object().path());
   if (enable_carte && !(map_scale > 0.0f)) {
-    world().log.linef("GUI_3D_handler on \"{}\": map_scale {} is not above 0; the map stays hidden", game_object().path(), map_scale);
+    world().log.linef("GUI_3D_handler on \"{}\": map_scale {} is not above 0; the map stays hidden",
+                      game_object().path(), map_scale);
     enable_carte = false;
   }
   if (enable_carte) prepare_map();

@@ -44,7 +44,9 @@ void particle_emit_on_message::emit_particle_once(int) {
   }
 }
 
-void timed_go_disable::describe(engine::TypeBuilder<timed_go_disable>& t) { t.field("delay", &timed_go_disable::delay); }
+void timed_go_disable::describe(engine::TypeBuilder<timed_go_disable>& t) {
+  t.field("delay", &timed_go_disable::delay);
+}
 
 void timed_go_disable::on_enabled() { start = world().time.time; }
 

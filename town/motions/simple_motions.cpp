@@ -76,7 +76,9 @@ void oscille::on_update() {
 }
 
 void rotate::describe(engine::TypeBuilder<rotate>& t) {
-  t.field("rot_speed_x", &rotate::rot_speed_x).field("rot_speed_y", &rotate::rot_speed_y).field("rot_speed_z", &rotate::rot_speed_z);
+  t.field("rot_speed_x", &rotate::rot_speed_x)
+      .field("rot_speed_y", &rotate::rot_speed_y)
+      .field("rot_speed_z", &rotate::rot_speed_z);
 }
 
 void rotate::on_update() {

@@ -20,9 +20,9 @@ void kill_height_guard::on_late_update() {
   engine::SceneObject& self = game_object();
   if (self.position().y >= kill_height) return;
   const zoning_engine* zoning = self.get_component<zoning_engine>();
-  const engine::SceneObject* spot =
-      zoning && !zoning->spawn_placer_name.empty() ? world().find_path("/zoning_spots/" + zoning->spawn_placer_name)
-                                                  : nullptr;
+  const engine::SceneObject* spot = zoning && !zoning->spawn_placer_name.empty()
+                                        ? world().find_path("/zoning_spots/" + zoning->spawn_placer_name)
+                                        : nullptr;
   if (spot) {
     self.set_position_and_rotation(spot->position(), spot->rotation());
   } else {

@@ -1,9 +1,9 @@
 #pragma once
 // A uniform Catmull-Rom curve through a list of handles, with mirrored phantom handles at both ends
 // and an arc-length table that turns a distance along the curve into the curve parameter.
-#include "engine/render/guides.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/math.hpp"
+#include "engine/render/guides.hpp"
 #include "engine/scene/field_codecs.hpp"
 
 #include <string>

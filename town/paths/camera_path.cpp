@@ -73,9 +73,10 @@ void camera_path::on_start() {
   }
   w.time.capture_framerate = target_frame_rate;
   if (!stays_inside(folder)) {
-    w.log.linef("camera_path on \"{}\": folder \"{}\" is not a relative path inside the working folder; "
-                "no frames are captured",
-                game_object().path(), folder);
+    w.log.linef(
+        "camera_path on \"{}\": folder \"{}\" is not a relative path inside the working folder; "
+        "no frames are captured",
+        game_object().path(), folder);
     return;
   }
   engine::Capture* capture = w.find_service<engine::Capture>();

@@ -4,8 +4,6 @@
 
 namespace town {
 
-void register_paths_types() {
-  engine::register_type<camera_path>("camera_path");
-}
+void register_paths_types() { engine::register_type<camera_path>("camera_path"); }
 
 }  // namespace town

@@ -110,8 +110,9 @@ void pts_to_world::build_guides(const engine::SceneObject& go) {
   const engine::Mesh* mesh = renderer ? renderer->resolved_mesh() : nullptr;
   auto* physics = world().find_service<engine::PhysicsWorld>();
   if (!mesh || renderer->mesh.empty() || !physics || res < 2) {
-    world().log.linef("pts_to_world on \"{}\": \"{}\" has no mesh asset to cast against, or the terrain too few samples",
-                      game_object().path(), go.path());
+    world().log.linef(
+        "pts_to_world on \"{}\": \"{}\" has no mesh asset to cast against, or the terrain too few samples",
+        game_object().path(), go.path());
     return;
   }
   engine::SceneObject& copy = world().create_object(go.name + " (guide copy)");
@@ -127,7 +128,8 @@ void pts_to_world::build_guides(const engine::SceneObject& go) {
     for (int j = 0; j < n; ++j) {
       const engine::Vec3 ground = sample_point(i, j, heights_[static_cast<std::size_t>(j) * res + i]);
       physics->raycast_all({ground.x, top, ground.z}, {0.0f, -1.0f, 0.0f}, 50.0f, engine::all_layers, hits);
-      const auto hit = std::find_if(hits.begin(), hits.end(), [&](const engine::RaycastHit& h) { return h.object == copy.ref(); });
+      const auto hit =
+          std::find_if(hits.begin(), hits.end(), [&](const engine::RaycastHit& h) { return h.object == copy.ref(); });
       if (hit == hits.end()) continue;
       guides_.push_back({ground, hit->point, red});
       draw_terrain_point_in_terrain_coords(i, j, terrain_height_in_world_to_terrain_coords(hit->point.y), cyan);

@@ -58,7 +58,8 @@ void collect_shown(SceneObject& o, std::vector<ObjectRef>& out) {
 std::vector<std::string> clip_names_of(const engine::Animator& a) {
   std::vector<std::string> out;
   for (const engine::AnimatorState& s : a.states) {
-    const std::string name = s.clip.inline_clip && !s.clip.inline_clip->name.empty() ? s.clip.inline_clip->name : s.clip.name;
+    const std::string name =
+        s.clip.inline_clip && !s.clip.inline_clip->name.empty() ? s.clip.inline_clip->name : s.clip.name;
     if (!name.empty() && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
   }
   return out;
@@ -71,10 +72,10 @@ void set_shown(const ObjectRef& r, bool on) {
 }  // namespace
 
 int& ToonBuilderElements::index_of(ToonList list) {
-  int* fields[] = {&male_head_idx,   &male_body_idx,   &male_pants_idx,    &male_legs_idx,     &male_hat_idx,
-                   &male_hair_idx,   &male_eyebrow_idx, &male_beard_idx,   &mf_shoes_idx,      &mf_hands_idx,
-                   &mf_eyes_idx,     &female_head_idx, &female_body_idx,   &female_pants_idx,  &female_legs_idx,
-                   &female_hat_idx,  &female_hair_idx, &female_eyebrow_idx, &accessory_a_idx,  &accessory_b_idx,
+  int* fields[] = {&male_head_idx,   &male_body_idx,    &male_pants_idx,     &male_legs_idx,    &male_hat_idx,
+                   &male_hair_idx,   &male_eyebrow_idx, &male_beard_idx,     &mf_shoes_idx,     &mf_hands_idx,
+                   &mf_eyes_idx,     &female_head_idx,  &female_body_idx,    &female_pants_idx, &female_legs_idx,
+                   &female_hat_idx,  &female_hair_idx,  &female_eyebrow_idx, &accessory_a_idx,  &accessory_b_idx,
                    &accessory_c_idx, &special_toons_idx};
   return *fields[static_cast<int>(list)];
 }
@@ -82,18 +83,28 @@ int& ToonBuilderElements::index_of(ToonList list) {
 void ToonBuilderElements::describe(engine::TypeBuilder<ToonBuilderElements>& t) {
   using T = ToonBuilderElements;
   t.field("toon_type", &T::toon_type)
-      .field("male_head_idx", &T::male_head_idx).field("male_body_idx", &T::male_body_idx)
-      .field("male_pants_idx", &T::male_pants_idx).field("male_legs_idx", &T::male_legs_idx)
-      .field("male_hat_idx", &T::male_hat_idx).field("male_hair_idx", &T::male_hair_idx)
-      .field("male_eyebrow_idx", &T::male_eyebrow_idx).field("male_beard_idx", &T::male_beard_idx)
-      .field("female_head_idx", &T::female_head_idx).field("female_body_idx", &T::female_body_idx)
-      .field("female_pants_idx", &T::female_pants_idx).field("female_legs_idx", &T::female_legs_idx)
-      .field("female_hat_idx", &T::female_hat_idx).field("female_hair_idx", &T::female_hair_idx)
+      .field("male_head_idx", &T::male_head_idx)
+      .field("male_body_idx", &T::male_body_idx)
+      .field("male_pants_idx", &T::male_pants_idx)
+      .field("male_legs_idx", &T::male_legs_idx)
+      .field("male_hat_idx", &T::male_hat_idx)
+      .field("male_hair_idx", &T::male_hair_idx)
+      .field("male_eyebrow_idx", &T::male_eyebrow_idx)
+      .field("male_beard_idx", &T::male_beard_idx)
+      .field("female_head_idx", &T::female_head_idx)
+      .field("female_body_idx", &T::female_body_idx)
+      .field("female_pants_idx", &T::female_pants_idx)
+      .field("female_legs_idx", &T::female_legs_idx)
+      .field("female_hat_idx", &T::female_hat_idx)
+      .field("female_hair_idx", &T::female_hair_idx)
       .field("female_eyebrow_idx", &T::female_eyebrow_idx)
-      .field("mf_shoes_idx", &T::mf_shoes_idx).field("mf_hands_idx", &T::mf_hands_idx)
+      .field("mf_shoes_idx", &T::mf_shoes_idx)
+      .field("mf_hands_idx", &T::mf_hands_idx)
       .field("mf_eyes_idx", &T::mf_eyes_idx)
-      .field("accessory_a_idx", &T::accessory_a_idx).field("accessory_b_idx", &T::accessory_b_idx)
-      .field("accessory_c_idx", &T::accessory_c_idx).field("special_toons_idx", &T::special_toons_idx);
+      .field("accessory_a_idx", &T::accessory_a_idx)
+      .field("accessory_b_idx", &T::accessory_b_idx)
+      .field("accessory_c_idx", &T::accessory_c_idx)
+      .field("special_toons_idx", &T::special_toons_idx);
 }
 
 void ingame_toon_builder::describe(engine::TypeBuilder<ingame_toon_builder>& t) {
@@ -129,12 +140,15 @@ void ingame_toon_builder::on_start() {
   game_object().set_active(true);
   children.clear();
   collect_shown(game_object(), children);
-  const std::shared_ptr<engine::Material> material = baseMat.empty() ? nullptr : engine::load_material(world(), baseMat);
+  const std::shared_ptr<engine::Material> material =
+      baseMat.empty() ? nullptr : engine::load_material(world(), baseMat);
   for (const ObjectRef& c : children) {
     if (material) c->get_component<engine::MeshRenderer>()->material = material;
   }
   for (const ListSpec& s : list_specs) {
-    const std::string prefix = s.prefix == 1 ? male_prefix + s.suffix : s.prefix == 2 ? female_prefix + s.suffix : s.suffix;
+    const std::string prefix = s.prefix == 1   ? male_prefix + s.suffix
+                               : s.prefix == 2 ? female_prefix + s.suffix
+                                               : s.suffix;
     make_list(s.list, prefix, s.none);
   }
   for (const ObjectRef& c : children) set_shown(c, false);
@@ -196,19 +210,29 @@ struct Default {
 
 void ingame_toon_builder::make_male_items_list() {
   using L = ToonList;
-  for (const Default& d : {Default{L::male_head, 1}, {L::male_body, 0}, {L::male_pants, 0}, {L::male_legs, 0},
-                           {L::male_hat, 0}, {L::male_hair, 1}, {L::male_eyebrow, 0}, {L::male_beard, 2},
-                           {L::mf_eyes, 1}, {L::mf_shoes, 0}, {L::mf_hands, 0}, {L::accessory_a, 0},
-                           {L::accessory_b, 0}, {L::accessory_c, 0}}) {
+  for (const Default& d : {Default{L::male_head, 1},
+                           {L::male_body, 0},
+                           {L::male_pants, 0},
+                           {L::male_legs, 0},
+                           {L::male_hat, 0},
+                           {L::male_hair, 1},
+                           {L::male_eyebrow, 0},
+                           {L::male_beard, 2},
+                           {L::mf_eyes, 1},
+                           {L::mf_shoes, 0},
+                           {L::mf_hands, 0},
+                           {L::accessory_a, 0},
+                           {L::accessory_b, 0},
+                           {L::accessory_c, 0}}) {
     indices_[static_cast<int>(d.list)] = activate_list_elem(d.list, d.index);
   }
 }
 
 void ingame_toon_builder::make_female_items_list() {
   using L = ToonList;
-  for (L l : {L::female_head, L::female_body, L::female_pants, L::female_legs, L::female_hat, L::female_hair,
-              L::female_eyebrow, L::mf_eyes, L::mf_shoes, L::mf_hands, L::accessory_a, L::accessory_b,
-              L::accessory_c}) {
+  for (L l :
+       {L::female_head, L::female_body, L::female_pants, L::female_legs, L::female_hat, L::female_hair,
+        L::female_eyebrow, L::mf_eyes, L::mf_shoes, L::mf_hands, L::accessory_a, L::accessory_b, L::accessory_c}) {
     indices_[static_cast<int>(l)] = activate_list_elem(l, 0);
   }
 }
@@ -356,20 +380,22 @@ void ingame_toon_builder::parts_rows(float& y) {
     const char* label;
     L list;
   };
-  static const std::vector<Row> male = {{"hat", L::male_hat},     {"hair", L::male_hair},   {"head", L::male_head},
-                                        {"eyebrow", L::male_eyebrow}, {"eyes", L::mf_eyes}, {"beard", L::male_beard},
-                                        {"body", L::male_body},   {"hands", L::mf_hands},   {"pants", L::male_pants},
-                                        {"legs", L::male_legs},   {"shoes", L::mf_shoes}};
-  static const std::vector<Row> female = {{"hat", L::female_hat},     {"hair", L::female_hair},
-                                          {"head", L::female_head},   {"eyebrow", L::female_eyebrow},
-                                          {"eyes", L::mf_eyes},       {"body", L::female_body},
-                                          {"hands", L::mf_hands},     {"pants", L::female_pants},
-                                          {"legs", L::female_legs},   {"shoes", L::mf_shoes}};
-  static const std::vector<Row> special = {{"head", L::male_head},   {"hair", L::male_hair},
+  static const std::vector<Row> male = {{"hat", L::male_hat},         {"hair", L::male_hair}, {"head", L::male_head},
+                                        {"eyebrow", L::male_eyebrow}, {"eyes", L::mf_eyes},   {"beard", L::male_beard},
+                                        {"body", L::male_body},       {"hands", L::mf_hands}, {"pants", L::male_pants},
+                                        {"legs", L::male_legs},       {"shoes", L::mf_shoes}};
+  static const std::vector<Row> female = {
+      {"hat", L::female_hat},   {"hair", L::female_hair}, {"head", L::female_head}, {"eyebrow", L::female_eyebrow},
+      {"eyes", L::mf_eyes},     {"body", L::female_body}, {"hands", L::mf_hands},   {"pants", L::female_pants},
+      {"legs", L::female_legs}, {"shoes", L::mf_shoes}};
+  static const std::vector<Row> special = {{"head", L::male_head},       {"hair", L::male_hair},
                                            {"eyebrow", L::male_eyebrow}, {"beard", L::male_beard},
-                                           {"eyes", L::mf_eyes},     {"Special toons", L::special_toons}};
+                                           {"eyes", L::mf_eyes},         {"Special toons", L::special_toons}};
   static const std::vector<Row> none;
-  const std::vector<Row>& rows = current_type == 0 ? male : current_type == 1 ? female : current_type == 3 ? special : none;
+  const std::vector<Row>& rows = current_type == 0   ? male
+                                 : current_type == 1 ? female
+                                 : current_type == 3 ? special
+                                                     : none;
   auto& gui = *world().find_service<engine::Gui>();
   const float rows_height = 26.0f * static_cast<float>(rows.size() + (current_type == 3 ? 0 : 3)) + 8.0f;
   gui.box({5, y - 4, win_width - 20, rows_height}, "", "Box");

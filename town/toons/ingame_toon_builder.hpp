@@ -15,10 +15,28 @@ namespace town {
 
 // The catalogue lists, in the order they are built.
 enum class ToonList {
-  male_head, male_body, male_pants, male_legs, male_hat, male_hair, male_eyebrow, male_beard,
-  mf_shoes, mf_hands, mf_eyes,
-  female_head, female_body, female_pants, female_legs, female_hat, female_hair, female_eyebrow,
-  accessory_a, accessory_b, accessory_c, special_toons,
+  male_head,
+  male_body,
+  male_pants,
+  male_legs,
+  male_hat,
+  male_hair,
+  male_eyebrow,
+  male_beard,
+  mf_shoes,
+  mf_hands,
+  mf_eyes,
+  female_head,
+  female_body,
+  female_pants,
+  female_legs,
+  female_hat,
+  female_hair,
+  female_eyebrow,
+  accessory_a,
+  accessory_b,
+  accessory_c,
+  special_toons,
   count
 };
 inline constexpr int toon_list_count = static_cast<int>(ToonList::count);
@@ -29,8 +47,8 @@ class ToonBuilderElements : public engine::Component {
   static void describe(engine::TypeBuilder<ToonBuilderElements>& t);
 
   int toon_type = 0;
-  int male_head_idx = 1, male_body_idx = 1, male_pants_idx = 1, male_legs_idx = 1, male_hat_idx = 1,
-      male_hair_idx = 1, male_eyebrow_idx = 1, male_beard_idx = 1;
+  int male_head_idx = 1, male_body_idx = 1, male_pants_idx = 1, male_legs_idx = 1, male_hat_idx = 1, male_hair_idx = 1,
+      male_eyebrow_idx = 1, male_beard_idx = 1;
   int female_head_idx = 1, female_body_idx = 1, female_pants_idx = 1, female_legs_idx = 1, female_hat_idx = 1,
       female_hair_idx = 1, female_eyebrow_idx = 1;
   int mf_shoes_idx = 1, mf_hands_idx = 1, mf_eyes_idx = 1;

@@ -1,7 +1,7 @@
 #include "town/toons/toon_behaviours.hpp"
 
-#include "engine/assets/assets.hpp"
 #include "engine/anim/animator.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/core/random.hpp"
 #include "engine/navigation/navigation.hpp"
 #include "engine/scene/world.hpp"
@@ -73,7 +73,8 @@ namespace {
 // Hidden parts too: the builder may show them later.
 void give_hair_colour(engine::SceneObject& o, const engine::Vec4& colour) {
   for (std::size_t i = 0; i < o.component_count(); ++i) {
-    if (auto* r = dynamic_cast<engine::SkinnedMeshRenderer*>(o.component(i))) r->properties.colors["_HairsColor"] = colour;
+    if (auto* r = dynamic_cast<engine::SkinnedMeshRenderer*>(o.component(i)))
+      r->properties.colors["_HairsColor"] = colour;
   }
   for (std::size_t i = 0; i < o.child_count(); ++i) {
     if (engine::SceneObject* c = o.child(i)) give_hair_colour(*c, colour);

@@ -84,8 +84,7 @@ class toon_maker : public engine::Component {
 
   std::vector<engine::ObjectRef> children;
   int toon_type = 0;
-  int male_head_idx = 1, male_body_idx = 1, male_pants_idx = 1, male_hat_idx = 1, male_hair_idx = 1,
-      male_beard_idx = 1;
+  int male_head_idx = 1, male_body_idx = 1, male_pants_idx = 1, male_hat_idx = 1, male_hair_idx = 1, male_beard_idx = 1;
   int female_head_idx = 1, female_body_idx = 1, female_pants_idx = 1, female_hat_idx = 1, female_hair_idx = 1;
   int child_head_idx = 1, child_body_idx = 1, child_pants_idx = 1, child_hat_idx = 1, child_hair_idx = 1;
   int eyes_idx = 1, shoes_idx = 1, hands_idx = 1;

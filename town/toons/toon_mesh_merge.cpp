@@ -21,8 +21,7 @@ std::string skeleton_mismatch(std::span<const Mesh* const> meshes, std::size_t b
     const Mesh* m = meshes[i];
     if (!m) continue;
     if (m->bind_poses.size() != bone_count) {
-      return fmt::format("part {} \"{}\" has {} bind poses for {} bones", i, m->name, m->bind_poses.size(),
-                         bone_count);
+      return fmt::format("part {} \"{}\" has {} bind poses for {} bones", i, m->name, m->bind_poses.size(), bone_count);
     }
     for (const engine::BoneWeight& w : m->bone_weights) {
       for (int b : w.bone_index) {
@@ -123,15 +122,14 @@ void SkinnedMeshCombine(engine::SkinnedMeshRenderer& skinnedMeshRenderer, engine
   }
   if (!first_bounds) return log.linef("SkinnedMeshCombine on \"{}\": every mesh is missing; nothing merged", path);
   if (const std::string why = skeleton_mismatch(meshes, bones.size()); !why.empty()) {
-    return log.linef("SkinnedMeshCombine on \"{}\": parts not skinned to one skeleton ({}); nothing merged", path,
-                     why);
+    return log.linef("SkinnedMeshCombine on \"{}\": parts not skinned to one skeleton ({}); nothing merged", path, why);
   }
   if (!uvs.empty() && uvs.size() != meshes.size()) {
     return log.linef("SkinnedMeshCombine on \"{}\": {} texture rectangles for {} meshes; nothing merged", path,
                      uvs.size(), meshes.size());
   }
-  auto merged = std::make_shared<Mesh>(engine::combine_meshes(entries, {.merge_sub_meshes = true,
-                                                                         .apply_transforms = false}));
+  auto merged =
+      std::make_shared<Mesh>(engine::combine_meshes(entries, {.merge_sub_meshes = true, .apply_transforms = false}));
   merged->name = "toonMsh";
   const Mesh& head = **std::find_if(meshes.begin(), meshes.end(), [](const Mesh* m) { return m != nullptr; });
   merged->bind_poses = head.bind_poses;
@@ -295,7 +293,8 @@ bool bounds_of(const std::vector<Vec3>& positions, Vec3& lo, Vec3& hi) {
 }
 
 // The first kept vertex of the bucket closer than sqrt(0.001) to `p`, else `p` kept at the bucket's end.
-std::uint32_t weld_into(BucketTable::Bucket& bucket, Vec3 p, std::vector<Vec3>& kept, std::vector<std::uint32_t>& next) {
+std::uint32_t weld_into(BucketTable::Bucket& bucket, Vec3 p, std::vector<Vec3>& kept,
+                        std::vector<std::uint32_t>& next) {
   constexpr std::uint32_t none = BucketTable::none;
   if (bucket.head != none) {
     const Vec3 d = bucket.first - p;

@@ -60,8 +60,8 @@ void Spline_path::describe(engine::TypeBuilder<Spline_path>& t) {
 
 // The seven default handles, then the end ones mirrored about their neighbours.
 Spline_path::Spline_path() {
-  for (const Vec3 h : {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{1, 0, 1}, Vec3{2, 0, 3}, Vec3{2, 0, 0}, Vec3{3, 0, 0},
-                       Vec3{4, 0, 0}}) {
+  for (const Vec3 h :
+       {Vec3{0, 0, 0}, Vec3{1, 0, 0}, Vec3{1, 0, 1}, Vec3{2, 0, 3}, Vec3{2, 0, 0}, Vec3{3, 0, 0}, Vec3{4, 0, 0}}) {
     handles.push_back({h, 0.1f, 0.0f});
   }
   const std::size_t n = handles.size();

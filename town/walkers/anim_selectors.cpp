@@ -77,8 +77,8 @@ void human_idle_anim_handler::on_start() {
   }
   a->blend("soldat_idle", 1.0f, 0.3f);
   const float r = world().random.value();
-  anim_trig_period = anim_trig_period_in_sec + r * anim_trig_period_variation_in_sec -
-                     anim_trig_period_variation_in_sec / 2.0f;
+  anim_trig_period =
+      anim_trig_period_in_sec + r * anim_trig_period_variation_in_sec - anim_trig_period_variation_in_sec / 2.0f;
   start_task("Anim_trigger_loop", anim_trig_period);
   script_started = true;
 }
@@ -126,8 +126,8 @@ void animator_state_behaviour::on_start() {
                       game_object().path(), state);
     return;
   }
-  animator->add_behaviour(state, std::make_unique<BehaviourLink>(
-                                     engine::ComponentRef<animator_state_behaviour>{handle()}));
+  animator->add_behaviour(state,
+                          std::make_unique<BehaviourLink>(engine::ComponentRef<animator_state_behaviour>{handle()}));
 }
 
 void anim_mixer::describe(engine::TypeBuilder<anim_mixer>& t) {
@@ -142,7 +142,9 @@ float anim_mixer::value_of(std::int32_t k) const {
   return nb_anims > 1 ? static_cast<float>(k) / static_cast<float>(nb_anims - 1) : 0.0f;
 }
 
-std::int32_t anim_mixer::reroll() { return chance_reroll(world().random, reroll_chance_percent, current_anim, nb_anims); }
+std::int32_t anim_mixer::reroll() {
+  return chance_reroll(world().random, reroll_chance_percent, current_anim, nb_anims);
+}
 
 void anim_mixer::state_exit(engine::Animator&) {
   const std::int32_t k = reroll();

@@ -44,7 +44,9 @@ void raindome_builder::on_start() {
 }
 
 void texture_scroller::describe(engine::TypeBuilder<texture_scroller>& t) {
-  t.field("mat", &texture_scroller::mat).field("property", &texture_scroller::property).field("speed", &texture_scroller::speed);
+  t.field("mat", &texture_scroller::mat)
+      .field("property", &texture_scroller::property)
+      .field("speed", &texture_scroller::speed);
 }
 
 void texture_scroller::on_start() {

@@ -63,7 +63,8 @@ struct OpenAlAudio::Device {
   std::vector<ALCint> attributes(HrtfMode hrtf) const {
     std::vector<ALCint> a;
     if (loopback_rate > 0) {
-      a = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, loopback_rate};
+      a = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+           ALC_FLOAT_SOFT,           ALC_FREQUENCY,   loopback_rate};
     }
     if (alcIsExtensionPresent(device, "ALC_SOFT_HRTF")) a.insert(a.end(), {ALC_HRTF_SOFT, hrtf_attribute(hrtf)});
     a.push_back(0);
@@ -80,14 +81,10 @@ struct OpenAlAudio::Device {
     switch (status) {
       case ALC_HRTF_ENABLED_SOFT:
       case ALC_HRTF_REQUIRED_SOFT:
-      case ALC_HRTF_HEADPHONES_DETECTED_SOFT:
-        return nullptr;
-      case ALC_HRTF_DENIED_SOFT:
-        return "the OpenAL configuration denies it";
-      case ALC_HRTF_UNSUPPORTED_FORMAT_SOFT:
-        return "no HRTF data fits the output's channels and sample rate";
-      default:
-        return "the device turned it off";
+      case ALC_HRTF_HEADPHONES_DETECTED_SOFT: return nullptr;
+      case ALC_HRTF_DENIED_SOFT: return "the OpenAL configuration denies it";
+      case ALC_HRTF_UNSUPPORTED_FORMAT_SOFT: return "no HRTF data fits the output's channels and sample rate";
+      default: return "the device turned it off";
     }
   }
   bool start(HrtfMode hrtf) {

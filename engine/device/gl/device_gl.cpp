@@ -9,9 +9,9 @@
 namespace engine {
 namespace {
 
-constexpr GLenum max_draw_buffers = 0x8824;       // GL_MAX_DRAW_BUFFERS, GL 2.0
-constexpr GLenum shading_language = 0x8B8C;       // GL_SHADING_LANGUAGE_VERSION, GL 2.0
-constexpr GLenum nvx_total_memory_kb = 0x9048;    // GL_GPU_MEMORY_INFO_TOTAL_AVAILABLE_MEMORY_NVX
+constexpr GLenum max_draw_buffers = 0x8824;     // GL_MAX_DRAW_BUFFERS, GL 2.0
+constexpr GLenum shading_language = 0x8B8C;     // GL_SHADING_LANGUAGE_VERSION, GL 2.0
+constexpr GLenum nvx_total_memory_kb = 0x9048;  // GL_GPU_MEMORY_INFO_TOTAL_AVAILABLE_MEMORY_NVX
 
 std::string gl_text(GLenum what) {
   const auto* s = reinterpret_cast<const char*>(glGetString(what));

@@ -91,7 +91,8 @@ void bind(ShapeSlots& s, const Mesh& mesh, unsigned slot, int shape) {
   if (shape >= 0) {
     const BlendShapeFrame& f = mesh.blend_shapes[shape].frames.back();
     if (!s.deltas[shape]) s.deltas[shape] = vec3_array(f.delta_vertices);
-    if (!s.normals[shape] && f.delta_normals.size() == mesh.vertices.size()) s.normals[shape] = vec3_array(f.delta_normals);
+    if (!s.normals[shape] && f.delta_normals.size() == mesh.vertices.size())
+      s.normals[shape] = vec3_array(f.delta_normals);
     delta = s.deltas[shape].get();
     normal = s.normals[shape].get();
   }

@@ -73,8 +73,9 @@ void OsgRenderer::Impl::update_camera(World& world, const Camera& c, CameraEntry
 
   osg::StateSet* s = cam.getOrCreateStateSet();
   s->getUniform("u_view_inverse")->set(osg::Matrixf::inverse(view));
-  s->getUniform("u_viewport")->set(
-      osg::Vec2f(static_cast<float>(cam.getViewport()->width()), static_cast<float>(cam.getViewport()->height())));
+  s->getUniform("u_viewport")
+      ->set(
+          osg::Vec2f(static_cast<float>(cam.getViewport()->width()), static_cast<float>(cam.getViewport()->height())));
   // A mirrored view turns every winding round: its front faces are the counter-clockwise ones.
   auto* front = static_cast<osg::FrontFace*>(s->getAttribute(osg::StateAttribute::FRONTFACE));
   front->setMode(c.invert_culling ? osg::FrontFace::COUNTER_CLOCKWISE : osg::FrontFace::CLOCKWISE);

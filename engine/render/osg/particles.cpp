@@ -1,6 +1,6 @@
+#include "engine/render/particles.hpp"
 #include "engine/render/osg/frame.hpp"
 #include "engine/render/osg/renderer_impl.hpp"
-#include "engine/render/particles.hpp"
 #include "engine/scene/world.hpp"
 
 #include <algorithm>

@@ -124,9 +124,9 @@ OsgRenderer::Impl::Impl(int w, int h) : width(w), height(h) {
   shadow_light = new osg::Uniform("u_shadow_light", -1);
   shadow_strength = new osg::Uniform("u_shadow_strength", 0.0f);
   shadow_matrix = new osg::Uniform("u_shadow_matrix", osg::Matrixf());
-  for (osg::Uniform* u : {ambient.get(), fog_color.get(), fog_params.get(), light_count.get(), light_pos.get(),
-                          light_color.get(), light_spot.get(), light_range.get(), shadow_light.get(),
-                          shadow_strength.get(), shadow_matrix.get()}) {
+  for (osg::Uniform* u :
+       {ambient.get(), fog_color.get(), fog_params.get(), light_count.get(), light_pos.get(), light_color.get(),
+        light_spot.get(), light_range.get(), shadow_light.get(), shadow_strength.get(), shadow_matrix.get()}) {
     root->addUniform(u);
   }
 
@@ -205,8 +205,8 @@ void OsgRenderer::Impl::check_device() {
   device_checked = true;
   const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const std::string renderer = name ? name : "";
-  software = renderer.find("llvmpipe") != std::string::npos ||
-             renderer.find("softpipe") != std::string::npos || renderer.find("swrast") != std::string::npos;
+  software = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+             renderer.find("swrast") != std::string::npos;
   if (!software) return;
   anisotropy = 1.0f;
   for (auto& [image, e] : textures) {
@@ -320,9 +320,11 @@ OsgRenderer::Counts OsgRenderer::counts() const {
   const Impl& i = *impl_;
   std::size_t merged = 0;
   for (const auto& [key, batch] : i.batches) merged += batch.members.size();
-  return {i.cameras.size(),  i.renderers.size(),       i.materials.size(),    i.render_textures.size(),
-          i.textures.size(), i.shared_geometry.size(), i.screen_buffer.samples, i.screen_buffer.texture != 0,
-          i.batches.size(),  merged};
+  return {i.cameras.size(),        i.renderers.size(),
+          i.materials.size(),      i.render_textures.size(),
+          i.textures.size(),       i.shared_geometry.size(),
+          i.screen_buffer.samples, i.screen_buffer.texture != 0,
+          i.batches.size(),        merged};
 }
 
 void OsgRenderer::set_multisample_on_software(bool multisample) { impl_->multisample_on_software = multisample; }

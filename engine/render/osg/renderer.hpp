@@ -38,8 +38,8 @@ class OsgRenderer : public Service, public FrameSource {
     std::size_t render_textures = 0;
     std::size_t image_textures = 0;
     std::size_t shared_geometry = 0;
-    int screen_samples = 0;  // the screen's anti-aliasing in effect; 0 when the cameras draw onto the window
-    bool screen_smoothed = false;  // met by edge smoothing rather than multisampling (software rasterisers)
+    int screen_samples = 0;            // the screen's anti-aliasing in effect; 0 when the cameras draw onto the window
+    bool screen_smoothed = false;      // met by edge smoothing rather than multisampling (software rasterisers)
     std::size_t static_batches = 0;    // merged draws of static renderers
     std::size_t merged_renderers = 0;  // the renderers they draw
   };

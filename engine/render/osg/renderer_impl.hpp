@@ -2,11 +2,11 @@
 // Internals of the OSG backend, shared by its source files. Every entry mirrors one model object and is
 // compared with it each frame; entries whose object is gone are released and their GL objects flushed.
 #include "engine/assets/image.hpp"
+#include "engine/core/value.hpp"
 #include "engine/render/osg/renderer.hpp"
 #include "engine/render/osg/shaders.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/render/skinned.hpp"
-#include "engine/core/value.hpp"
 
 #include <osg/Camera>
 #include <osg/GLExtensions>
@@ -83,8 +83,8 @@ struct BatchKey {
 
 struct BatchKeyHash {
   std::size_t operator()(const BatchKey& k) const {
-    const std::size_t flags = (static_cast<std::size_t>(k.layer) << 2) | (k.cast_shadows ? 2u : 0u) |
-                              (k.receive_shadows ? 1u : 0u);
+    const std::size_t flags =
+        (static_cast<std::size_t>(k.layer) << 2) | (k.cast_shadows ? 2u : 0u) | (k.receive_shadows ? 1u : 0u);
     return std::hash<const Material*>()(k.material) ^ (flags * 0x9e3779b97f4a7c15ull);
   }
 };
@@ -125,7 +125,7 @@ struct RendererEntry {
   bool merged = false;  // drawn by the batch of `batch`, its own node hidden
   BatchKey batch;
   std::int64_t seen = 0;
-  osg::ref_ptr<osg::Uniform> bones;  // skinned renderers: their bone matrices, on their own geometry
+  osg::ref_ptr<osg::Uniform> bones;    // skinned renderers: their bone matrices, on their own geometry
   std::unique_ptr<ShapeSlots> shapes;  // skinned renderers with blend shapes
   bool skinned = false;
   // Terrains: the main camera's eye in the terrain's own frame, which picks each tile's level of detail.
@@ -275,7 +275,7 @@ struct OsgRenderer::Impl {
   osg::ref_ptr<osg::Texture2D> shadow_map;
 
   ScreenBuffer screen_buffer;
-  int max_samples = -1;    // the device's, asked once
+  int max_samples = -1;  // the device's, asked once
   // Of image textures. A software rasteriser takes several times as long per frame with it: off there.
   float anisotropy = 8.0f;
   bool device_checked = false;

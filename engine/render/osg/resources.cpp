@@ -209,8 +209,7 @@ osg::Geometry* simplified(const osg::Geometry& tile, const TerrainLevel& level) 
   const float extent = std::max({box.xMax() - box.xMin(), box.yMax() - box.yMin(), box.zMax() - box.zMin(), 1e-6f});
   auto* indices = new osg::DrawElementsUInt(GL_TRIANGLES, e.size());
   indices->resize(meshopt_simplify(&indices->front(), &e.front(), e.size(), v.front().ptr(), v.size(),
-                                   sizeof(osg::Vec3f), 0, level.error / extent,
-                                   meshopt_SimplifyLockBorder));
+                                   sizeof(osg::Vec3f), 0, level.error / extent, meshopt_SimplifyLockBorder));
   auto* g = new osg::Geometry(tile, osg::CopyOp::SHALLOW_COPY);
   g->removePrimitiveSet(0, g->getNumPrimitiveSets());
   g->addPrimitiveSet(indices);
@@ -369,8 +368,8 @@ void OsgRenderer::Impl::apply_material(World& world, MaterialEntry& e, const Mat
     return std::any_of(before.begin(), before.end(), [&](const auto& p) { return !now.contains(p.first); });
   };
   // A property taken away takes its uniform or texture with it: the state starts again from the defaults.
-  if (e.applied && (lost(e.drawn.colors, m.colors) || lost(e.drawn.floats, m.floats) ||
-                    lost(e.drawn.textures, m.textures))) {
+  if (e.applied &&
+      (lost(e.drawn.colors, m.colors) || lost(e.drawn.floats, m.floats) || lost(e.drawn.textures, m.textures))) {
     e.state = new osg::StateSet;
     e.applied = false;
   }

@@ -88,8 +88,8 @@ void OsgRenderer::Impl::sync_lights(World& world) {
     if (casts && settings.shadows_enabled && !shadow_source) shadow_source = l;
     kept[n++] = l;
   }
-  const auto directional = std::find_if(kept.begin(), kept.begin() + n,
-                                        [](const Light* l) { return l->type == LightType::directional; });
+  const auto directional =
+      std::find_if(kept.begin(), kept.begin() + n, [](const Light* l) { return l->type == LightType::directional; });
   if (directional != kept.begin() + n) std::rotate(kept.begin(), directional, directional + 1);
   int shadowed = -1;
   for (int i = 0; i < n; ++i) {
@@ -114,8 +114,8 @@ void OsgRenderer::Impl::sync_lights(World& world) {
   osg::Matrixf view, projection;
   if (shadow_source->type == LightType::directional) {
     view = osg::Matrixf::lookAt(focus - dir * (shadow_depth * 0.5f), focus, up);
-    projection = osg::Matrixf::ortho(-shadow_half_extent, shadow_half_extent, -shadow_half_extent,
-                                     shadow_half_extent, 0.0f, shadow_depth);
+    projection = osg::Matrixf::ortho(-shadow_half_extent, shadow_half_extent, -shadow_half_extent, shadow_half_extent,
+                                     0.0f, shadow_depth);
   } else {
     const osg::Vec3f p = osg_frame::point(o.position());
     view = osg::Matrixf::lookAt(p, p + dir, up);

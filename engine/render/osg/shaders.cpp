@@ -11,8 +11,8 @@
 namespace engine {
 namespace {
 
-const char* const texture_names[] = {"_MainTex", "_BumpMap", "_ReflMap", "_ConditionTex",
-                                     "_Grass",   "_Sand",    "_Rock",    "_MapTex", nullptr};
+const char* const texture_names[] = {"_MainTex", "_BumpMap", "_ReflMap", "_ConditionTex", "_Grass",
+                                     "_Sand",    "_Rock",    "_MapTex",  nullptr};
 
 // Built in, so that they draw whatever the shader files hold.
 const char* const vertex_plain = R"(#version 120
@@ -122,8 +122,7 @@ osg::Program* ShaderLibrary::build(World& world, osg::State& state, const std::s
   if (!info || !info->readable || info->vertex.empty()) return fallback();
   osg::ref_ptr<osg::Program> p = make_program(name, info->vertex, info->fragment);
   if (builds(*p, state)) return p.release();
-  world.log.linef("shader \"{}\" does not build ({}): drawn with the fallback shader", name,
-                  build_error(*p, state));
+  world.log.linef("shader \"{}\" does not build ({}): drawn with the fallback shader", name, build_error(*p, state));
   info->builds = false;
   return fallback();
 }

@@ -168,8 +168,8 @@ GlWindow create_context(const WindowOptions& o) {
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
   const Uint32 flags = SDL_WINDOW_OPENGL | (o.offscreen ? 0u : static_cast<Uint32>(SDL_WINDOW_RESIZABLE));
   GlWindow w;
-  w.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                              flags);
+  w.window =
+      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
   if (!w.window) return w;
   w.context = SDL_GL_CreateContext(w.window);
   if (!w.context) {

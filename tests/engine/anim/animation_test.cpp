@@ -1,8 +1,8 @@
 #include "engine/anim/animation.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/assets/assets.hpp"
-#include "tests/support/world_fixture.hpp"
 #include "tests/support/working_folder.hpp"
+#include "tests/support/world_fixture.hpp"
 
 #include <algorithm>
 #include <fstream>
@@ -120,9 +120,9 @@ TEST_F(ClipAnimation, RotationsAreTheSlerpOfTheirKeysExactly) {
   const engine::Quat b = random_rotation();
   const engine::Quat near_a = glm::normalize(a + engine::Quat(1e-7f, 0.0f, 0.0f, 0.0f));
   const engine::Quat a_turned = a * engine::angle_axis(60.0f, engine::vec_up);  // 1.2 to 1.6 s: the far side
-  const std::pair<float, engine::Quat> keys[] = {{0.0f, a},      {0.3f, -b}, {0.5f, b},        {0.7f, b},
-                                                 {0.7f, a},      {0.9f, near_a}, {1.2f, -a},   {1.6f, a_turned},
-                                                 {2.0f, random_rotation()}};
+  const std::pair<float, engine::Quat> keys[] = {{0.0f, a},  {0.3f, -b},       {0.5f, b},
+                                                 {0.7f, b},  {0.7f, a},        {0.9f, near_a},
+                                                 {1.2f, -a}, {1.6f, a_turned}, {2.0f, random_rotation()}};
   for (const auto& [time, q] : keys) curve.rotation.push_back({time, q});
   clip->curves.push_back(curve);
   engine::SceneObject& crane = world->create_object("crane");
@@ -154,7 +154,8 @@ TEST_F(ClipAnimation, BadClipsLogOneLineEachAndTheRestPlays) {
   write("broken.json", "{ not json");
   write("shapeless.json", R"({"curves": [{"path": "arm", "position": [[0, 1]]}]})");
   write("lift.json", lift);
-  load(R"({"objects": [{"name": "crane", "components": [{"type": "Animation", "clip": "lift", "clips": ["broken", "shapeless", "absent",
+  load(
+      R"({"objects": [{"name": "crane", "components": [{"type": "Animation", "clip": "lift", "clips": ["broken", "shapeless", "absent",
              {"name": "flat", "length": 0, "curves": [{"path": "arm", "position": [[0, 1, 1, 1]]}, {"path": "jib/hook"}]}]}],
            "children": [{"name": "arm"}]}]})");
   frames(30);
@@ -197,7 +198,8 @@ TEST_F(ClipAnimation, AnAdditiveClipOnADescendantNoBlendKeysStaysWithinItsOffset
     load(std::string(R"({"objects": [{"name": "crane", "components": [{"type": "Animation",
       "clip": {"name": "sway", "length": 1, "loop": true,
                "curves": [{"path": "arm", "position": [[0, 0, 0, 0], [1, 1, 0, 0]]}]},
-      "clips": [{"name": "nod", "length": 1, "loop": true, "curves": [)") + c.curve + R"(]}]}],
+      "clips": [{"name": "nod", "length": 1, "loop": true, "curves": [)") +
+         c.curve + R"(]}]}],
       "children": [{"name": "arm"}, {"name": "head", "position": [0, 1.6, 0], "rotation": [0, 90, 0]}]}]})");
     frames(1);
     anim().state("nod")->blend_mode = engine::AnimationBlendMode::additive;

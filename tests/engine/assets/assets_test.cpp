@@ -46,7 +46,7 @@ TEST_F(RenderAssets, CurveEvaluatesHermiteAndClampsOutsideItsKeys) {
     float expected;
   };
   const Case cases[] = {
-      {&linear, -1.0f, 0.0f}, {&linear, 0.5f, 0.5f}, {&linear, 1.5f, 1.5f}, {&linear, 9.0f, 2.0f},
+      {&linear, -1.0f, 0.0f}, {&linear, 0.5f, 0.5f},    {&linear, 1.5f, 1.5f},  {&linear, 9.0f, 2.0f},
       {&ease, 0.5f, 0.5f},    {&ease, 0.25f, 0.15625f}, {&stepped, 0.5f, 3.0f}, {&stepped, 1.0f, 5.0f},
   };
   for (const Case& c : cases) EXPECT_NEAR(c.curve->evaluate(c.t), c.expected, 1e-6f) << c.t;
@@ -142,7 +142,7 @@ TEST_F(RenderAssets, TexturesDecodedTogetherMatchThoseDecodedOneByOne) {
     ASSERT_TRUE(write_png(root / fmt::format("t{}.png", k), 2, 1, rgba));
   }
   write("broken.png", "\x89PNG\r\n\x1a\nnot really");
-  const std::vector<std::string> names{"t3.png", "none.png", "t0.png", "broken.png", "t1.png", "t3.png",
+  const std::vector<std::string> names{"t3.png", "none.png", "t0.png", "broken.png",     "t1.png", "t3.png",
                                        "t2.png", "t4.png",   "t5.png", "../outside.png", "made"};
   World one;
   one.log.set_stderr(false);

@@ -89,7 +89,10 @@ TEST(AtlasBuilder, BadInputIsRefusedWithOneReasonAndNothingPacked) {
       {"missing image", {nullptr}, 64, 64, "image 0 (none) does not fit a 64 x 64 atlas"},
       {"image wider than the atlas", {&wide}, 256, 256, "image 0 (part1) does not fit a 256 x 256 atlas"},
       {"pixels short of the size", {&torn}, 64, 64, "image 0 (part2) holds 10 bytes, not 8 x 8 pixels"},
-      {"five in room for four", {&small, &small, &small, &small, &small}, 64, 64,
+      {"five in room for four",
+       {&small, &small, &small, &small, &small},
+       64,
+       64,
        "1 of 5 images do not fit a 64 x 64 atlas"},
   };
   for (const Case& c : cases) {

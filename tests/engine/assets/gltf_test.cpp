@@ -2,8 +2,8 @@
 #include "engine/scene/object.hpp"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -167,8 +167,7 @@ TEST_F(GltfFiles, UnreadableFilesAreRefusedWithTheirReason) {
       {"missing.gltf", nullptr, ""},
       {"broken.gltf", "{\"asset\": {\"version\": \"2.0\"", "its JSON does not parse"},
       {"empty.gltf", "{}", "not glTF 2.0"},
-      {"escape.gltf",
-       R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":4,"uri":"../../secret.bin"}]})",
+      {"escape.gltf", R"({"asset":{"version":"2.0"},"buffers":[{"byteLength":4,"uri":"../../secret.bin"}]})",
        "buffers names \"../../secret.bin\" outside its folder"},
       {"absolute.gltf", R"({"asset":{"version":"2.0"},"images":[{"uri":"/etc/passwd"}]})", "outside its folder"},
       {"old.gltf", R"({"asset":{"version":"1.0"},"buffers":{"b":{"uri":"../outside.bin"}}})", "not glTF 2.0"},
@@ -320,8 +319,8 @@ std::string nested_arrays(std::size_t depth) {
   return std::string("\"extras\":").append(depth, '[').append(depth, ']');
 }
 
-// Node graphs that are no trees, or too deep, and JSON beyond the bounds or nested too deep, refused with one line before
-// Assimp builds anything; the files at the bounds read.
+// Node graphs that are no trees, or too deep, and JSON beyond the bounds or nested too deep, refused with one line
+// before Assimp builds anything; the files at the bounds read.
 TEST_F(GltfFiles, HostileNodeGraphsAndBulkyJsonAreRefusedBeforeAssimpReadsThem) {
   using Json = nlohmann::json;
   const int deepest = engine::max_hierarchy_depth;
@@ -336,37 +335,66 @@ TEST_F(GltfFiles, HostileNodeGraphsAndBulkyJsonAreRefusedBeforeAssimpReadsThem) 
   } cases[] = {
       {"child_twice", node_file(Json::parse(R"([{"children":[1,1]},{}])"), {0}), {}, "node 1 is reached twice", 0},
       {"doubling", node_file(chain(16, 2), {0}), {}, "node 1 is reached twice", 0},
-      {"shared_child", node_file(Json::parse(R"([{"children":[2]},{"children":[2]},{}])"), {0, 1}), {},
-       "node 2 is reached twice", 0},
+      {"shared_child",
+       node_file(Json::parse(R"([{"children":[2]},{"children":[2]},{}])"), {0, 1}),
+       {},
+       "node 2 is reached twice",
+       0},
       {"top_is_a_child", node_file(Json::parse(R"([{"children":[1]},{}])"), {0, 1}), {}, "node 1 is reached twice", 0},
       {"top_twice", node_file(Json::parse(R"([{}])"), {0, 0}), {}, "node 0 is reached twice", 0},
       {"own_child", node_file(Json::parse(R"([{"children":[0]}])"), nullptr), {}, "node 0 is its own ancestor", 0},
       {"own_child_in_scene", node_file(Json::parse(R"([{"children":[0]}])"), {0}), {}, "node 0 is reached twice", 0},
-      {"loop_with_a_tail", node_file(Json::parse(R"([{"children":[1]},{"children":[0,2]},{}])"), nullptr), {},
-       "is its own ancestor", 0},
-      {"loop_beside_a_tree", node_file(Json::parse(R"([{"children":[1]},{},{"children":[3]},{"children":[2]}])"), {0}),
-       {}, "is its own ancestor", 0},
-      {"loop_under_a_top", node_file(Json::parse(R"([{"children":[1]},{"children":[2]},{"children":[1]}])"), {0}), {},
-       "node 1 is reached twice", 0},
-      {"child_beyond", node_file(Json::parse(R"([{"children":[7]}])"), {0}), {}, "node 0 has a child that is no node", 0},
+      {"loop_with_a_tail",
+       node_file(Json::parse(R"([{"children":[1]},{"children":[0,2]},{}])"), nullptr),
+       {},
+       "is its own ancestor",
+       0},
+      {"loop_beside_a_tree",
+       node_file(Json::parse(R"([{"children":[1]},{},{"children":[3]},{"children":[2]}])"), {0}),
+       {},
+       "is its own ancestor",
+       0},
+      {"loop_under_a_top",
+       node_file(Json::parse(R"([{"children":[1]},{"children":[2]},{"children":[1]}])"), {0}),
+       {},
+       "node 1 is reached twice",
+       0},
+      {"child_beyond",
+       node_file(Json::parse(R"([{"children":[7]}])"), {0}),
+       {},
+       "node 0 has a child that is no node",
+       0},
       {"top_beyond", node_file(Json::parse(R"([{}])"), {3}), {}, "scene 0 names a node the file lacks", 0},
       {"too_deep", node_file(chain(deepest + 1, 1), {0}), {}, "nodes nested deeper than 256 levels", 0},
       {"far_too_deep", node_file(chain(20000, 1), {0}), {}, "nodes nested deeper than 256 levels", 0},
       {"deepest", chain_model(deepest), {}, nullptr, static_cast<std::size_t>(deepest)},
       {"many_nodes", node_file(chain(5, 1), {0}), {engine::default_max_model_objects, 4}, "more than 4 nodes", 0},
       {"nodes_at_bound", chain_model(5), {engine::default_max_model_objects, 5}, nullptr, 5},
-      {"many_objects", chain_model(2, empty_objects(9)), {few_objects, engine::default_max_model_nodes},
-       "its JSON holds more than", 0},
-      {"objects_at_bound", chain_model(2, empty_objects(8)), {few_objects, engine::default_max_model_nodes}, nullptr, 2},
+      {"many_objects",
+       chain_model(2, empty_objects(9)),
+       {few_objects, engine::default_max_model_nodes},
+       "its JSON holds more than",
+       0},
+      {"objects_at_bound",
+       chain_model(2, empty_objects(8)),
+       {few_objects, engine::default_max_model_nodes},
+       nullptr,
+       2},
       {"bulky", chain_model(2, empty_objects(200000)), {}, nullptr, 2},
       {"json_nested", chain_model(1, nested_arrays(127)), {}, nullptr, 1},
       {"json_nested_deeper", chain_model(1, nested_arrays(128)), {}, "its JSON nests deeper than 128 levels", 0},
-      {"json_nested_far_deeper", chain_model(1, nested_arrays(1000000)), {}, "its JSON nests deeper than 128 levels", 0},
+      {"json_nested_far_deeper",
+       chain_model(1, nested_arrays(1000000)),
+       {},
+       "its JSON nests deeper than 128 levels",
+       0},
       // Each object's keys are its own, however objects nest.
-      {"keys_of_siblings", chain_model(1, R"("extras":{"a":{"x":1,"y":{"x":2}},"b":{"x":3}})"), {},
-       nullptr, 1},
-      {"key_twice_after_a_nested_object", chain_model(1, R"("extras":{"x":1,"y":{"x":2},"x":3})"), {},
-       "a key appears twice in one object", 0},
+      {"keys_of_siblings", chain_model(1, R"("extras":{"a":{"x":1,"y":{"x":2}},"b":{"x":3}})"), {}, nullptr, 1},
+      {"key_twice_after_a_nested_object",
+       chain_model(1, R"("extras":{"x":1,"y":{"x":2},"x":3})"),
+       {},
+       "a key appears twice in one object",
+       0},
   };
   for (const Case& c : cases) {
     error.clear();

@@ -50,7 +50,8 @@ TEST(CombineMeshes, SubMeshesAndTransformsAsAsked) {
   b.normals.assign(3, Vec3(1, 0, 0));
   b.triangles = {0, 1, 2, 2, 1, 0};
   b.sub_meshes = {{0, 3}, {3, 3}};
-  const Mat4 turn = glm::translate(Mat4(1.0f), Vec3(0, 0, 4)) * glm::rotate(Mat4(1.0f), glm::radians(90.0f), Vec3(0, 1, 0));
+  const Mat4 turn =
+      glm::translate(Mat4(1.0f), Vec3(0, 0, 4)) * glm::rotate(Mat4(1.0f), glm::radians(90.0f), Vec3(0, 1, 0));
   const CombineEntry entries[] = {{&a}, {&b, turn}};
 
   const Mesh kept = engine::combine_meshes(entries, {.merge_sub_meshes = false, .apply_transforms = true});

@@ -1,6 +1,6 @@
 // Height map files and the terrain's mesh.
-#include "engine/assets/assets.hpp"
 #include "engine/assets/terrain.hpp"
+#include "engine/assets/assets.hpp"
 #include "engine/scene/world.hpp"
 
 #include <gtest/gtest.h>
@@ -94,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"not_square", std::string(2 * 6, 'x'), "not a square of 16-bit samples"},
                       Refused{"one_sample", raw_samples(1, 0), "at least 2 x 2"},
                       Refused{"empty", std::string(), "at least 2 x 2"},
-                      Refused{"too_many_samples", raw_samples(max_height_map_resolution + 1, 0), "larger than the limit"},
+                      Refused{"too_many_samples", raw_samples(max_height_map_resolution + 1, 0),
+                              "larger than the limit"},
                       Refused{"folder", std::string(), "is a folder"},
                       Refused{"broken_png", std::string("\x89PNG\r\n\x1a\n garbage", 16), "bad.r16"}),
     [](const auto& info) { return std::string(info.param.name); });

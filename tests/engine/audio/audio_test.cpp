@@ -317,7 +317,8 @@ TEST(AudioDefaultDevice, OpensOrFallsBackToTheNullOutput) {
         world.log.set_capture(true);
         auto& out = install_openal(world);
         const std::size_t lines = world.log.count("audio:");
-        const bool fallback_named = lines == 0 || world.log.contains("audio: no sound card; playing to OpenAL's null output");
+        const bool fallback_named =
+            lines == 0 || world.log.contains("audio: no sound card; playing to OpenAL's null output");
         std::exit(out.is_open() && lines <= 1 && fallback_named ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");

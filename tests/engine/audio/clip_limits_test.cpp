@@ -41,8 +41,8 @@ struct HeaderCase {
   std::uint32_t channels;
   std::uint32_t declared_bytes;
   std::uintmax_t file_bytes;
-  const char* why;              // the reason in the one line, or nullptr when the clip loads
-  std::int64_t frames = 0;      // of a clip that loads
+  const char* why;          // the reason in the one line, or nullptr when the clip loads
+  std::int64_t frames = 0;  // of a clip that loads
 };
 
 constexpr std::uint32_t gib3 = 3u << 30;
@@ -73,18 +73,17 @@ TEST_P(HostileClipHeaders, AreRefusedWithOneLineBeforeTheirSamplesAreRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Wav, HostileClipHeaders,
-    ::testing::Values(
-        HeaderCase{"rate_400_MHz_over_a_sparse_3_GiB", 400'000'000, 1, gib3, gib3 + 44,
-                   "its sample rate of 400000000 Hz is above the limit of 192000 Hz"},
-        HeaderCase{"rate_400_MHz_small", 400'000'000, 1, 4000, 4044,
-                   "its sample rate of 400000000 Hz is above the limit of 192000 Hz"},
-        HeaderCase{"sparse_3_GiB_at_44100", 44100, 1, gib3, gib3 + 44,
-                   "it lasts 36522 s, longer than the limit of 3600 s"},
-        HeaderCase{"declares_3_GiB_holds_4000_bytes", 44100, 1, gib3, 4044, nullptr, 2000},
-        HeaderCase{"no_channels", 22050, 0, 4000, 4044, "not a readable WAV or OGG file"},
-        HeaderCase{"hundred_channels", 22050, 100, 4000, 4044, "it has 100 channels, more than 8"},
-        HeaderCase{"rate_0", 0, 1, 4000, 4044, "not a readable WAV or OGG file"},
-        HeaderCase{"plain", 22050, 2, 4000, 4044, nullptr, 1000}),
+    ::testing::Values(HeaderCase{"rate_400_MHz_over_a_sparse_3_GiB", 400'000'000, 1, gib3, gib3 + 44,
+                                 "its sample rate of 400000000 Hz is above the limit of 192000 Hz"},
+                      HeaderCase{"rate_400_MHz_small", 400'000'000, 1, 4000, 4044,
+                                 "its sample rate of 400000000 Hz is above the limit of 192000 Hz"},
+                      HeaderCase{"sparse_3_GiB_at_44100", 44100, 1, gib3, gib3 + 44,
+                                 "it lasts 36522 s, longer than the limit of 3600 s"},
+                      HeaderCase{"declares_3_GiB_holds_4000_bytes", 44100, 1, gib3, 4044, nullptr, 2000},
+                      HeaderCase{"no_channels", 22050, 0, 4000, 4044, "not a readable WAV or OGG file"},
+                      HeaderCase{"hundred_channels", 22050, 100, 4000, 4044, "it has 100 channels, more than 8"},
+                      HeaderCase{"rate_0", 0, 1, 4000, 4044, "not a readable WAV or OGG file"},
+                      HeaderCase{"plain", 22050, 2, 4000, 4044, nullptr, 1000}),
     [](const ::testing::TestParamInfo<HeaderCase>& i) { return std::string(i.param.name); });
 
 struct LimitCase {
@@ -98,7 +97,9 @@ struct LimitCase {
 TEST(ClipLimitSettings, BoundLengthRateAndWhatIsDecodedWhole) {
   const LimitCase cases[] = {
       {"ogg longer than the bound", "tone_2s", {.max_length = 1.5f}, "it lasts 2 s, longer than the limit of 1.5 s"},
-      {"wav above the rate bound", "tone_1s", {.max_sample_rate = 16000},
+      {"wav above the rate bound",
+       "tone_1s",
+       {.max_sample_rate = 16000},
        "its sample rate of 22050 Hz is above the limit of 16000 Hz"},
       {"at the bounds", "tone_1s", {.max_length = 1.0f, .max_sample_rate = 22050}, nullptr},
       {"long enough to stream", "tone_2s", {.stream_longer_than = 1.0f}, nullptr, true},

@@ -1,8 +1,8 @@
 // Footsteps follow the horizontal speed of the body they ride on: silent standing, in the air and
 // while nothing moves the body, at the clip's own rate and the set volume at walking speed, quicker
 // and louder running.
-#include "audio_fixture.hpp"
 #include "engine/audio/footstep_sound.hpp"
+#include "audio_fixture.hpp"
 #include "engine/audio/register.hpp"
 #include "engine/physics/colliders.hpp"
 #include "engine/physics/physics.hpp"

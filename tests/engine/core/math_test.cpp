@@ -45,7 +45,8 @@ TEST(Math, AnglesAndTurning) {
   EXPECT_NEAR(angle_between(turned, vec_forward), 45.0f, 1e-3f);
   EXPECT_NEAR(glm::length(turned), 2.0f, 1e-5f);
   expect_near(rotate_towards(vec_forward, vec_right, 10.0f, 10.0f), vec_right);
-  EXPECT_TRUE(nearly_equal(nlerp(quat_identity(), euler(0, 90, 0), 0.5f), slerp(quat_identity(), euler(0, 90, 0), 0.5f)));
+  EXPECT_TRUE(
+      nearly_equal(nlerp(quat_identity(), euler(0, 90, 0), 0.5f), slerp(quat_identity(), euler(0, 90, 0), 0.5f)));
 }
 
 TEST(Math, HalvesRoundToEven) {
@@ -60,10 +61,16 @@ TEST(Math, FloatsBeyondIntSaturateAndNaNGivesZero) {
     float v;
     int rounded, truncated;
   };
-  const Case cases[] = {{2.9e36f, most, most},   {-2.9e36f, least, least}, {inf, most, most},
-                        {-inf, least, least},     {nan, 0, 0},              {2147483648.0f, most, most},
-                        {2147483520.0f, 2147483520, 2147483520},          {-2147483648.0f, least, least},
-                        {-2.5f, -2, -2},          {2.7f, 3, 2}};
+  const Case cases[] = {{2.9e36f, most, most},
+                        {-2.9e36f, least, least},
+                        {inf, most, most},
+                        {-inf, least, least},
+                        {nan, 0, 0},
+                        {2147483648.0f, most, most},
+                        {2147483520.0f, 2147483520, 2147483520},
+                        {-2147483648.0f, least, least},
+                        {-2.5f, -2, -2},
+                        {2.7f, 3, 2}};
   for (const Case& c : cases) {
     EXPECT_EQ(round_to_int(c.v), c.rounded) << c.v;
     EXPECT_EQ(trunc_to_int(c.v), c.truncated) << c.v;

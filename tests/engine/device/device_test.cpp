@@ -1,8 +1,8 @@
+#include "engine/device/device.hpp"
 #include "engine/core/files.hpp"
 #include "engine/core/screen.hpp"
-#include "engine/device/device.hpp"
-#include "engine/services.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/services.hpp"
 #include "tests/support/gl_window.hpp"
 #include "tests/support/working_folder.hpp"
 
@@ -54,8 +54,13 @@ TEST(DeviceFiles, GraphicsVersions) {
     const char* text;
     int shading, major;
   } cases[] = {
-      {"4.50", 45, 4}, {"4.5 (Compatibility Profile) Mesa 22.3.6", 45, 4}, {"1.30 NVIDIA via Cg compiler", 13, 1},
-      {"5", 0, 5},     {"", 0, 0},  {"abc.def", 0, 0}, {"1000.0", 0, 0},
+      {"4.50", 45, 4},
+      {"4.5 (Compatibility Profile) Mesa 22.3.6", 45, 4},
+      {"1.30 NVIDIA via Cg compiler", 13, 1},
+      {"5", 0, 5},
+      {"", 0, 0},
+      {"abc.def", 0, 0},
+      {"1000.0", 0, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(engine::shading_level(c.text), c.shading) << c.text;

@@ -35,7 +35,8 @@ struct GuiWorld {
   GuiWorld() {
     world.log.set_stderr(false);
     world.log.set_capture(true);
-    const SceneLoadResult r = load_scene_text(world, R"({"objects": [{"name": "p", "components": [{"type": "gui_probe"}]}]})", "t");
+    const SceneLoadResult r =
+        load_scene_text(world, R"({"objects": [{"name": "p", "components": [{"type": "gui_probe"}]}]})", "t");
     EXPECT_TRUE(r.ok) << r.error;
     probe = world.find_path("/p", true)->get_component<gui_probe>();
   }

@@ -91,9 +91,9 @@ class HudAnchors : public ::testing::TestWithParam<AnchorCase> {};
 // middle: they keep their corner or centre and scale with the height.
 TEST_P(HudAnchors, KeepTheirPlaceAndScaleWithTheHeight) {
   const AnchorCase& c = GetParam();
-  const engine::ScreenRect reference =
-      c.anchor == engine::HudAnchor::middle_center ? engine::ScreenRect(590, 340, 100, 40)
-                                                   : engine::ScreenRect(1168, 12, 100, 40);
+  const engine::ScreenRect reference = c.anchor == engine::HudAnchor::middle_center
+                                           ? engine::ScreenRect(590, 340, 100, 40)
+                                           : engine::ScreenRect(1168, 12, 100, 40);
   const engine::ScreenRect got = engine::on_screen(reference, c.anchor, c.screen);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], c.want[i], 1e-3f) << i;
 }
@@ -102,13 +102,18 @@ INSTANTIATE_TEST_SUITE_P(
     Screens, HudAnchors,
     ::testing::Values(
         AnchorCase{"upper_right_at_reference", engine::HudAnchor::upper_right, {1280, 720}, {1168, 12, 100, 40}},
-        AnchorCase{"upper_right_at_800x600", engine::HudAnchor::upper_right, {800, 600}, {706.667f, 10, 83.333f, 33.333f}},
+        AnchorCase{
+            "upper_right_at_800x600", engine::HudAnchor::upper_right, {800, 600}, {706.667f, 10, 83.333f, 33.333f}},
         AnchorCase{"upper_right_at_1920x1080", engine::HudAnchor::upper_right, {1920, 1080}, {1752, 18, 150, 60}},
-        AnchorCase{"upper_left_keeps_the_pixels_at_800x600", engine::HudAnchor::upper_left, {800, 600},
+        AnchorCase{"upper_left_keeps_the_pixels_at_800x600",
+                   engine::HudAnchor::upper_left,
+                   {800, 600},
                    {973.333f, 10, 83.333f, 33.333f}},
         // Everything scales with the height, so rows place alike; the columns differ.
         AnchorCase{"lower_right_at_1920x1080", engine::HudAnchor::lower_right, {1920, 1080}, {1752, 18, 150, 60}},
-        AnchorCase{"middle_center_at_800x600", engine::HudAnchor::middle_center, {800, 600},
+        AnchorCase{"middle_center_at_800x600",
+                   engine::HudAnchor::middle_center,
+                   {800, 600},
                    {358.333f, 283.333f, 83.333f, 33.333f}}),
     [](const auto& info) { return std::string(info.param.name); });
 

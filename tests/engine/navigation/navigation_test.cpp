@@ -204,7 +204,8 @@ TEST_F(Navigation, TheGuidesOutlineEveryPolygonOfTheMesh) {
     (island ? island_area : street_area) += std::fabs(area) / 2.0f;
     for (std::size_t i = first; i <= last && !island; ++i) {
       const Vec3 a = lines[i].a;
-      EXPECT_FALSE(std::fabs(a.x) < 2.0f && std::fabs(a.z) < 2.0f) << "the street inside the house at " << a.x << ", " << a.z;
+      EXPECT_FALSE(std::fabs(a.x) < 2.0f && std::fabs(a.z) < 2.0f)
+          << "the street inside the house at " << a.x << ", " << a.z;
       low = glm::min(low, a);
       high = glm::max(high, a);
     }
@@ -213,7 +214,9 @@ TEST_F(Navigation, TheGuidesOutlineEveryPolygonOfTheMesh) {
   }
   EXPECT_EQ(loops, nav().polygon_count());
   // Recast erodes by the radius and at most one cell (0.2) more.
-  const auto street = [](float erosion) { return (30 - 2 * erosion) * (30 - 2 * erosion) - (4 + 2 * erosion) * (4 + 2 * erosion); };
+  const auto street = [](float erosion) {
+    return (30 - 2 * erosion) * (30 - 2 * erosion) - (4 + 2 * erosion) * (4 + 2 * erosion);
+  };
   EXPECT_LE(street_area, street(0.4f) + 0.5f);
   EXPECT_GE(street_area, street(0.6f) - 0.5f);
   EXPECT_LT(island_area, 2.0f * 4.0f * 4.0f);

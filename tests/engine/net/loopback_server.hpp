@@ -76,8 +76,9 @@ class LoopbackServer {
       const linger hard{1, 0};
       setsockopt(c, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     } else {
-      const std::string head = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nContent-Length: " +
-                               std::to_string(r.body.size()) + "\r\nConnection: close\r\n\r\n";
+      const std::string head = "HTTP/1.1 " + std::to_string(r.status) +
+                               " X\r\nContent-Length: " + std::to_string(r.body.size()) +
+                               "\r\nConnection: close\r\n\r\n";
       const std::string all = head + r.body;
       for (std::size_t sent = 0; sent < all.size();) {
         const ssize_t n = send(c, all.data() + sent, all.size() - sent, MSG_NOSIGNAL);

@@ -84,20 +84,25 @@ TEST_P(PhysicsCourses, EndsWhereExpected) {
 
 INSTANTIATE_TEST_SUITE_P(
     PhysicsWalks, PhysicsCourses,
-    ::testing::Values(
-        Course{"ramp_30_walked_up", [](PhysicsController& t) { static_cast<PhysicsCourses&>(t).ramp(30); }, 3, 6,
-               12, 3, 6},
-        Course{"ramp_60_stops", [](PhysicsController& t) { static_cast<PhysicsCourses&>(t).ramp(60); }, 3, 1.3f,
-               2.1f, 1.0f, 1.2f},
-        Course{"step_025_climbed",
-               [](PhysicsController& t) { static_cast<PhysicsCourses&>(t).box("step", {7, 0.125f, 0}, {10, 0.25f, 10}); },
-               3, 5, 12, 1.3f, 1.4f},
-        Course{"step_05_stops",
-               [](PhysicsController& t) { static_cast<PhysicsCourses&>(t).box("step", {7, 0.25f, 0}, {10, 0.5f, 10}); },
-               3, 1.3f, 1.5f, 1.0f, 1.2f},
-        Course{"thin_wall_at_6",
-               [](PhysicsController& t) { static_cast<PhysicsCourses&>(t).box("wall", {2.025f, 1, 0}, {0.05f, 2, 10}); },
-               6, 1.3f, 1.5f, 1.0f, 1.2f}),
+    ::testing::Values(Course{"ramp_30_walked_up",
+                             [](PhysicsController& t) { static_cast<PhysicsCourses&>(t).ramp(30); }, 3, 6, 12, 3, 6},
+                      Course{"ramp_60_stops", [](PhysicsController& t) { static_cast<PhysicsCourses&>(t).ramp(60); }, 3,
+                             1.3f, 2.1f, 1.0f, 1.2f},
+                      Course{"step_025_climbed",
+                             [](PhysicsController& t) {
+                               static_cast<PhysicsCourses&>(t).box("step", {7, 0.125f, 0}, {10, 0.25f, 10});
+                             },
+                             3, 5, 12, 1.3f, 1.4f},
+                      Course{"step_05_stops",
+                             [](PhysicsController& t) {
+                               static_cast<PhysicsCourses&>(t).box("step", {7, 0.25f, 0}, {10, 0.5f, 10});
+                             },
+                             3, 1.3f, 1.5f, 1.0f, 1.2f},
+                      Course{"thin_wall_at_6",
+                             [](PhysicsController& t) {
+                               static_cast<PhysicsCourses&>(t).box("wall", {2.025f, 1, 0}, {0.05f, 2, 10});
+                             },
+                             6, 1.3f, 1.5f, 1.0f, 1.2f}),
     [](const ::testing::TestParamInfo<Course>& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsController, WallContactIsReported) {

@@ -71,7 +71,8 @@ TEST(PhysicsBoxRays, TurnedBoxesAreMetWhereBulletFindsThemAndExactlyOnTheirFaces
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
   for (int i = 0; i < 12; ++i) {
     SceneObject& o = world.create_object("box");
-    o.set_position_and_rotation({u(rng) * 20.0f, u(rng) * 2.0f, u(rng) * 20.0f}, euler(u(rng) * 90, u(rng) * 180, u(rng) * 90));
+    o.set_position_and_rotation({u(rng) * 20.0f, u(rng) * 2.0f, u(rng) * 20.0f},
+                                euler(u(rng) * 90, u(rng) * 180, u(rng) * 90));
     o.set_local_scale({1.5f + u(rng), 1.0f, 2.0f + u(rng)});
     o.add_component<BoxCollider>().size = {2.0f + u(rng), 0.5f + u(rng) * 0.2f, 3.0f};
   }

@@ -66,8 +66,8 @@ TEST_F(TerrainPhysics, HeightsBeyondTheFloatRangeOrNotANumberReadTheEdges) {
     float x, z;
     float edge_x, edge_z;
   };
-  const Case cases[] = {{nan, 24, 10, 24}, {12, nan, 12, 20}, {nan, nan, 10, 20}, {3e38f, -3e38f, 18, 20},
-                        {-3e38f, 3e38f, 10, 28}};
+  const Case cases[] = {
+      {nan, 24, 10, 24}, {12, nan, 12, 20}, {nan, nan, 10, 20}, {3e38f, -3e38f, 18, 20}, {-3e38f, 3e38f, 10, 28}};
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(t.height_at(c.x, c.z), t.height_at(c.edge_x, c.edge_z)) << c.x << ", " << c.z;
   }

@@ -46,11 +46,13 @@ struct Departure {
 
 TEST_F(PhysicsTriggers, RemovalInsideCountsAsLeaving) {
   const Departure cases[] = {
-      {"collider disabled", [](World&, SceneObject& v) { v.get_component<BoxCollider>()->set_enabled(false); },
+      {"collider disabled",
+       [](World&, SceneObject& v) { v.get_component<BoxCollider>()->set_enabled(false); },
        {"zone:left:visitor", "visitor:left:zone"}},
       {"object deactivated", [](World&, SceneObject& v) { v.set_active(false); }, {"zone:left:visitor"}},
       {"object destroyed", [](World& w, SceneObject& v) { w.destroy_immediate(v); }, {"zone:left:none"}},
-      {"destroyed at frame end", [](World& w, SceneObject& v) { w.destroy(v); },
+      {"destroyed at frame end",
+       [](World& w, SceneObject& v) { w.destroy(v); },
        {"zone:stays:visitor", "visitor:stays:zone", "zone:left:none"}},
   };
   for (const Departure& c : cases) {

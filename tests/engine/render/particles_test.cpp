@@ -85,7 +85,8 @@ TEST_F(ParticlesTest, TheBlendPicksTheShaderAndAnUnknownOneStaysAdditiveWithALin
     const char* shader;
     bool alpha;
     std::size_t lines;
-  } cases[] = {{"additive", "particles", false, 0}, {"alpha", "particles_alpha", true, 0}, {"smoky", "particles", false, 1}};
+  } cases[] = {
+      {"additive", "particles", false, 0}, {"alpha", "particles_alpha", true, 0}, {"smoky", "particles", false, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.blend);
     reset();

@@ -1,8 +1,8 @@
 // Offscreen rendering through the OSG backend, checked on pixels read back from render textures.
 #include "engine/assets/assets.hpp"
 #include "engine/assets/primitives.hpp"
-#include "engine/physics/terrain.hpp"
 #include "engine/capture/capture.hpp"
+#include "engine/physics/terrain.hpp"
 #include "engine/render/material_files.hpp"
 #include "engine/render/osg/renderer.hpp"
 #include "engine/render/register.hpp"
@@ -22,8 +22,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include <unistd.h>
 

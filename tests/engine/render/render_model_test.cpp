@@ -1,8 +1,8 @@
-#include "engine/render/register.hpp"
 #include "engine/render/render_model.hpp"
+#include "engine/render/register.hpp"
 
-#include "engine/render/guides.hpp"
 #include "engine/assets/assets.hpp"
+#include "engine/render/guides.hpp"
 #include "engine/render/material_files.hpp"
 #include "engine/render/shader_files.hpp"
 #include "engine/scene/world.hpp"
@@ -269,15 +269,14 @@ TEST_P(RenderTextureCap, SidesAboveTheCapAreBroughtDownToIt) {
   EXPECT_EQ(world.log.captured().size(), capped ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, RenderTextureCap,
-    ::testing::Values(CapCase{"default_cap_kept", 0, 4096, 4096, 4096, 4096},
-                      CapCase{"forty_thousand", 0, 40000, 40000, 4096, 4096},
-                      CapCase{"two_billion_wide", 0, 2000000000, 2, 4096, 2},
-                      CapCase{"int_max_high", 0, 8, INT_MAX, 8, 4096},
-                      CapCase{"setting_lowered", 512, 1024, 256, 512, 256},
-                      CapCase{"setting_below_one", -3, 2, 2, 1, 1}),
-    [](const ::testing::TestParamInfo<CapCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sizes, RenderTextureCap,
+                         ::testing::Values(CapCase{"default_cap_kept", 0, 4096, 4096, 4096, 4096},
+                                           CapCase{"forty_thousand", 0, 40000, 40000, 4096, 4096},
+                                           CapCase{"two_billion_wide", 0, 2000000000, 2, 4096, 2},
+                                           CapCase{"int_max_high", 0, 8, INT_MAX, 8, 4096},
+                                           CapCase{"setting_lowered", 512, 1024, 256, 512, 256},
+                                           CapCase{"setting_below_one", -3, 2, 2, 1, 1}),
+                         [](const ::testing::TestParamInfo<CapCase>& i) { return std::string(i.param.name); });
 
 TEST_F(RenderModel, SceneFieldsAndMaterialsByName) {
   world.singleton<MaterialLibrary>().add("brick", std::make_shared<Material>("standard"));

@@ -157,7 +157,8 @@ TEST_F(Skinned, AModelBeyondTheAssetsModelLimitsIsRefusedWithOneLine) {
     const char* line;
   } cases[] = {
       {{engine::default_max_model_objects, 2}, "model \"models/hat.gltf\" not loaded: not read: more than 2 nodes"},
-      {{4, engine::default_max_model_nodes}, "model \"models/hat.gltf\" not loaded: not read: its JSON holds more than 4 objects"},
+      {{4, engine::default_max_model_nodes},
+       "model \"models/hat.gltf\" not loaded: not read: its JSON holds more than 4 objects"},
   };
   for (const Case& c : cases) {
     world->log.clear_captured();

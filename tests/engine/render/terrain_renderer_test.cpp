@@ -52,7 +52,8 @@ std::pair<double, std::size_t> drawn_from(const std::vector<osg::ref_ptr<osg::Ge
   std::size_t triangles = 0;
   for (const auto& g : tiles) {
     const auto* cull = dynamic_cast<const osg::DrawableCullCallback*>(g->getCullCallback());
-    if (cull && cull->cull(static_cast<osg::NodeVisitor*>(nullptr), g.get(), static_cast<osg::RenderInfo*>(nullptr))) continue;
+    if (cull && cull->cull(static_cast<osg::NodeVisitor*>(nullptr), g.get(), static_cast<osg::RenderInfo*>(nullptr)))
+      continue;
     const auto& v = *static_cast<const osg::Vec3Array*>(g->getVertexArray());
     const auto& e = *static_cast<const osg::DrawElementsUInt*>(g->getPrimitiveSet(0));
     for (std::size_t t = 0; t + 2 < e.size(); t += 3) {

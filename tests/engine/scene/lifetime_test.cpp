@@ -156,12 +156,27 @@ TEST_F(SceneCore, CachedWorldTransformsFollowEveryKindOfMove) {
   engine::SceneObject& leaf = *chain.links.back();
   engine::SceneObject& other = world->create_object("other");
   const std::vector<std::pair<std::string, std::function<void()>>> moves = {
-      {"root moves", [&] { root.set_local_position({5.0f, 1.0f, -2.0f}); }},
-      {"middle turns", [&] { mid.rotate({0.0f, 30.0f, 10.0f}); }},
-      {"middle scales", [&] { mid.set_local_scale({2.0f, 1.0f, 0.5f}); }},
+      {"root moves",
+       [&] {
+         root.set_local_position({5.0f, 1.0f, -2.0f});
+       }},
+      {"middle turns",
+       [&] {
+         mid.rotate({0.0f, 30.0f, 10.0f});
+       }},
+      {"middle scales",
+       [&] {
+         mid.set_local_scale({2.0f, 1.0f, 0.5f});
+       }},
       {"middle goes under another keeping its place", [&] { mid.set_parent(&other); }},
-      {"the other moves", [&] { other.set_position({-3.0f, 4.0f, 1.0f}); }},
-      {"the leaf is placed in the world", [&] { leaf.set_position_and_rotation({1.0f, 2.0f, 3.0f}, engine::euler({0, 45, 0})); }},
+      {"the other moves",
+       [&] {
+         other.set_position({-3.0f, 4.0f, 1.0f});
+       }},
+      {"the leaf is placed in the world",
+       [&] {
+         leaf.set_position_and_rotation({1.0f, 2.0f, 3.0f}, engine::euler({0, 45, 0}));
+       }},
       {"middle leaves its parent without keeping its place", [&] { mid.set_parent(nullptr, false); }},
   };
   for (const auto& [name, move] : moves) {

@@ -68,7 +68,8 @@ TEST_F(ModelReferences, ACopyOfAnInstanceHoldsTheModelOnce) {
   frames(1);
   EXPECT_EQ(copy.child_count(), 2u);
   ASSERT_NE(copy.find_child("rig"), nullptr);
-  EXPECT_EQ(copy.get_component<Recorder>()->other.get(), copy.find_child("rig")->find_child("hips")->find_child("neck"));
+  EXPECT_EQ(copy.get_component<Recorder>()->other.get(),
+            copy.find_child("rig")->find_child("hips")->find_child("neck"));
 }
 
 // A model that cannot be read leaves the reference to it unresolved with one line each, and the rest loads.

@@ -29,15 +29,15 @@ TEST_P(NearestZone, IsTheClosestNameWithinReach) {
 }
 
 const Typo typos[] = {
-    {"harbor", "harbour"},        // a letter left out
-    {"hrabour", "harbour"},       // two letters swapped: two edits
-    {"town-gate", "town_gate"},   // one letter replaced
-    {"towngate", "town_gate"},    // one left out
-    {"HARBOUR", ""},              // case counts: seven edits
-    {"towr", "tower"},            // short names still allow two edits
-    {"harbourside", ""},          // four extra letters in eleven: past a third
-    {"cathedral", ""},            // nothing alike
-    {"", ""},                     // shortest name is five edits away
+    {"harbor", "harbour"},       // a letter left out
+    {"hrabour", "harbour"},      // two letters swapped: two edits
+    {"town-gate", "town_gate"},  // one letter replaced
+    {"towngate", "town_gate"},   // one left out
+    {"HARBOUR", ""},             // case counts: seven edits
+    {"towr", "tower"},           // short names still allow two edits
+    {"harbourside", ""},         // four extra letters in eleven: past a third
+    {"cathedral", ""},           // nothing alike
+    {"", ""},                    // shortest name is five edits away
 };
 INSTANTIATE_TEST_SUITE_P(Typos, NearestZone, ::testing::ValuesIn(typos), [](const auto& info) {
   std::string name = info.param.typed;

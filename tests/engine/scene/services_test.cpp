@@ -1,4 +1,5 @@
 // The frame's stages in order, service lookups and teardown, the install function, the pass hooks.
+#include "engine/services.hpp"
 #include "engine/capture/capture.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/hud/hud.hpp"
@@ -7,7 +8,6 @@
 #include "engine/render/guides.hpp"
 #include "engine/render/osg/renderer.hpp"
 #include "engine/scene/world.hpp"
-#include "engine/services.hpp"
 
 #include <gtest/gtest.h>
 

@@ -128,7 +128,8 @@ class TaskWakes : public ::testing::Test {
 // time, never earlier and never later, and the tasks a frame wakes run in the order they were started.
 TEST_F(TaskWakes, EachTaskWakesOnTheFirstFrameAtItsTimeAndOneFramesTasksRunInStartOrder) {
   const std::vector<float> waits = {0.5f, 0.0f, 3.99f, 0.01f, 4.0f, 4.02f, 9.0f, 100.0f, 0.25f, 250.0f};
-  for (std::size_t i = 0; i < waits.size(); ++i) owner->start_task(sleeper(world, wakeups, static_cast<int>(i), waits[i]));
+  for (std::size_t i = 0; i < waits.size(); ++i)
+    owner->start_task(sleeper(world, wakeups, static_cast<int>(i), waits[i]));
   const float never = std::numeric_limits<float>::infinity();
   owner->start_task(sleeper(world, wakeups, -1, never));
   owner->start_task(sleeper(world, wakeups, -2, std::numeric_limits<float>::quiet_NaN()));
@@ -157,7 +158,8 @@ TEST_F(TaskWakes, EachTaskWakesOnTheFirstFrameAtItsTimeAndOneFramesTasksRunInSta
   }
   // None is left behind: each one's next wake lies ahead.
   for (std::size_t i = 0; i < waits.size(); ++i) {
-    EXPECT_GT(frame_times[static_cast<std::size_t>(last_woken[i])] + waits[i], world.time.scene_seconds - 1e-9) << "task " << i;
+    EXPECT_GT(frame_times[static_cast<std::size_t>(last_woken[i])] + waits[i], world.time.scene_seconds - 1e-9)
+        << "task " << i;
   }
   EXPECT_GE(woken_count[9], 2);  // 250 s: a far wait, twice
   EXPECT_EQ(world.tasks().count(), waits.size() + 2);

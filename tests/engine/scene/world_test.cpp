@@ -212,18 +212,61 @@ TEST_F(SceneModel, ANonFiniteTransformIsRefusedOnceAndTheLastFiniteOneKept) {
     const char* what;
   };
   const Case cases[] = {
-      {"local position", [](SceneObject& o, float b) { o.set_local_position({1, b, 0}); }, "position"},
-      {"position", [](SceneObject& o, float b) { o.set_position({b, 0, 0}); }, "position"},
-      {"translation", [](SceneObject& o, float b) { o.translate({0, 0, b}); }, "position"},
-      {"local rotation", [](SceneObject& o, float b) { o.set_local_rotation({b, 0, 0, 1}); }, "rotation"},
-      {"rotation", [](SceneObject& o, float b) { o.set_rotation({1, 0, b, 0}); }, "rotation"},
-      {"huge rotation", [](SceneObject& o, float) { o.set_local_rotation({3e38f, 3e38f, 0, 0}); }, "rotation"},
-      {"euler turn", [](SceneObject& o, float b) { o.rotate({b, 0, 0}); }, "rotation"},
-      {"local scale", [](SceneObject& o, float b) { o.set_local_scale({1, 1, b}); }, "scale"},
-      {"both, local", [](SceneObject& o, float b) { o.set_local_position_and_rotation({b, 0, 0}, {1, 0, 0, 0}); },
+      {"local position",
+       [](SceneObject& o, float b) {
+         o.set_local_position({1, b, 0});
+       },
        "position"},
-      {"both", [](SceneObject& o, float b) { o.set_position_and_rotation({0, 0, 0}, {b, b, 0, 0}); }, "rotation"},
-      {"under a flat parent", [](SceneObject& o, float) { o.set_position({1, 2, 3}); }, "position"},
+      {"position",
+       [](SceneObject& o, float b) {
+         o.set_position({b, 0, 0});
+       },
+       "position"},
+      {"translation",
+       [](SceneObject& o, float b) {
+         o.translate({0, 0, b});
+       },
+       "position"},
+      {"local rotation",
+       [](SceneObject& o, float b) {
+         o.set_local_rotation({b, 0, 0, 1});
+       },
+       "rotation"},
+      {"rotation",
+       [](SceneObject& o, float b) {
+         o.set_rotation({1, 0, b, 0});
+       },
+       "rotation"},
+      {"huge rotation",
+       [](SceneObject& o, float) {
+         o.set_local_rotation({3e38f, 3e38f, 0, 0});
+       },
+       "rotation"},
+      {"euler turn",
+       [](SceneObject& o, float b) {
+         o.rotate({b, 0, 0});
+       },
+       "rotation"},
+      {"local scale",
+       [](SceneObject& o, float b) {
+         o.set_local_scale({1, 1, b});
+       },
+       "scale"},
+      {"both, local",
+       [](SceneObject& o, float b) {
+         o.set_local_position_and_rotation({b, 0, 0}, {1, 0, 0, 0});
+       },
+       "position"},
+      {"both",
+       [](SceneObject& o, float b) {
+         o.set_position_and_rotation({0, 0, 0}, {b, b, 0, 0});
+       },
+       "rotation"},
+      {"under a flat parent",
+       [](SceneObject& o, float) {
+         o.set_position({1, 2, 3});
+       },
+       "position"},
   };
   for (const Case& c : cases) {
     for (const float bad : {nan, inf, -inf}) {
@@ -255,7 +298,7 @@ TEST_F(SceneModel, TasksWaitInSceneSecondsFramesOrRequestsAndStopByName) {
   Recorder& r = rec("/a");
   r.start_task("count_up", 0.1f);
   EXPECT_EQ(r.counter, 1);  // runs up to its first wait at once
-  frames(4);  // 0.08 s
+  frames(4);                // 0.08 s
   EXPECT_EQ(r.counter, 1);
   frames(2);  // past 0.1 s whatever the float sum of the steps
   EXPECT_EQ(r.counter, 2);
@@ -282,7 +325,8 @@ TEST_F(SceneModel, TasksWaitInSceneSecondsFramesOrRequestsAndStopByName) {
 }
 
 TEST_F(SceneModel, TasksDueInOneFrameResumeInStartOrderAndARequestGoneWithItsOwnerIsNotAsked) {
-  load(R"({"objects": [{"name": "a", "components": [{"type": "Recorder"}]}, {"name": "b", "components": [{"type": "Recorder"}]}]})");
+  load(
+      R"({"objects": [{"name": "a", "components": [{"type": "Recorder"}]}, {"name": "b", "components": [{"type": "Recorder"}]}]})");
   std::vector<int> order;
   const auto sleeper = [](std::vector<int>& o, int id, float s) -> engine::Task {
     co_await engine::wait_seconds(s);

@@ -38,7 +38,8 @@ const char* ground = R"({"name": "ground", "position": [0, -0.5, 0],
 std::string scene(const std::string& puller_fields) {
   return std::string(R"({"objects": [)") + ground + "," + cart_template + R"(,
     {"name": "horse", "position": [3, 0.85, 2], "rotation": [0, 90, 0],
-     "components": [{"type": "cart_creator", "cart_template": "/cart")" + puller_fields + "}]}]}";
+     "components": [{"type": "cart_creator", "cart_template": "/cart")" +
+         puller_fields + "}]}]}";
 }
 
 class CartTest : public testing_support::WorldTest {
@@ -127,7 +128,8 @@ TEST_F(CartTest, BadCartsLogOneLineNamingTheObject) {
     {"name": "puller_c", "components": [{"type": "cart_creator"}]}]})");
   frames(3);
   EXPECT_TRUE(world->log.contains("attach_cart_to_moving_GO on \"/plain\": no \"_attache\" descendant"));
-  EXPECT_TRUE(world->log.contains("cart_creator on \"/puller_b\": the cart template \"/unlinked\" has no attach_cart_to_moving_GO"));
+  EXPECT_TRUE(world->log.contains(
+      "cart_creator on \"/puller_b\": the cart template \"/unlinked\" has no attach_cart_to_moving_GO"));
   EXPECT_TRUE(world->log.contains("cart_creator on \"/puller_c\": no cart_template; the puller is removed"));
   EXPECT_EQ(world->find_path("/puller_c", true), nullptr);
   EXPECT_NE(world->find_path("/puller_a", true), nullptr);

@@ -21,7 +21,8 @@ std::string animal(const std::string& name, Vec3 p, const std::string& extra = "
   return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(p.x) + "," + std::to_string(p.y) + "," +
          std::to_string(p.z) + R"(], "components": [
     {"type": "CharacterController", "radius": 0.2, "height": 0.5, "step_offset": 0.1},
-    {"type": "controle_animal")" + extra + R"(}, )" + clips + R"(],
+    {"type": "controle_animal")" +
+         extra + R"(}, )" + clips + R"(],
     "children": [{"name": "leg"}, {"name": "head"}]})";
 }
 

@@ -1,7 +1,7 @@
 // Seagull flight: the pull to the origin, the bounded flight, the turning limit, the bank, the glide
 // while descending and the cries.
-#include "engine/assets/assets.hpp"
 #include "town/animals/vol_mouette.hpp"
+#include "engine/assets/assets.hpp"
 #include "tests/support/world_fixture.hpp"
 
 #include <gtest/gtest.h>
@@ -20,8 +20,9 @@ const std::string gull_clips = R"({"type": "Animation", "play_automatically": fa
 
 std::string gull_scene(Vec3 offset, const std::string& fields = "") {
   return R"({"objects": [{"name": "origin", "tag": "Seagull", "position": [0, 30, 0], "children": [
-    {"name": "gull", "position": [)" + std::to_string(offset.x) + "," + std::to_string(offset.y) + "," +
-         std::to_string(offset.z) + R"(], "components": [{"type": "vol_mouette")" + fields + "}, " + gull_clips +
+    {"name": "gull", "position": [)" +
+         std::to_string(offset.x) + "," + std::to_string(offset.y) + "," + std::to_string(offset.z) +
+         R"(], "components": [{"type": "vol_mouette")" + fields + "}, " + gull_clips +
          R"(], "children": [{"name": "wing"}]}]}]})";
 }
 
@@ -71,8 +72,10 @@ TEST_F(GullTest, TenMinutesOfFlightStayNearTheOriginWithinTheTurnLimitAndBanked)
     const engine::Quat level = engine::look_rotation(v, engine::vec_up);
     const engine::Quat roll = glm::inverse(level) * at("/gull").rotation();
     const float expected = -45.0f * gull().current_bank();
-    ASSERT_LT(engine::angle_between(roll * engine::vec_up, engine::angle_axis(expected, engine::vec_forward) * engine::vec_up),
-              0.1f) << "frame " << i;
+    ASSERT_LT(engine::angle_between(roll * engine::vec_up,
+                                    engine::angle_axis(expected, engine::vec_forward) * engine::vec_up),
+              0.1f)
+        << "frame " << i;
     most_bank = std::max(most_bank, std::abs(gull().current_bank()));
   }
   EXPECT_LT(farthest, 120.0f);

@@ -70,10 +70,10 @@ TEST_F(AudioedAnimationTest, SoundsThatCannotPlayLogOnceAndTheClipPlaysOn) {
                   {"time": 0.3, "function": "play_sound_from_anim_event", "clip": "broken"}]}}],
      "children": [{"name": "clapper"}]}]})");
   frames(80);  // three loops and more
-  EXPECT_EQ(world->log.captured(), (std::vector<std::string>{
-                                       "audio clip \"no_such_sound\" not loaded: no such file",
-                                       "audio clip \"empty\" not loaded: it holds no samples",
-                                       "audio clip \"broken\" not loaded: not a readable WAV or OGG file"}));
+  EXPECT_EQ(world->log.captured(),
+            (std::vector<std::string>{"audio clip \"no_such_sound\" not loaded: no such file",
+                                      "audio clip \"empty\" not loaded: it holds no samples",
+                                      "audio clip \"broken\" not loaded: not a readable WAV or OGG file"}));
   EXPECT_EQ(one_shot_objects(), 0);
   EXPECT_TRUE(comp<engine::Animation>("/bell").is_playing());
   EXPECT_GT(at("/bell/clapper").local_position().y, 0.0f);

@@ -219,9 +219,7 @@ TEST_F(ObjAudioHandler, LoopsWhileActiveAndPlaysItsOneShots) {
 }
 
 TEST_F(ObjAudioHandler, MaximumDistanceKeptAboveTheMinimum) {
-  const struct {
-    float min, max, expect;
-  } cases[] = {{1.0f, 0.5f, 1.1f}, {1.0f, 0.95f, 0.95f}, {2.0f, 8.0f, 8.0f}};
+  const struct { float min, max, expect; } cases[] = {{1.0f, 0.5f, 1.1f}, {1.0f, 0.95f, 0.95f}, {2.0f, 8.0f, 8.0f}};
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.min << " / " << c.max);
     obj_audio_handler& h = make(false);

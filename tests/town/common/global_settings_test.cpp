@@ -24,11 +24,11 @@ TEST_F(StartupSettings, KeysShiftTheTimeOfDayOneMinuteAFrame) {
     float start;
     float expected;
   };
-  const Case cases[] = {{R"([{"frame": 2, "key": "p", "frames": 60}])", 12.0f, 13.0f},
-                        {R"([{"frame": 2, "key": "keypad plus", "frames": 60}])", 23.5f, 0.5f},
-                        {R"([{"frame": 2, "key": "m", "frames": 60}])", 0.5f, 23.5f},
-                        {R"([{"frame": 2, "key": "p", "frames": 60}, {"frame": 2, "key": "keypad minus", "frames": 60}])",
-                         9.0f, 9.0f}};
+  const Case cases[] = {
+      {R"([{"frame": 2, "key": "p", "frames": 60}])", 12.0f, 13.0f},
+      {R"([{"frame": 2, "key": "keypad plus", "frames": 60}])", 23.5f, 0.5f},
+      {R"([{"frame": 2, "key": "m", "frames": 60}])", 0.5f, 23.5f},
+      {R"([{"frame": 2, "key": "p", "frames": 60}, {"frame": 2, "key": "keypad minus", "frames": 60}])", 9.0f, 9.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
     reset();
@@ -63,7 +63,8 @@ TEST_F(StartupSettings, AHintThatHoldsTheSettingsTakesThemAlongAtTheFirstKey) {
       {"name": "HUD", "children": [{"name": "App_control_and_GUI", "components": [{"type": "App_control"},
          {"type": "global_settings_script", "GoToDisableAtFirstMove": ")") +
          hint + R"("}]}]},
-      {"name": "touch", "components": [{"type": "Platforms", "Mobile": [")" + hint + R"("]}]}]})");
+      {"name": "touch", "components": [{"type": "Platforms", "Mobile": [")" +
+         hint + R"("]}]}]})");
     frames(1);
     ASSERT_TRUE(at(hint).active_in_hierarchy());
     script(R"([{"frame": 3, "key": "p", "frames": 5}])");

@@ -1,6 +1,6 @@
 #include "tests/support/world_fixture.hpp"
-#include "town/diagnostics/diagnostics.hpp"
 #include "town/common/GlobalMessenger.hpp"
+#include "town/diagnostics/diagnostics.hpp"
 
 using namespace testing_support;
 using town::GlobalMessenger;
@@ -45,7 +45,8 @@ TEST_F(Messenger, StartedDeliveryIsImmediateAndSkipsLateOrDestroyedTops) {
   late.add_component<town::MessageProbe>().messages = {"hello"};
   world->destroy_immediate(at("/senders"));
   GlobalMessenger::BroadcastMsg(*world, "hello", true);
-  EXPECT_EQ(probe_lines(), (std::vector<std::string>{"probe \"/a\": \"hello\" true", "probe \"/a/kid\": \"hello\" true"}));
+  EXPECT_EQ(probe_lines(),
+            (std::vector<std::string>{"probe \"/a\": \"hello\" true", "probe \"/a/kid\": \"hello\" true"}));
   GlobalMessenger::BroadcastMsg(*world, "show_mouse", true);  // nobody answers, nobody complains
   EXPECT_EQ(world->log.captured().size(), 2u);
 }

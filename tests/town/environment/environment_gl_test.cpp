@@ -4,9 +4,9 @@
 #include "engine/capture/capture.hpp"
 #include "tests/support/gl_window.hpp"
 #include "tests/town/environment/environment_world.hpp"
+#include "town/common/global_settings_script.hpp"
 #include "town/environment/ocean_handler.hpp"
 #include "town/environment/sun_flare_occlusion_handler.hpp"
-#include "town/common/global_settings_script.hpp"
 
 namespace town_test {
 namespace {
@@ -148,7 +148,7 @@ TEST_F(EnvironmentGl, SkyIsBrightAtNoonAndDarkAtMidnight) {
   comp<town::global_settings_script>("/App_control_and_GUI").time_of_day = 0.0f;
   run(0.6f);
   const float midnight = screen_brightness();
-  EXPECT_GT(noon, 0.35f);  // measured about 0.52
+  EXPECT_GT(noon, 0.35f);      // measured about 0.52
   EXPECT_LT(midnight, 0.15f);  // measured about 0.01
   EXPECT_GT(noon, midnight * 4.0f);
 }

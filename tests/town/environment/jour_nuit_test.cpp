@@ -64,8 +64,15 @@ TEST_F(JourNuitTest, HoursGiveTheirSky) {
       {12, true, 1, {1, 0.9f, 0.8f, 1}, false, 0, {0.5f, 0.5f, 0.5f, 0.25f}, "sky_day", 0},
       {18, false, 0, {1, 0.9f, 0.8f, 1}, true, 0, {0, 0, 0, 0.25f}, "sky_evening", 1},
       {23, false, 0, {1, 0.9f, 0.8f, 1}, true, 1, {1, 1, 1, 0.25f}, "sky_evening", 6},
-      {3, false, 0, {1, 0.9f, 0.8f, 1}, true, std::pow(b3, 0.2f),
-       {std::pow(b3, 0.08f), std::pow(b3, 0.2f), std::pow(b3, 0.3f), 0.25f}, "sky_night", 3},
+      {3,
+       false,
+       0,
+       {1, 0.9f, 0.8f, 1},
+       true,
+       std::pow(b3, 0.2f),
+       {std::pow(b3, 0.08f), std::pow(b3, 0.2f), std::pow(b3, 0.3f), 0.25f},
+       "sky_night",
+       3},
       {5.9f, false, 0, {1, 0.9f, 0.8f, 1}, false, 0, {0, 0, 0, 0.25f}, "sky_morning", 0.07f},
   };
   for (const HourCase& c : cases) {

@@ -1,7 +1,7 @@
+#include "town/environment/night_listeners.hpp"
 #include "engine/anim/animation.hpp"
 #include "engine/render/render_model.hpp"
 #include "environment_world.hpp"
-#include "town/environment/night_listeners.hpp"
 
 #include <cmath>
 #include <vector>
@@ -72,8 +72,9 @@ TEST_F(NightListeners, OneMessagePerCrossingAndExactlyTheThresholdIsDay) {
     engine::Vec4 ambient;
     int frames;
   };
-  const Step steps[] = {{{0.8f, 0.8f, 0.8f, 1}, 3}, {threshold, 2}, {just_below, 3}, {threshold, 1},
-                        {{0.05f, 0.05f, 0.05f, 1}, 2}, {{0.1f, 0.1f, 0.1f, 1}, 2}, {{1, 1, 1, 1}, 1}};
+  const Step steps[] = {
+      {{0.8f, 0.8f, 0.8f, 1}, 3}, {threshold, 2},   {just_below, 3}, {threshold, 1}, {{0.05f, 0.05f, 0.05f, 1}, 2},
+      {{0.1f, 0.1f, 0.1f, 1}, 2}, {{1, 1, 1, 1}, 1}};
   for (const Step& s : steps) {
     ambient(s.ambient);
     frames(s.frames);

@@ -94,7 +94,8 @@ TEST_P(OceanMirrorTest, ReflectsThroughTheSurfacePlaneAndClipsOnIt) {
   // Points of the mirror plane lie on the near plane of the mirror view: nothing below it shows.
   const Vec3 tangent = glm::normalize(glm::cross(n, Vec3(0.3f, 0.1f, 1.0f)));
   const Vec3 bitangent = glm::cross(n, tangent);
-  for (const Vec3 p : {plane_point + tangent * 20.0f + bitangent * 30.0f, plane_point - tangent * 5.0f + bitangent * 60.0f}) {
+  for (const Vec3 p :
+       {plane_point + tangent * 20.0f + bitangent * 30.0f, plane_point - tangent * 5.0f + bitangent * 60.0f}) {
     const Vec4 clip = mirror.explicit_projection * mirror.explicit_view * Vec4(p, 1.0f);
     EXPECT_NEAR(clip.z / clip.w, -1.0f, 1e-3f);
   }

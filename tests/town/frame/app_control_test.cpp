@@ -1,6 +1,6 @@
+#include "town/frame/App_control.hpp"
 #include "engine/anim/animator.hpp"
 #include "tests/support/world_fixture.hpp"
-#include "town/frame/App_control.hpp"
 #include "town/frame/btn.hpp"
 
 #include <fmt/format.h>
@@ -44,7 +44,9 @@ class AppControl : public WorldTest {
   void click(const std::string& name) {
     world->send(at(name == "menu" ? "/App_control_and_GUI/menu" : "/App_control_and_GUI/menu/" + name), "BTN_clicked");
   }
-  std::size_t stuck(bool v) { return world->log.count(std::string("\"set_player_stuck_mode\" ") + (v ? "true" : "false")); }
+  std::size_t stuck(bool v) {
+    return world->log.count(std::string("\"set_player_stuck_mode\" ") + (v ? "true" : "false"));
+  }
   std::vector<std::string> triggers(const std::string& name) {
     const std::string path = name == "menu" ? "/App_control_and_GUI/menu" : "/App_control_and_GUI/menu/" + name;
     return comp<engine::Animator>(path).trigger_history;

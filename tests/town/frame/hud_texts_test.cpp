@@ -1,5 +1,5 @@
-#include "tests/support/world_fixture.hpp"
 #include "town/frame/hud_texts.hpp"
+#include "tests/support/world_fixture.hpp"
 
 #include <cmath>
 #include <ostream>
@@ -127,10 +127,11 @@ TEST(SysInfo, TextInItsOrderAndWords) {
   d.memory_mb = 16000;
   d.graphics = {"Mesa", "llvmpipe", "OpenGL 4.5", 0, 45, true, 8};
   const std::string rule(37, '-');
-  EXPECT_EQ(town::sys_info_text(d), "Système : Debian 12\nCPU : Xeon\nNb CPUs cores: 8\nMémoire système : 16000 Mo\n" + rule +
-                                        "\nCarte Graph. : Mesa ---> llvmpipe\nMem video totale : 0 Mo\n" + rule +
-                                        "\nVersion API graph. : OpenGL 4.5\nVersion shaders : 4.5\nOmbres supportées ? : OUI"
-                                        "\nNb de RenderTarget supporté ? : 8");
+  EXPECT_EQ(town::sys_info_text(d),
+            "Système : Debian 12\nCPU : Xeon\nNb CPUs cores: 8\nMémoire système : 16000 Mo\n" + rule +
+                "\nCarte Graph. : Mesa ---> llvmpipe\nMem video totale : 0 Mo\n" + rule +
+                "\nVersion API graph. : OpenGL 4.5\nVersion shaders : 4.5\nOmbres supportées ? : OUI"
+                "\nNb de RenderTarget supporté ? : 8");
   d.graphics.shader_level = 50;
   d.graphics.shadows = false;
   const std::string t = town::sys_info_text(d);
@@ -183,7 +184,8 @@ TEST_F(Pulsate, BreathesBetweenItsScaleAndTwiceTheFactorAboveInRealTime) {
 class DebugMessages : public WorldTest {};
 
 TEST_F(DebugMessages, LogsAndPutsItsObjectBackAtTheOriginEveryPeriod) {
-  load(R"({"objects": [{"name": "d", "components": [{"type": "debug_messages", "GO_for_error": "/lost", "msg_deltatime": 0.1}]},
+  load(
+      R"({"objects": [{"name": "d", "components": [{"type": "debug_messages", "GO_for_error": "/lost", "msg_deltatime": 0.1}]},
                        {"name": "lost", "position": [3, 4, 5]}]})");
   frames(5);
   EXPECT_EQ(world->log.count("plop ="), 0u);

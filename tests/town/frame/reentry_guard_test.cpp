@@ -19,7 +19,8 @@ struct Rewave : engine::StateBehaviour {
 // A shown button within its delay runs its actions when clicked; these click buttons again.
 std::string shown_button(const std::string& name, const std::string& actions) {
   return R"({"name": ")" + name + R"(", "components": [{"type": "btn", "delay": 5, "btn_state": true, "timer": 5,
-             "func_to_call_when_clicked": )" + actions + "}]}";
+             "func_to_call_when_clicked": )" +
+         actions + "}]}";
 }
 
 // The cases drive the fixture from their own functions.
@@ -32,9 +33,7 @@ class ReentryGuard : public WorldTest {
     return static_cast<int>(
         std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != l.npos; }));
   }
-  void click(const std::string& path) {
-    engine::invoke({at(path).ref(), "", "BTN_clicked", {}});
-  }
+  void click(const std::string& path) { engine::invoke({at(path).ref(), "", "BTN_clicked", {}}); }
 };
 
 struct Case {

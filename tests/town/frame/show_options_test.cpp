@@ -1,9 +1,9 @@
+#include "town/frame/show_options.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/gui/gui.hpp"
 #include "engine/render/render_model.hpp"
 #include "tests/support/working_folder.hpp"
 #include "tests/support/world_fixture.hpp"
-#include "town/frame/show_options.hpp"
 
 #include <fstream>
 
@@ -51,7 +51,9 @@ class ShowOptions : public WorldTest {
     frames(1);
   }
   // The centre of the cell of a two-cell choice at (x, y, 134, h) of the rendering group.
-  engine::Vec2 cell(float y, float h, int index) { return rendering + engine::Vec2(8.0f + 33.5f + 67.0f * index, y + h * 0.5f); }
+  engine::Vec2 cell(float y, float h, int index) {
+    return rendering + engine::Vec2(8.0f + 33.5f + 67.0f * index, y + h * 0.5f);
+  }
   std::size_t heard(const std::string& message, bool value) {
     return world->log.count(fmt::format("\"{}\" {}", message, value ? "true" : "false"));
   }
@@ -106,8 +108,8 @@ TEST_F(ShowOptions, StepButtonsMoveByOneAndStopAtTheBounds) {
     float start, end;
     bool plus;  // on the end distance's slider
     float new_end;
-  } cases[] = {{0, 300, true, 301}, {0, 300, false, 299}, {0, 999.5f, true, 1000}, {0, 1000, true, 1000},
-               {0, 0.5f, false, 0}, {0, 1500, false, 999}};
+  } cases[] = {{0, 300, true, 301},   {0, 300, false, 299}, {0, 999.5f, true, 1000},
+               {0, 1000, true, 1000}, {0, 0.5f, false, 0},  {0, 1500, false, 999}};
   for (const auto& c : cases) {
     settings().fog_start_distance = c.start;
     settings().fog_end_distance = c.end;

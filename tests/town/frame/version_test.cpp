@@ -17,7 +17,7 @@ TEST(Version, ValuesCountMinutesFromTheZeroDay) {
 }
 
 TEST(Version, ValidityChecksShapeButNotRanges) {
-  const std::pair<const char*, bool> cases[] = {{"18.10.2025.14.57", true}, {"18.10.2025.14", false},
+  const std::pair<const char*, bool> cases[] = {{"18.10.2025.14.57", true},  {"18.10.2025.14", false},
                                                 {"18.10.2025.14.5x", false}, {"1.13.2025.00.00", true},
                                                 {"1..2025.00.00", false},    {"1.1.2020.00.00.", false}};
   for (auto [s, valid] : cases) EXPECT_EQ(VERSION::IsValidData(s), valid) << s;

@@ -124,8 +124,8 @@ TEST_P(ZoneHud, EveryRectangleIsOnScreenAndNoneFloats) {
     EXPECT_LE(r.x + r.z, screen.x) << o.path();
     EXPECT_LE(r.y + r.w, screen.y) << o.path();
     const float margin = 0.05f * screen.x;
-    const bool at_edge = r.x <= margin || r.x + r.z >= screen.x - margin ||
-                         std::abs(r.x + r.z * 0.5f - screen.x * 0.5f) <= margin;
+    const bool at_edge =
+        r.x <= margin || r.x + r.z >= screen.x - margin || std::abs(r.x + r.z * 0.5f - screen.x * 0.5f) <= margin;
     EXPECT_TRUE(at_edge) << o.path() << " floats at x " << r.x;
   };
   world->for_each_object([&](engine::SceneObject& o) {

@@ -10,9 +10,7 @@ namespace {
 
 class DemoZone : public ::testing::Test {
  protected:
-  void open(const std::string& zone) {
-    w.load_demo_zone(zone);
-  }
+  void open(const std::string& zone) { w.load_demo_zone(zone); }
   const engine::Gui& gui() { return *w.world.find_service<engine::Gui>(); }
   // Places the observer, turned `yaw` degrees from +z about the vertical.
   void face_from(engine::Vec3 position, float yaw = 0.0f) {
@@ -52,11 +50,12 @@ TEST_P(DemoPoints, ShowTheirTitleAndIconsAndOpenTheirStoredPicture) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Zones, DemoPoints,
-                         ::testing::Values(PointCase{"harbour", {-55.0f, 0.95f, 0.0f}, 0.0f, "La tour du port"},
-                                           PointCase{"harbour", {-14.0f, 0.95f, 18.0f}, 0.0f, "Le quai des pêcheurs"},
-                                           PointCase{"town_gate", {0.0f, 0.95f, -20.0f}, 180.0f, "La porte de la ville"}),
-                         [](const auto& info) { return std::string(info.param.zone) + "_" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Zones, DemoPoints,
+    ::testing::Values(PointCase{"harbour", {-55.0f, 0.95f, 0.0f}, 0.0f, "La tour du port"},
+                      PointCase{"harbour", {-14.0f, 0.95f, 18.0f}, 0.0f, "Le quai des pêcheurs"},
+                      PointCase{"town_gate", {0.0f, 0.95f, -20.0f}, 180.0f, "La porte de la ville"}),
+    [](const auto& info) { return std::string(info.param.zone) + "_" + std::to_string(info.index); });
 
 TEST_F(DemoZone, WalkingIntoOverlappingStreetsNamesTheOneLeftInside) {
   open("harbour");

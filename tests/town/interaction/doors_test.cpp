@@ -1,5 +1,5 @@
-#include "interaction_world.hpp"
 #include "town/interaction/doors.hpp"
+#include "interaction_world.hpp"
 
 namespace interaction_test {
 namespace {

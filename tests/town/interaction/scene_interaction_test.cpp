@@ -121,7 +121,7 @@ TEST_F(InteractionTest, AClickSlidesTheWindowInOverThreeSecondsAndMovingSlidesIt
   EXPECT_EQ(window()->id, 999);
   EXPECT_EQ(window()->text, "La tour");
   EXPECT_EQ(script().picture(), "harbour");  // a stored picture shows at once
-  frames(74);  // 1.48 s after the click: -540 + 550 x 1.48 / 3, truncated
+  frames(74);                                // 1.48 s after the click: -540 + 550 x 1.48 / 3, truncated
   EXPECT_EQ(window()->rect.x, -268.0f);
   EXPECT_EQ(window()->rect.z, 540.0f);
   EXPECT_EQ(window()->rect.w, 480.0f);

@@ -1,8 +1,8 @@
+#include "town/interaction/trigger_reactions.hpp"
 #include "engine/anim/animation.hpp"
 #include "engine/physics/colliders.hpp"
 #include "engine/render/material_files.hpp"
 #include "interaction_world.hpp"
-#include "town/interaction/trigger_reactions.hpp"
 
 namespace interaction_test {
 namespace {

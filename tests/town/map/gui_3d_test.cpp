@@ -30,7 +30,8 @@ TEST_F(Map, LookingDownLessThanTheTriggerShowsTheCompassOnly) {
     float pitch;
     bool compass, crosshair;
   };
-  for (const Case c : {Case{60, true, false}, Case{30, false, false}, Case{350, false, false}, Case{200, false, false}}) {
+  for (const Case c :
+       {Case{60, true, false}, Case{30, false, false}, Case{350, false, false}, Case{200, false, false}}) {
     reset();
     SetUp();
     look_down(c.pitch);

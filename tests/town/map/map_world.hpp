@@ -32,7 +32,8 @@ inline std::string map_scene(const std::string& carte_components) {
                      carte_components);
 }
 
-inline const std::string map_renderer = R"({"type": "MeshRenderer", "mesh": "unit_plane", "material_name": "town_map"})";
+inline const std::string map_renderer =
+    R"({"type": "MeshRenderer", "mesh": "unit_plane", "material_name": "town_map"})";
 
 class MapWorld : public testing_support::WorldTest {
  protected:

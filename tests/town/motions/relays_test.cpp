@@ -1,6 +1,6 @@
+#include "town/motions/relays.hpp"
 #include "engine/render/particles.hpp"
 #include "tests/support/world_fixture.hpp"
-#include "town/motions/relays.hpp"
 
 namespace {
 
@@ -35,7 +35,8 @@ TEST_F(RelaysTest, AnEventReachesEveryEmitterUnderTheBaseObject) {
       {"name": "sparks_b", "components": [{"type": "ParticleSystem", "lifetime": 5}, {"type": "particle_emit_on_message"}]}]}]},
     {"name": "elsewhere", "components": [{"type": "ParticleSystem", "lifetime": 5}, {"type": "particle_emit_on_message"}]}]})");
   frames(1);
-  world->call(comp<town::trig_msg_from_anim>("/forge/smith"), engine::intern("send_msg"), engine::Value{std::string("x")});
+  world->call(comp<town::trig_msg_from_anim>("/forge/smith"), engine::intern("send_msg"),
+              engine::Value{std::string("x")});
   EXPECT_EQ(comp<engine::ParticleSystem>("/forge/sparks_a").live_count(), 15);
   EXPECT_EQ(comp<engine::ParticleSystem>("/forge/pile/sparks_b").live_count(), 15);
   EXPECT_EQ(comp<engine::ParticleSystem>("/elsewhere").live_count(), 0);

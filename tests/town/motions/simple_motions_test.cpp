@@ -1,6 +1,6 @@
+#include "town/motions/simple_motions.hpp"
 #include "engine/render/render_model.hpp"
 #include "tests/support/world_fixture.hpp"
-#include "town/motions/simple_motions.hpp"
 
 #include <fmt/format.h>
 

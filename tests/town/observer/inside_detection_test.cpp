@@ -15,11 +15,10 @@ constexpr int inside_layer = 9;
 // `near_layer` under the steep ray (z < 1), one on the inside layer further ahead (z > 1).
 // A `near_layer` of -1 leaves a hole under the steep ray.
 std::string two_floor_scene(int near_layer) {
-  const std::string near_floor =
-      near_layer < 0 ? std::string()
-                     : fmt::format(R"({{"name": "near", "layer": {}, "position": [0, 0, -4],
+  const std::string near_floor = near_layer < 0 ? std::string()
+                                                : fmt::format(R"({{"name": "near", "layer": {}, "position": [0, 0, -4],
                                        "components": [{{"type": "BoxCollider", "size": [10, 1, 10]}}]}},)",
-                                   near_layer);
+                                                              near_layer);
   return fmt::format(R"({{"objects": [{}
     {{"name": "far", "layer": {}, "position": [0, 0, 6],
       "components": [{{"type": "BoxCollider", "size": [10, 1, 10]}}]}},

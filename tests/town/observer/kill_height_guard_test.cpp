@@ -59,12 +59,18 @@ TEST_P(KillHeightGuard, AFallBelowTheKillHeightPutsTheObserverBackOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Observer, KillHeightGuard,
-    ::testing::Values(Fall{"at_the_spot_zoning_used", "spot", {1, 1.45f, -1}, 90.0f,
-                           "/observer fell below -10: put back at /zoning_spots/spot"},
-                      Fall{"at_its_start_without_a_spot", "", {0, 1.45f, 0}, 0.0f,
-                           "/observer fell below -10: put back at its start"},
-                      Fall{"at_its_start_when_the_spot_is_missing", "nowhere", {0, 1.45f, 0}, 0.0f,
-                           "/observer fell below -10: put back at its start"}),
+    ::testing::Values(
+        Fall{"at_the_spot_zoning_used",
+             "spot",
+             {1, 1.45f, -1},
+             90.0f,
+             "/observer fell below -10: put back at /zoning_spots/spot"},
+        Fall{"at_its_start_without_a_spot", "", {0, 1.45f, 0}, 0.0f, "/observer fell below -10: put back at its start"},
+        Fall{"at_its_start_when_the_spot_is_missing",
+             "nowhere",
+             {0, 1.45f, 0},
+             0.0f,
+             "/observer fell below -10: put back at its start"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,6 @@
+#include "town/observer/observer_effects.hpp"
 #include "engine/render/render_model.hpp"
 #include "tests/support/world_fixture.hpp"
-#include "town/observer/observer_effects.hpp"
 
 using namespace testing_support;
 
@@ -43,8 +43,10 @@ TEST_F(ObserverEffects, LeavingTheInnerVolumeRestoresTheNormalValues) {
   frames(200);
   EXPECT_NEAR(fov(), 60.0f, 0.01f);  // although still in the outer one
   const auto& lines = world->log.captured();
-  EXPECT_NE(std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("set_walk_speed") != l.npos && l.find("-1") != l.npos; }),
-            lines.end());
+  EXPECT_NE(
+      std::find_if(lines.begin(), lines.end(),
+                   [](const std::string& l) { return l.find("set_walk_speed") != l.npos && l.find("-1") != l.npos; }),
+      lines.end());
 }
 
 }  // namespace

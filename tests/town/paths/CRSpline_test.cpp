@@ -90,8 +90,8 @@ TEST(CRSpline, DistanceSearchGivesExactlyWhatTheScanGives) {
       flat_steps += s.OversampledSpline[i].w == s.OversampledSpline[i - 1].w ? 1 : 0;
     }
     const float length = s.GetSplineLength();
-    std::vector<float> distances = {-1.0f, 0.0f, length, length * 1.5f, std::nextafter(length, 0.0f),
-                                    std::numeric_limits<float>::quiet_NaN()};
+    std::vector<float> distances = {
+        -1.0f, 0.0f, length, length * 1.5f, std::nextafter(length, 0.0f), std::numeric_limits<float>::quiet_NaN()};
     for (const engine::Vec4& e : s.OversampledSpline) {
       distances.insert(distances.end(), {e.w, std::nextafter(e.w, -1.0f), std::nextafter(e.w, 1e9f), e.w + 0.01f});
     }

@@ -1,9 +1,9 @@
 // The camera path's capture mode on a real renderer: numbered PNGs of the screen's size.
-#include "tests/town/paths/spline_support.hpp"
 #include "engine/assets/image.hpp"
 #include "tests/support/gl_window.hpp"
 #include "tests/support/working_folder.hpp"
 #include "tests/support/world_fixture.hpp"
+#include "tests/town/paths/spline_support.hpp"
 #include "town/paths/camera_path.hpp"
 
 #include <filesystem>

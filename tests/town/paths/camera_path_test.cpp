@@ -1,5 +1,5 @@
-#include "tests/town/paths/spline_support.hpp"
 #include "town/paths/camera_path.hpp"
+#include "tests/town/paths/spline_support.hpp"
 
 #include "engine/capture/capture.hpp"
 #include "tests/support/working_folder.hpp"
@@ -246,9 +246,12 @@ TEST_F(CaptureTest, FolderBelowTheWorkingFolderIsCreatedWithItsParents) {
 // A scene names the folder; it may not reach outside the folder the player runs in.
 TEST_F(CaptureTest, FolderOutsideTheWorkingFolderCapturesNothing) {
   const std::filesystem::path outside = here.root().parent_path() / ("outside_" + here.root().filename().string());
-  const std::string cases[] = {outside.string(), (here.root() / "inside_but_absolute").string(),
-                               "../" + outside.filename().string(), "shots/../../" + outside.filename().string(),
-                               "shots/../ScreenshotFolder", ""};
+  const std::string cases[] = {outside.string(),
+                               (here.root() / "inside_but_absolute").string(),
+                               "../" + outside.filename().string(),
+                               "shots/../../" + outside.filename().string(),
+                               "shots/../ScreenshotFolder",
+                               ""};
   for (const std::string& folder : cases) {
     SCOPED_TRACE(folder);
     reset();

@@ -4,9 +4,9 @@
 #include "engine/gui/gui.hpp"
 #include "engine/navigation/navigation.hpp"
 #include "engine/physics/colliders.hpp"
+#include "tests/support/world_fixture.hpp"
 #include "town/common/messages.hpp"
 #include "town/toons/toon_behaviours.hpp"
-#include "tests/support/world_fixture.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -20,11 +20,11 @@ namespace {
 using engine::SceneObject;
 using L = ToonList;
 
-const char* const part_names[] = {
-    "felix_head_a",   "felix_head_b",   "felix_chest_a",   "felix_pants_a",   "felix_hair_a",   "felix_beard_a",
-    "felix_beard_b",  "felix_legs_a",   "shoes_a",         "hands_a",         "eyes_a",         "josette_head_a",
-    "josette_head_b", "josette_head_c", "josette_chest_a", "josette_pants_a", "josette_hair_a", "accessory-bag",
-    "accessory-cane", "spc_knight"};
+const char* const part_names[] = {"felix_head_a",   "felix_head_b",   "felix_chest_a",   "felix_pants_a",
+                                  "felix_hair_a",   "felix_beard_a",  "felix_beard_b",   "felix_legs_a",
+                                  "shoes_a",        "hands_a",        "eyes_a",          "josette_head_a",
+                                  "josette_head_b", "josette_head_c", "josette_chest_a", "josette_pants_a",
+                                  "josette_hair_a", "accessory-bag",  "accessory-cane",  "spc_knight"};
 
 // A toon template with parts of every kind, standing on a street with a navigation mesh.
 class Builder : public testing_support::WorldTest {
@@ -129,8 +129,8 @@ TEST_F(Builder, PartsAreSortedByTheirPrefixesAndTheMaleDefaultsShown) {
                          "hands_a", "eyes_a"}) {
     EXPECT_TRUE(shown(on)) << on;
   }
-  for (const char* off : {"felix_head_b", "felix_beard_a", "felix_legs_a", "josette_head_a", "accessory-bag",
-                          "spc_knight"}) {
+  for (const char* off :
+       {"felix_head_b", "felix_beard_a", "felix_legs_a", "josette_head_a", "accessory-bag", "spc_knight"}) {
     EXPECT_FALSE(shown(off)) << off;
   }
 }
@@ -273,7 +273,8 @@ TEST_F(Builder, ACreatedToonPlaysTheStatesOfTheControllerItIsGiven) {
 }
 
 TEST_F(Builder, WritePrefabNamesTheFirstFreeFile) {
-  const std::filesystem::path base = std::filesystem::temp_directory_path() / ("town_prefabs_" + std::to_string(::getpid()));
+  const std::filesystem::path base =
+      std::filesystem::temp_directory_path() / ("town_prefabs_" + std::to_string(::getpid()));
   std::filesystem::create_directories(base / "Basemal");
   std::ofstream(base / "Basemal/m_toon00.prefab") << "x";
   std::ofstream(base / "Basemal/m_toon01.prefab") << "x";

@@ -39,9 +39,7 @@ Mesh part(const std::string& name, int n, int bones, float x = 0.0f) {
 
 class MergeTest : public testing_support::WorldTest {
  protected:
-  SkinnedMeshRenderer& renderer() {
-    return world->create_object("toon").add_component<SkinnedMeshRenderer>();
-  }
+  SkinnedMeshRenderer& renderer() { return world->create_object("toon").add_component<SkinnedMeshRenderer>(); }
   std::vector<engine::ObjectRef> skeleton(int n) {
     std::vector<engine::ObjectRef> bones;
     for (int b = 0; b < n; ++b) bones.push_back(world->create_object("bone" + std::to_string(b)).ref());
@@ -269,7 +267,8 @@ TEST_F(MergeTest, BakeToonMeshInAtlasTooSmallLogsAndMergesNothing) {
     r.material->set_texture("_MainTex", engine::TextureRef{"big.png"});
   }
   EXPECT_FALSE(BakeToonMeshInAtlas(toon, 96));
-  EXPECT_TRUE(world->log.contains("BakeToonMesh on \"/toon\": 1 of 2 images do not fit a 96 x 96 atlas; nothing merged"));
+  EXPECT_TRUE(
+      world->log.contains("BakeToonMesh on \"/toon\": 1 of 2 images do not fit a 96 x 96 atlas; nothing merged"));
   EXPECT_EQ(world->log.captured().size(), 1u);
   EXPECT_EQ(toon.child_count(), 2u);
   EXPECT_EQ(toon.find_child("MergedSMR"), nullptr);
@@ -339,14 +338,14 @@ TEST_P(WeldPairs, CloseVerticesOfOneBucketMerge) {
   EXPECT_TRUE(m.normals.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WeldPairs,
-    ::testing::Values(PairCase{"apart_0_03_merge", {5, 0, 0}, {5.03f, 0, 0}, 10.0f, 2},
-                      PairCase{"apart_0_04_stay", {5, 0, 0}, {5.04f, 0, 0}, 10.0f, 3},
-                      PairCase{"identical_on_a_fine_grid", {5, 5, 5}, {5, 5, 5}, 0.001f, 2},
-                      PairCase{"across_a_bucket_border", {0.87f, 0, 0}, {0.9f, 0, 0}, 1.0f, 3},
-                      PairCase{"same_bucket_near_its_border", {0.85f, 0, 0}, {0.87f, 0, 0}, 1.0f, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WeldPairs,
+                         ::testing::Values(PairCase{"apart_0_03_merge", {5, 0, 0}, {5.03f, 0, 0}, 10.0f, 2},
+                                           PairCase{"apart_0_04_stay", {5, 0, 0}, {5.04f, 0, 0}, 10.0f, 3},
+                                           PairCase{"identical_on_a_fine_grid", {5, 5, 5}, {5, 5, 5}, 0.001f, 2},
+                                           PairCase{"across_a_bucket_border", {0.87f, 0, 0}, {0.9f, 0, 0}, 1.0f, 3},
+                                           PairCase{
+                                               "same_bucket_near_its_border", {0.85f, 0, 0}, {0.87f, 0, 0}, 1.0f, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WeldVerts, TheFirstKeptVertexWithinReachWins) {
   Mesh m;

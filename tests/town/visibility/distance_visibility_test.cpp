@@ -1,7 +1,7 @@
+#include "town/visibility/distance_visibility.hpp"
 #include "engine/physics/colliders.hpp"
 #include "engine/render/render_model.hpp"
 #include "tests/support/world_fixture.hpp"
-#include "town/visibility/distance_visibility.hpp"
 
 #include <string>
 
@@ -37,7 +37,7 @@ TEST_F(DistanceVisibility, AFarGroupIsHiddenAtItsFirstTestAndShownWhenTheCameraC
   frames(1);
   EXPECT_FALSE(shown("barrel"));
   EXPECT_FALSE(shown("crate"));
-  EXPECT_TRUE(shown("group"));  // named as its parent: never switched
+  EXPECT_TRUE(shown("group"));                          // named as its parent: never switched
   EXPECT_TRUE(at("/group/barrel/hoop").active_self());  // grandchildren go with their parent
   EXPECT_FLOAT_EQ(comp<town::too_far_to_display>("/group").distance_vectorielle, 2500.0f);
   camera_at(30);  // exactly fade_end away: near
@@ -78,7 +78,8 @@ TEST_F(DistanceVisibility, TheGroupsOwnRendererAndColliderFollowUnlessAlwaysShow
     SCOPED_TRACE(always);
     reset();
     world->random.script({0.0f});
-    load(scene(body + R"({"type": "too_far_to_display", "fade_end": 20, "always_show_parent": )" + (always ? "true" : "false") + "}"));
+    load(scene(body + R"({"type": "too_far_to_display", "fade_end": 20, "always_show_parent": )" +
+               (always ? "true" : "false") + "}"));
     frames(1);
     EXPECT_EQ(comp<engine::MeshRenderer>("/group").enabled(), always);
     EXPECT_EQ(comp<engine::BoxCollider>("/group").enabled(), always);

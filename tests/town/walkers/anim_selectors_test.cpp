@@ -1,15 +1,14 @@
+#include "town/walkers/anim_selectors.hpp"
 #include "engine/anim/animator.hpp"
 #include "tests/support/world_fixture.hpp"
-#include "town/walkers/anim_selectors.hpp"
 
 #include <fmt/format.h>
 
 namespace {
 
-
 std::string inline_clip(const std::string& name) {
-  return fmt::format(R"({{"name": "{}", "length": 1, "curves": [{{"path": "", "rotation": [[0, 0, 0, 0], [1, 0, 10, 0]]}}]}})",
-                     name);
+  return fmt::format(
+      R"({{"name": "{}", "length": 1, "curves": [{{"path": "", "rotation": [[0, 0, 0, 0], [1, 0, 10, 0]]}}]}})", name);
 }
 
 class IdleHandlerTest : public testing_support::WorldTest {
@@ -20,7 +19,8 @@ class IdleHandlerTest : public testing_support::WorldTest {
     load(fmt::format(R"({{"objects": [{{"name": "guard", "components": [
       {{"type": "Animation", "play_automatically": false, "clip": {}, "clips": [{}, {}]}},
       {{"type": "human_idle_anim_handler", "clip_run_chance_in_percent": {}}}]}}]}})",
-                     inline_clip("soldat_idle"), inline_clip("soldat_action1"), inline_clip("soldat_action2"), chances));
+                     inline_clip("soldat_idle"), inline_clip("soldat_action1"), inline_clip("soldat_action2"),
+                     chances));
     frames(1);
   }
   engine::Animation& anim() { return comp<engine::Animation>("/guard"); }
@@ -47,7 +47,7 @@ TEST_F(IdleHandlerTest, TheDrawsPickTheActionItsDirectionAndWhetherItPlays) {
       {0.0f, 0.0f, 0.5f, "[0, 100, 100]", "soldat_action1", -1.0f},  // r3 = 0.5 plays backward
       {0.5f, 0.0f, 0.9f, "[0, 50, 0]", "soldat_action1", 1.0f},      // truncate(50) <= 50
       {0.5f, 0.0f, 0.9f, "[0, 49, 0]", nullptr, 0.0f},
-      {0.001f, 0.9f, 0.9f, "[0, 0, 0]", "soldat_action2", 1.0f},     // a chance of 0 plays on a draw below 0.01
+      {0.001f, 0.9f, 0.9f, "[0, 0, 0]", "soldat_action2", 1.0f},  // a chance of 0 plays on a draw below 0.01
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(fmt::format("{} {} {} {}", c.r1, c.r2, c.r3, c.chances));
@@ -170,7 +170,8 @@ TEST_F(StateBehaviourTest, ARawChanceOfZeroDrawsOnlyOnZero) {
 }
 
 TEST_F(StateBehaviourTest, UniformChoiceDividesTheChanceByAHundred) {
-  build(R"({"type": "uniform_random_anim_player", "state": "m", "nb_anims": 3, "reroll_chance_percent": [50, 50, 50]})");
+  build(
+      R"({"type": "uniform_random_anim_player", "state": "m", "nb_anims": 3, "reroll_chance_percent": [50, 50, 50]})");
   world->random.script({0.5f, 0.74f});
   animator().play("m/x");
   animator().play("out");

@@ -1,6 +1,6 @@
+#include "town/walkers/Spline_path.hpp"
 #include "engine/assets/assets.hpp"
 #include "tests/support/world_fixture.hpp"
-#include "town/walkers/Spline_path.hpp"
 
 #include <fmt/format.h>
 
@@ -47,12 +47,11 @@ TEST_F(SplinePathTest, TheCurveRunsFromTheSecondHandleToTheOneBeforeLastOrWrapsW
     float t;
     Vec3 point;
   } cases[] = {
-      {false, 0.0f, {1, 0, 0}},   // handle 1
-      {false, 0.25f, {1, 0, 1}},  // handle 2
-      {false, 1.0f, {3, 0, 0}},   // handle 5: c clamped to 3, u = 1
-      {true, 0.0f, {1, 0, 0}},
-      {true, 0.8f, {3, 0, 0}},    // handle 5 starts the fifth segment
-      {true, 1.0f, {4, 0, 0}},    // which ends on handle 6, with handle 0 as its far control
+      {false, 0.0f, {1, 0, 0}},                            // handle 1
+      {false, 0.25f, {1, 0, 1}},                           // handle 2
+      {false, 1.0f, {3, 0, 0}},                            // handle 5: c clamped to 3, u = 1
+      {true, 0.0f, {1, 0, 0}},   {true, 0.8f, {3, 0, 0}},  // handle 5 starts the fifth segment
+      {true, 1.0f, {4, 0, 0}},                             // which ends on handle 6, with handle 0 as its far control
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(fmt::format("loop {} t {}", c.loop, c.t));
@@ -185,7 +184,7 @@ TEST_F(SplinePathTest, OneSharedCacheHoldsTheSegmentOfTheLastEvaluation) {
   build(R"(, "nb_clones_to_spawn": 2, "min_clones_dist": 0, "moving_speed": 0)");
   frames(2);
   const auto& p = path();
-  EXPECT_EQ(p.moving_clone.previous_current_point, 3);  // the walker at 0.9, moved last
+  EXPECT_EQ(p.moving_clone.previous_current_point, 3);            // the walker at 0.9, moved last
   EXPECT_EQ(p.moving_clones_list[0].previous_current_point, -1);  // never written
   EXPECT_EQ(p.moving_clone.GO, p.moving_clones_list[1].GO);
 }
@@ -213,8 +212,9 @@ TEST_F(SplinePathTest, LoopsWrapToTheStart) {
 }
 
 TEST_F(SplinePathTest, APathOfFewerThanFourHandlesLogsItsNameAndMakesNoWalker) {
-  build(R"(, "handles": [{"handle": [0, 0, 0]}, {"handle": [1, 0, 0]}, {"handle": [2, 0, 0]}])",
-        R"(, {"name": "other", "components": [{"type": "Spline_path", "path_user": [], "keep_path_user_on_ground": false}]})");
+  build(
+      R"(, "handles": [{"handle": [0, 0, 0]}, {"handle": [1, 0, 0]}, {"handle": [2, 0, 0]}])",
+      R"(, {"name": "other", "components": [{"type": "Spline_path", "path_user": [], "keep_path_user_on_ground": false}]})");
   frames(3);
   EXPECT_TRUE(path().moving_clones_list.empty());
   EXPECT_EQ(world->log.count("Spline_path on \"/path\": 3 handles, a path needs at least 4"), 1u);

@@ -1,6 +1,6 @@
+#include "town/weather/weather.hpp"
 #include "engine/render/material_files.hpp"
 #include "tests/support/world_fixture.hpp"
-#include "town/weather/weather.hpp"
 
 #include <string>
 
@@ -14,7 +14,8 @@ class Weather : public testing_support::WorldTest {
   // The rain effect holds its template dome as a child; the domes are built around it.
   void rain(const std::string& builder_fields) {
     load(R"({"objects": [{"name": "rain", "position": [5, 1, 0], "components": [{"type": "raindome_builder", )" +
-         builder_fields + R"(}], "children": [{"name": "dome", "position": [0, 2, 0], "rotation": [0, 30, 0], "scale": [3, 4, 3]}]}]})");
+         builder_fields +
+         R"(}], "children": [{"name": "dome", "position": [0, 2, 0], "rotation": [0, 30, 0], "scale": [3, 4, 3]}]}]})");
     frames(1);
   }
   std::vector<engine::SceneObject*> domes() {
@@ -49,7 +50,8 @@ TEST_F(Weather, NoDomesStillLogTheCountAndTooManyAreCapped) {
     std::size_t built;
     const char* line;
   };
-  for (const Case c : {Case{0, 0, "cloend:0"}, Case{-2, 0, "cloend:-2"}, Case{100000, max_rain_domes, "cloend:100000"}}) {
+  for (const Case c :
+       {Case{0, 0, "cloend:0"}, Case{-2, 0, "cloend:-2"}, Case{100000, max_rain_domes, "cloend:100000"}}) {
     SCOPED_TRACE(c.asked);
     reset();
     rain(R"("master_rain_dome": "/rain/dome", "raindome_numbers": )" + std::to_string(c.asked));
@@ -73,7 +75,8 @@ TEST_F(Weather, TheRainTextureScrollsAndStaysWithinOneTile) {
   rain.name = "textures/rain.png";
   m->set_texture("_MainTex", rain);
   world->singleton<engine::MaterialLibrary>().add("rain_test", m);
-  load(R"({"objects": [{"name": "rain", "components": [{"type": "texture_scroller", "mat": "rain_test", "speed": [0, 1.5]}]}]})");
+  load(
+      R"({"objects": [{"name": "rain", "components": [{"type": "texture_scroller", "mat": "rain_test", "speed": [0, 1.5]}]}]})");
   frames(10);  // 0.2 s: 0.3 of a tile
   EXPECT_NEAR(m->get_texture("_MainTex")->offset.y, 0.3f, 1e-4f);
   frames(40);  // 1.0 s in all: 1.5 tiles, seen as half of one
