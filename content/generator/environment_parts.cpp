@@ -149,7 +149,6 @@ Json shutter(const std::string& name, P pos, float yaw) {
 // The upper front windows of the harbour's front row, which face the quay: the same places and turns as the
 // houses give them.
 Json harbour_shutters() {
-  const float front[] = {-39, -27, -15, -3, 9, 21, 33};
   Json houses = Json::array();
   for (int n = 0; n < 7; ++n) {
     const float yaw = 180.0f + ((n + 1) % 2 ? 1.0f : -1.0f), h = 5.5f + static_cast<float>(n % 3) * 0.8f;
@@ -159,7 +158,7 @@ Json harbour_shutters() {
     for (int i = 0; i < 3; ++i) {
       const float lx = -4.0f + 8.0f * (static_cast<float>(i) + 0.5f) / 3.0f, lz = -3.5f - 0.12f;
       // Turned by the house's yaw about y, as the engine turns +z toward +x.
-      const P p{front[n] + lx * c + lz * s, h - 1.6f, 12.0f - lx * s + lz * c};
+      const P p{harbour_front_row[n] + lx * c + lz * s, h - 1.6f, 12.0f - lx * s + lz * c};
       const std::string name = "window_" + std::to_string(i + 1);
       shutters.push_back(shutter(name, p, yaw));
       paths.push_back(std::string("/night_shutters/") + house + "/" + name);

@@ -14,6 +14,7 @@
 #include "map_assets.hpp"
 #include "meshes.hpp"
 #include "output.hpp"
+#include "signs.hpp"
 #include "sounds.hpp"
 #include "terrain.hpp"
 #include "textures.hpp"
@@ -80,6 +81,7 @@ void write_assets(content_gen::Output& out, const content_gen::BuiltMeshes& buil
   content_gen::write_hud_assets(out);
   content_gen::write_town_life_assets(out);
   content_gen::write_map_assets(out);
+  content_gen::write_signs(out);
 }
 
 int run(const Options& options) {

@@ -1,6 +1,7 @@
 #include "map_assets.hpp"
 
 #include "data_files.hpp"
+#include "layout.hpp"
 #include "map_raster.hpp"
 #include "picture.hpp"
 
@@ -202,7 +203,8 @@ void write_map_assets(Output& out) {
 void put_map_holders(ZoneFile& harbour, ZoneFile& town_gate) {
   put_map_holders(harbour, "harbour",
                   {{"tower", -55, 15}, {"church", -62, -2}, {"quay", -14, 21.5f}, {"gate", 0, -40}});
-  put_map_holders(town_gate, "town_gate", {{"gate", 0, -26}, {"house", 0, 20}});
+  put_map_holders(town_gate, "town_gate",
+                  {{"gate", 0, -26}, {"house", 0, 20}, {"tailor", tailor_shop_spot.x, tailor_shop_spot.z}});
 }
 
 void write_zone_maps(Output& out, const ZoneFile& harbour, const ZoneFile& town_gate) {

@@ -102,15 +102,26 @@ Obj plane(int n, float uv_repeat) {
   return o;
 }
 
-// A gabled roof one unit wide (x), deep (z) and high, its eaves at y = 0.
+// A gabled roof one unit wide (x), deep (z) and high, its eaves at y = 0: a closed solid, so that it hides the
+// sky from below as well as from above. The soffit under it caps the wall top it sits on, and a fascia at the
+// eaves gives the slopes an edge instead of a blade.
 Obj roof() {
   Obj o;
-  const V3 l0{-0.5f, 0, -0.5f}, l1{-0.5f, 0, 0.5f}, r0{0.5f, 0, -0.5f}, r1{0.5f, 0, 0.5f};
+  const float fascia = 0.06f;
+  const V3 b0{-0.5f, 0, -0.5f}, b1{-0.5f, 0, 0.5f}, c0{0.5f, 0, -0.5f}, c1{0.5f, 0, 0.5f};
+  const V3 l0{-0.5f, fascia, -0.5f}, l1{-0.5f, fascia, 0.5f}, r0{0.5f, fascia, -0.5f}, r1{0.5f, fascia, 0.5f};
   const V3 t0{0, 1, -0.5f}, t1{0, 1, 0.5f};
   o.quad(l0, l1, t1, t0, normalised({-1, 0.5f, 0}), {1, 2});
   o.quad(r1, r0, t0, t1, normalised({1, 0.5f, 0}), {1, 2});
-  o.triangle(l1, r1, t1, {0, 0, 1});
-  o.triangle(r0, l0, t0, {0, 0, -1});
+  o.quad(b0, b1, l1, l0, {-1, 0, 0}, {1, fascia});
+  o.quad(c1, c0, r0, r1, {1, 0, 0}, {1, fascia});
+  o.quad(b0, c0, c1, b1, {0, -1, 0});
+  for (const float z : {-0.5f, 0.5f}) {
+    const float s = z < 0 ? -1.0f : 1.0f;
+    const V3 p[5] = {{-0.5f * s, 0, z}, {0.5f * s, 0, z}, {0.5f * s, fascia, z}, {0, 1, z}, {-0.5f * s, fascia, z}};
+    o.quad(p[0], p[1], p[2], p[4], {0, 0, s});
+    o.triangle(p[4], p[2], p[3], {0, 0, s});
+  }
   return o;
 }
 
@@ -124,6 +135,8 @@ Obj tower(int sides) {
     o.quad(p1, p0, {p0[0], 1, p0[2]}, {p1[0], 1, p1[2]}, {std::cos(am), 0, std::sin(am)}, {4.0f / sides, 4});
     const V3 q0{0.6f * std::cos(a0), 1, 0.6f * std::sin(a0)}, q1{0.6f * std::cos(a1), 1, 0.6f * std::sin(a1)};
     o.triangle(q1, q0, {0, 1.6f, 0}, normalised({std::cos(am), 0.6f, std::sin(am)}));
+    // The cap's underside, where it overhangs the wall: else the sky shows through the ring from below.
+    o.triangle(q0, q1, {0, 1, 0}, {0, -1, 0});
   }
   return o;
 }

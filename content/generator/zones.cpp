@@ -1,5 +1,6 @@
 #include "zones.hpp"
 
+#include "signs.hpp"
 #include "toons.hpp"
 
 #include <nlohmann/json.hpp>
@@ -279,17 +280,18 @@ Json lantern(const std::string& name, V pos) {
 
 const char* const plasters[] = {"plaster", "plaster_ochre", "plaster_rose"};
 
+// The centre of the square inside the town gate's wall, along the street.
+constexpr float town_gate_square_z = -17.5f;
+
 Json harbour_houses(BuiltMeshes& meshes) {
   Json houses = Json::array();
-  const float front[] = {-39, -27, -15, -3, 9, 21, 33};
-  const float back[] = {-33, -20, -7, 6, 19};
   int n = 0;
-  for (const float x : front) {
+  for (const float x : harbour_front_row) {
     const HouseStyle s{8, 7, 5.5f + (n % 3) * 0.8f, plasters[n % 3], n % 2 == 1, n % 2 == 0};
     const std::string name = harbour_house_name(++n);
     houses.push_back(house(meshes, name, {x, 0, 12}, 180.0f + (n % 2 ? 1.0f : -1.0f), s));
   }
-  for (const float x : back) {
+  for (const float x : harbour_back_row) {
     const HouseStyle s{8, 7, 6.0f + (n % 2) * 1.0f, plasters[(n + 1) % 3], n % 2 == 0, n % 2 == 1};
     const std::string name = harbour_house_name(++n);
     houses.push_back(house(meshes, name, {x, 0, -8}, 177.0f, s));
@@ -316,21 +318,133 @@ Json harbour_props() {
   props.push_back(stall("stall_1", {12, 0, 4.8f}, 0, "tiles"));
   props.push_back(stall("stall_2", {18, 0, 4.8f}, 0, "planks"));
   props.push_back(stall("stall_3", {-26, 0, 1.2f}, 180, "tiles"));
-  props.push_back(box("lane_to_gate", {-0.5f, 0.003f, -19}, {4.5f, 0.005f, 40}, "cobbles"));
   return {{"name", "props"}, {"children", props}};
 }
 
+// The lane to the gate runs straight from the quay through both rows, so that the gate's towers stand at its end
+// seen from the quay. Its paving stops at the street's edges: two coplanar pavings would fight for the pixels.
+Json harbour_lane(BuiltMeshes& meshes) {
+  const float half = harbour_lane_width * 0.5f;
+  Json parts = Json::array(
+      {merged(meshes, "paving", "harbour_lane_paving",
+              {{0, 0.003f, 12.75f, harbour_lane_width, 0.005f, 14.5f}, {0, 0.003f, -18.75f, harbour_lane_width, 0.005f, 38.5f}},
+              "cobbles")});
+  // The sign at the lane's mouth faces the quay; the posts hold it above the heads of the walkers.
+  parts.push_back(merged(meshes, "sign_posts", "harbour_lane_sign_posts",
+                         {{-half - 0.9f, 1.3f, 19.2f, 0.14f, 2.6f, 0.14f}, {-half + 0.9f, 1.3f, 19.2f, 0.14f, 2.6f, 0.14f}},
+                         "timber"));
+  parts.push_back(sign_board("sign_gate", "porte", -half, 2.35f, 19.2f, 0, 2.4f, 0.6f));
+  // Street names where the lane leaves the quay and where it crosses the street, on the corner houses' walls.
+  parts.push_back(sign_board("plate_lane_quay", "ruelle_de_la_porte", -half + 0.14f, 2.75f, 14.6f, 90, 1.5f, 0.38f));
+  parts.push_back(sign_board("plate_lane_street", "ruelle_de_la_porte", half - 0.25f, 2.75f, -5.4f, 90, 1.5f, 0.38f));
+  parts.push_back(sign_board("plate_street", "rue_du_port", half + 1.6f, 2.75f, 8.38f, 0, 1.5f, 0.38f));
+  return {{"name", "lane_to_gate"}, {"children", parts}};
+}
+
+// The lane's name on the street layer, read out on the screen as the observer walks it.
+Json harbour_lane_name() {
+  return {{"name", "stn_Ruelle_de_la_Porte"},
+          {"layer", 31},
+          {"position", {0, 1, -9}},
+          {"components", {{{"type", "BoxCollider"}, {"is_trigger", true}, {"size", {harbour_lane_width, 2, 58}}}}}};
+}
+
+// Houses face the street on both sides; the pair nearest the gate stands back to open a square inside it, and the
+// tailor's shop takes the place of the east house of the second pair.
 Json town_gate_houses(BuiltMeshes& meshes) {
   Json houses = Json::array();
   int n = 0;
-  for (const float z : {-16.0f, -6.0f, 6.0f, 16.0f}) {
+  for (const float z : {town_gate_square_z, -6.0f, 6.0f, 16.0f}) {
     for (const float side : {-1.0f, 1.0f}) {
+      if (z == tailor_shop_spot.z && side > 0) continue;
       const HouseStyle s{8, 7, 5.5f + (n % 3) * 0.8f, plasters[n % 3], n % 2 == 0, n % 2 == 1};
-      houses.push_back(
-          house(meshes, "house_" + std::to_string(++n), {side * 9.5f, 0, z}, side < 0 ? 90.0f : -90.0f, s));
+      const float x = side * (z == town_gate_square_z ? 13.5f : 9.5f);
+      houses.push_back(house(meshes, "house_" + std::to_string(++n), {x, 0, z}, side < 0 ? 90.0f : -90.0f, s));
     }
   }
   return {{"name", "houses"}, {"children", houses}};
+}
+
+// A timber shop open on the street, where the tailor's template stands under a lettered sign: three walls, a
+// counter by the opening and a roof whose eaves reach over it.
+Json tailor_shop_building(BuiltMeshes& meshes) {
+  const float x0 = 4.2f, x1 = 10.5f, z0 = tailor_shop_spot.z - 3.2f, z1 = tailor_shop_spot.z + 3.2f, h = 3.6f;
+  const float cx = (x0 + x1) * 0.5f, depth = x1 - x0;
+  Json parts = Json::array({wall("back_wall", {x1 - 0.15f, h * 0.5f, tailor_shop_spot.z}, {0.3f, h, z1 - z0}, "plaster_ochre"),
+                            wall("north_wall", {cx, h * 0.5f, z0 + 0.15f}, {depth, h, 0.3f}, "plaster_ochre"),
+                            wall("south_wall", {cx, h * 0.5f, z1 - 0.15f}, {depth, h, 0.3f}, "plaster_ochre")});
+  Fittings f;
+  f.planks.push_back({cx, 0.01f, tailor_shop_spot.z, depth - 0.3f, 0.02f, z1 - z0 - 0.6f});
+  f.planks.push_back({x0 + 0.4f, 0.5f, z1 - 1.3f, 0.6f, 1.0f, 1.8f});
+  f.timber.push_back({x0 + 0.1f, h - 0.15f, tailor_shop_spot.z, 0.2f, 0.3f, z1 - z0});
+  for (const float z : {z0 + 0.15f, z1 - 0.15f}) f.timber.push_back({x0 + 0.1f, h * 0.5f, z, 0.22f, h, 0.32f});
+  add_fittings(parts, meshes, "tailor_shop", std::move(f));
+  Json roof = shape("roof", {cx, h, tailor_shop_spot.z}, {z1 - z0 + 1.0f, 2.0f, depth + 1.2f}, "roof", "tiles");
+  roof["rotation"] = {0, 90, 0};
+  parts.push_back(roof);
+  parts.push_back(sign_board("sign", "tailleur", x0 - 0.7f, h + 0.5f, tailor_shop_spot.z, 90, 2.6f, 0.6f));
+  return group("tailor_shop_building", {0, 0, 0}, 0, parts);
+}
+
+// The square inside the gate, paved on both sides of the street, with a well; outside the gate a road runs on
+// between fenced fields, and fields lie fenced behind the houses.
+Json town_gate_square_and_fields(BuiltMeshes& meshes) {
+  const float north = -24.6f, south = town_gate_square_z + 4.0f;
+  const float len = south - north, mid = (north + south) * 0.5f;
+  Json parts = Json::array(
+      {merged(meshes, "square_paving", "town_gate_square_paving",
+              {{-6, 0.003f, mid, 8, 0.005f, len}, {6, 0.003f, mid, 8, 0.005f, len}}, "cobbles"),
+       merged(meshes, "road_out", "town_gate_road_out", {{0, 0.003f, -37.5f, 4, 0.005f, 15}}, "sand")});
+  Json well_ = well({-6, 0, town_gate_square_z + 0.5f});
+  parts.push_back(well_);
+  std::vector<Block> fences;
+  // A post every 2.5 m and two rails along each side of a field's rectangle.
+  const auto fence = [&fences](float xa, float xb, float za, float zb) {
+    const auto run = [&fences](float ax, float az, float bx, float bz) {
+      const float length = std::hypot(bx - ax, bz - az);
+      const int posts = std::max(1, static_cast<int>(length / 2.5f));
+      for (int i = 0; i < posts; ++i) {
+        const float t = static_cast<float>(i) / posts;
+        fences.push_back({ax + (bx - ax) * t, 0.55f, az + (bz - az) * t, 0.14f, 1.1f, 0.14f});
+      }
+      const bool along_x = std::abs(bx - ax) > std::abs(bz - az);
+      for (const float y : {0.45f, 0.9f}) {
+        fences.push_back(
+            {(ax + bx) * 0.5f, y, (az + bz) * 0.5f, along_x ? length : 0.07f, 0.09f, along_x ? 0.07f : length});
+      }
+    };
+    run(xa, za, xb, za);
+    run(xb, za, xb, zb);
+    run(xb, zb, xa, zb);
+    run(xa, zb, xa, za);
+  };
+  std::vector<Block> fields;
+  for (const float side : {-1.0f, 1.0f}) {
+    const float inner = side * 19.0f, outer = side * 40.0f;
+    fence(std::min(inner, outer), std::max(inner, outer), -22.0f, 22.0f);
+    fields.push_back({(inner + outer) * 0.5f, 0.01f, 0, 20.6f, 0.02f, 43.6f});
+    const float road = side * 3.5f, far = side * 30.0f;
+    fence(std::min(road, far), std::max(road, far), -42.5f, -30.0f);
+    fields.push_back({(road + far) * 0.5f, 0.01f, -36.25f, 25.9f, 0.02f, 12.1f});
+  }
+  Json fence_mesh = merged(meshes, "fences", "town_gate_fences", std::move(fences), "timber");
+  fence_mesh["components"][0]["cast_shadows"] = false;
+  parts.push_back(fence_mesh);
+  parts.push_back(merged(meshes, "fields", "town_gate_fields", std::move(fields), "sand"));
+  parts.push_back(sign_board("plate_street", "rue_de_la_porte", -5.8f, 2.75f, -8.0f, 90, 1.5f, 0.38f));
+  return {{"name", "square_and_fields"}, {"children", parts}};
+}
+
+// The template of the tailor's shop stands inside the shop's opening, whose lettered sign stands for the plank
+// the template carries.
+Json tailor_shop_in_its_building() {
+  Json shop = tailor_shop();
+  shop["position"] = {tailor_shop_spot.x, 0, tailor_shop_spot.z};
+  Json& children = shop["children"];
+  for (std::size_t i = children.size(); i-- > 0;) {
+    if (children[i]["name"] == "tailor_sign") children.erase(i);
+  }
+  return shop;
 }
 
 // The walk-in house at the end of the street keeps its walls and flat roof (the inside test reads them); this
@@ -379,10 +493,11 @@ void put_harbour(ZoneFile& zone, BuiltMeshes& meshes) {
       {"children", {fire("fire_1", {-45, 0, 20}), fire("fire_2", {-10, 0, 21}), fire("fire_3", {40, 0, 19})}}};
   const Json lanterns = {{"name", "lanterns"},
                          {"children",
-                          {lantern("lantern_1", {-30, 0, 19}), lantern("lantern_2", {0, 0, 19}),
+                          {lantern("lantern_1", {-30, 0, 19}), lantern("lantern_2", {harbour_lane_width * 0.5f + 0.4f, 0, 19.2f}),
                            lantern("lantern_3", {30, 0, 19}), lantern("lantern_4", {2.5f, 0, -34})}}};
   for (Json part : {still(harbour_houses(meshes)), still(church({-62, 0, -2}, 0)),
-                    still(town_wall(meshes, {0, 0, -40}, 0, 60)), still(harbour_props()), fires, lanterns}) {
+                    still(town_wall(meshes, {0, 0, -40}, 0, 60)), still(harbour_props()), still(harbour_lane(meshes)),
+                    harbour_lane_name(), fires, lanterns}) {
     zone.put(std::move(part));
   }
 }
@@ -390,7 +505,8 @@ void put_harbour(ZoneFile& zone, BuiltMeshes& meshes) {
 void put_town_gate(ZoneFile& zone, BuiltMeshes& meshes) {
   for (Json part :
        {still(town_gate_houses(meshes)), still(town_wall(meshes, {0, 0, -26}, 0, 40)),
-        still(town_gate_house_dressing(meshes)), still(town_gate_props()), tailor_shop(), street_navigation()}) {
+        still(town_gate_house_dressing(meshes)), still(town_gate_props()), still(tailor_shop_building(meshes)),
+        still(town_gate_square_and_fields(meshes)), tailor_shop_in_its_building(), street_navigation()}) {
     zone.put(std::move(part));
   }
 }

@@ -2,6 +2,7 @@
 // The built parts of the demo zones (houses, the church, the town wall and its gate, the props), made from a
 // few templates and put into the zone files in place of the top-level groups of the same names. The rest of each
 // zone file (ground, sea, observer, triggers) is left as it is, but for the observer's footsteps.
+#include "layout.hpp"
 #include "meshes.hpp"
 #include "output.hpp"
 #include "zone_file.hpp"
