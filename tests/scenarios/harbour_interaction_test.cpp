@@ -18,7 +18,8 @@ class HarbourInteraction : public testing_support::WorldTest {
     engine::SceneObject& v = at(volume);
     at("/observer").set_position(v.position() + v.rotation() * offset + engine::Vec3(0, -0.2f, 0));
   }
-  void leave() { at("/observer").set_position({-6, 0.95f, 18}); }
+  // On the quay before house_04, beyond its door opener's volume.
+  void leave() { at("/observer").set_position({-9.5f, 0.95f, 18}); }
   float angle_of(const std::string& path) { return glm::degrees(glm::angle(at(path).local_rotation())); }
 };
 
