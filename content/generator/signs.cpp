@@ -171,10 +171,9 @@ void write_signs(Output& out) {
   for (const SignText& s : signs) {
     const std::string texture = std::string("textures/sign_") + s.name + ".png";
     write_png(out, texture, sign_picture(font, s));
-    const Json material = {
-        {"shader", "standard"},
-        {"colors", {{"_Color", {1, 1, 1, 1}}}},
-        {"textures", {{"_MainTex", {{"name", texture}, {"offset", {0, 0}}, {"scale", {1, 1}}}}}}};
+    const Json material = {{"shader", "standard"},
+                           {"colors", {{"_Color", {1, 1, 1, 1}}}},
+                           {"textures", {{"_MainTex", {{"name", texture}, {"offset", {0, 0}}, {"scale", {1, 1}}}}}}};
     write_material(out, std::string("sign_") + s.name, material);
   }
 }

@@ -325,14 +325,14 @@ Json harbour_props() {
 // seen from the quay. Its paving stops at the street's edges: two coplanar pavings would fight for the pixels.
 Json harbour_lane(BuiltMeshes& meshes) {
   const float half = harbour_lane_width * 0.5f;
-  Json parts = Json::array(
-      {merged(meshes, "paving", "harbour_lane_paving",
-              {{0, 0.003f, 12.75f, harbour_lane_width, 0.005f, 14.5f}, {0, 0.003f, -18.75f, harbour_lane_width, 0.005f, 38.5f}},
-              "cobbles")});
-  // The sign at the lane's mouth faces the quay; the posts hold it above the heads of the walkers.
-  parts.push_back(merged(meshes, "sign_posts", "harbour_lane_sign_posts",
-                         {{-half - 0.9f, 1.3f, 19.2f, 0.14f, 2.6f, 0.14f}, {-half + 0.9f, 1.3f, 19.2f, 0.14f, 2.6f, 0.14f}},
-                         "timber"));
+  Json parts = Json::array({merged(
+      meshes, "paving", "harbour_lane_paving",
+      {{0, 0.003f, 12.75f, harbour_lane_width, 0.005f, 14.5f}, {0, 0.003f, -18.75f, harbour_lane_width, 0.005f, 38.5f}},
+      "cobbles")});
+  // The sign at the lane's mouth faces the quay; the posts, behind it from there, hold it above the walkers' heads.
+  parts.push_back(merged(
+      meshes, "sign_posts", "harbour_lane_sign_posts",
+      {{-half - 0.9f, 1.3f, 19.09f, 0.14f, 2.6f, 0.14f}, {-half + 0.9f, 1.3f, 19.09f, 0.14f, 2.6f, 0.14f}}, "timber"));
   parts.push_back(sign_board("sign_gate", "porte", -half, 2.35f, 19.2f, 0, 2.4f, 0.6f));
   // Street names where the lane leaves the quay and where it crosses the street, on the corner houses' walls.
   parts.push_back(sign_board("plate_lane_quay", "ruelle_de_la_porte", -half + 0.14f, 2.75f, 14.6f, 90, 1.5f, 0.38f));
@@ -370,9 +370,10 @@ Json town_gate_houses(BuiltMeshes& meshes) {
 Json tailor_shop_building(BuiltMeshes& meshes) {
   const float x0 = 4.2f, x1 = 10.5f, z0 = tailor_shop_spot.z - 3.2f, z1 = tailor_shop_spot.z + 3.2f, h = 3.6f;
   const float cx = (x0 + x1) * 0.5f, depth = x1 - x0;
-  Json parts = Json::array({wall("back_wall", {x1 - 0.15f, h * 0.5f, tailor_shop_spot.z}, {0.3f, h, z1 - z0}, "plaster_ochre"),
-                            wall("north_wall", {cx, h * 0.5f, z0 + 0.15f}, {depth, h, 0.3f}, "plaster_ochre"),
-                            wall("south_wall", {cx, h * 0.5f, z1 - 0.15f}, {depth, h, 0.3f}, "plaster_ochre")});
+  Json parts =
+      Json::array({wall("back_wall", {x1 - 0.15f, h * 0.5f, tailor_shop_spot.z}, {0.3f, h, z1 - z0}, "plaster_ochre"),
+                   wall("north_wall", {cx, h * 0.5f, z0 + 0.15f}, {depth, h, 0.3f}, "plaster_ochre"),
+                   wall("south_wall", {cx, h * 0.5f, z1 - 0.15f}, {depth, h, 0.3f}, "plaster_ochre")});
   Fittings f;
   f.planks.push_back({cx, 0.01f, tailor_shop_spot.z, depth - 0.3f, 0.02f, z1 - z0 - 0.6f});
   f.planks.push_back({x0 + 0.4f, 0.5f, z1 - 1.3f, 0.6f, 1.0f, 1.8f});
@@ -391,10 +392,10 @@ Json tailor_shop_building(BuiltMeshes& meshes) {
 Json town_gate_square_and_fields(BuiltMeshes& meshes) {
   const float north = -24.6f, south = town_gate_square_z + 4.0f;
   const float len = south - north, mid = (north + south) * 0.5f;
-  Json parts = Json::array(
-      {merged(meshes, "square_paving", "town_gate_square_paving",
-              {{-6, 0.003f, mid, 8, 0.005f, len}, {6, 0.003f, mid, 8, 0.005f, len}}, "cobbles"),
-       merged(meshes, "road_out", "town_gate_road_out", {{0, 0.003f, -37.5f, 4, 0.005f, 15}}, "sand")});
+  Json parts =
+      Json::array({merged(meshes, "square_paving", "town_gate_square_paving",
+                          {{-6, 0.003f, mid, 8, 0.005f, len}, {6, 0.003f, mid, 8, 0.005f, len}}, "cobbles"),
+                   merged(meshes, "road_out", "town_gate_road_out", {{0, 0.003f, -37.5f, 4, 0.005f, 15}}, "sand")});
   Json well_ = well({-6, 0, town_gate_square_z + 0.5f});
   parts.push_back(well_);
   std::vector<Block> fences;
@@ -491,13 +492,14 @@ void put_harbour(ZoneFile& zone, BuiltMeshes& meshes) {
   const Json fires = {
       {"name", "fires"},
       {"children", {fire("fire_1", {-45, 0, 20}), fire("fire_2", {-10, 0, 21}), fire("fire_3", {40, 0, 19})}}};
-  const Json lanterns = {{"name", "lanterns"},
-                         {"children",
-                          {lantern("lantern_1", {-30, 0, 19}), lantern("lantern_2", {harbour_lane_width * 0.5f + 0.4f, 0, 19.2f}),
-                           lantern("lantern_3", {30, 0, 19}), lantern("lantern_4", {2.5f, 0, -34})}}};
-  for (Json part : {still(harbour_houses(meshes)), still(church({-62, 0, -2}, 0)),
-                    still(town_wall(meshes, {0, 0, -40}, 0, 60)), still(harbour_props()), still(harbour_lane(meshes)),
-                    harbour_lane_name(), fires, lanterns}) {
+  const Json lanterns = {
+      {"name", "lanterns"},
+      {"children",
+       {lantern("lantern_1", {-30, 0, 19}), lantern("lantern_2", {harbour_lane_width * 0.5f + 0.4f, 0, 19.2f}),
+        lantern("lantern_3", {30, 0, 19}), lantern("lantern_4", {2.5f, 0, -34})}}};
+  for (Json part :
+       {still(harbour_houses(meshes)), still(church({-62, 0, -2}, 0)), still(town_wall(meshes, {0, 0, -40}, 0, 60)),
+        still(harbour_props()), still(harbour_lane(meshes)), harbour_lane_name(), fires, lanterns}) {
     zone.put(std::move(part));
   }
 }
