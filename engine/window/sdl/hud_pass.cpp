@@ -22,7 +22,7 @@ namespace {
 constexpr const char* font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // The font is rasterised at each of these pixel sizes. A glyph shrunk far below its baked size loses thin strokes
 // (an "b" reads as an "o" at 11 px from a 32 px atlas), so every text is drawn from the nearest size.
-constexpr std::array<float, 12> font_sizes = {10, 11, 12, 13, 14, 16, 18, 20, 24, 28, 36, 48};
+constexpr std::array<float, 14> font_sizes = {8, 9, 10, 11, 12, 13, 14, 16, 18, 20, 24, 28, 36, 48};
 
 // The baked font nearest to a size by ratio, so that no text is scaled by more than about 10 %.
 ImFont* font_for(float size) {
