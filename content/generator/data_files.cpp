@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -102,6 +103,7 @@ void write_materials(Output& out) {
   for (const char* sky : {"sky_night", "sky_morning", "sky_day", "sky_evening"}) {
     save(sky, {{"shader", "skybox"},
                {"colors", {{"_Tint", {1, 1, 1, 1}}, {"_FogTint", {0.5f, 0.5f, 0.5f, 1}}}},
+               {"floats", {{"_Stars", std::string_view(sky) == "sky_night" ? 1.0f : 0.0f}}},
                {"textures", {{"_MainTex", texture(sky, 1)}}}});
   }
   // The near glare shows where the sun is not hidden (its occlusion texture says so); the far one always.

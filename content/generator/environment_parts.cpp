@@ -184,12 +184,12 @@ Json town_gate_shutters() {
   return {{"name", "night_shutters"}, {"children", Json::array({house})}};
 }
 
-// Dusk runs the trigger reactions of the shutters and of the lanterns; the torch hears it on the observer.
+// Dusk runs the trigger reactions of the shutters, the lanterns and the lit windows (lit_windows.cpp); the torch hears it on the observer.
 Json night_watch() {
   return {{"name", "night_watch"},
           {"components",
            {{{"type", "nightNday_setter"}, {"objects_to_call", {"/night_watch", "/observer"}}},
-            {{"type", "night_and_day_anims_trigger"}, {"GOs_to_call", {"/night_shutters", "/lantern_lighting"}}}}}};
+            {{"type", "night_and_day_anims_trigger"}, {"GOs_to_call", {"/night_shutters", "/lantern_lighting", "/window_lighting"}}}}}};
 }
 
 Json lantern_lighting(const std::vector<std::string>& lamps) {

@@ -11,6 +11,7 @@
 #include "environment_parts.hpp"
 #include "gui_assets.hpp"
 #include "hud_parts.hpp"
+#include "lit_windows.hpp"
 #include "map_assets.hpp"
 #include "meshes.hpp"
 #include "output.hpp"
@@ -58,6 +59,7 @@ std::optional<Options> read_options(int argc, char** argv) {
 // town life stands its flame sheets where the built parts put the harbour's fires.
 content_gen::BuiltMeshes put_parts(content_gen::ZoneFile& harbour, content_gen::ZoneFile& town_gate) {
   content_gen::BuiltMeshes meshes = content_gen::put_built_parts(harbour, town_gate);
+  content_gen::put_lit_windows(harbour, town_gate, meshes);
   content_gen::put_animals(harbour);
   content_gen::put_environment_parts(harbour, town_gate);
   content_gen::put_hud_parts(harbour, town_gate);
@@ -82,6 +84,7 @@ void write_assets(content_gen::Output& out, const content_gen::BuiltMeshes& buil
   content_gen::write_town_life_assets(out);
   content_gen::write_map_assets(out);
   content_gen::write_signs(out);
+  content_gen::write_lit_window_material(out);
 }
 
 int run(const Options& options) {

@@ -193,17 +193,18 @@ void write_textures(Output& out) {
        }},
       {"sky_morning", 256, 128,
        [](float, float v) {
-         return sky(v, {0.98f, 0.72f, 0.5f}, {0.4f, 0.55f, 0.85f}, {0.5f, 0.45f, 0.45f});
+         // Morning lasts until noon: past the first hour after sunrise the sky is a day's, a little paler at the
+         // horizon, not a dawn's orange.
+         return sky(v, {0.88f, 0.84f, 0.76f}, {0.32f, 0.54f, 0.9f}, {0.55f, 0.58f, 0.62f});
        }},
       {"sky_evening", 256, 128,
        [](float, float v) {
          return sky(v, {0.95f, 0.5f, 0.3f}, {0.25f, 0.25f, 0.55f}, {0.35f, 0.25f, 0.3f});
        }},
+      // The stars are drawn by the sky's shader, sharp at any resolution.
       {"sky_night", 256, 128,
-       [](float u, float v) {
-         const Rgba base = sky(v, {0.08f, 0.1f, 0.18f}, {0.01f, 0.02f, 0.06f}, {0.03f, 0.03f, 0.05f});
-         const float star = hash(static_cast<int>(u * 256), static_cast<int>(v * 128), 10);
-         return v > 0.52f && star > 0.992f ? Rgba{0.9f, 0.9f, 1.0f} : base;
+       [](float, float v) {
+         return sky(v, {0.08f, 0.1f, 0.18f}, {0.01f, 0.02f, 0.06f}, {0.03f, 0.03f, 0.05f});
        }},
   };
   // Opaque textures are written without alpha.

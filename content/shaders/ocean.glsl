@@ -4,8 +4,12 @@ uniform sampler2D _BumpMap;
 uniform vec4 _BumpMap_ST;
 uniform vec4 _Color;
 vec3 bump;
+// Two layers of the normal map, the second larger, turned and drifting the other way, so that the crests
+// interfere and move instead of one pattern sliding under the reflection.
 vec3 ocean_normal() {
-  bump = texture2D(_BumpMap, v_uv * _BumpMap_ST.xy + _BumpMap_ST.zw).xyz * 2.0 - 1.0;
+  vec3 near = texture2D(_BumpMap, v_uv * _BumpMap_ST.xy + _BumpMap_ST.zw).xyz * 2.0 - 1.0;
+  vec3 far = texture2D(_BumpMap, v_uv.yx * _BumpMap_ST.yx * 0.61 - _BumpMap_ST.wz * 1.37).xyz * 2.0 - 1.0;
+  bump = vec3(near.xy + far.xy, near.z * far.z);
   vec3 n = normalize(v_world_normal);
   vec3 t = normalize(vec3(1.0, 0.0, 0.0) - n * n.x);
   vec3 b = cross(n, t);

@@ -24,6 +24,8 @@ class EnvironmentDemo : public testing_support::WorldTest {
   float angle_of(const std::string& path) { return glm::degrees(glm::angle(at(path).local_rotation())); }
   bool lamp_lit(const std::string& lamp) { return comp<engine::Light>(lamp).enabled(); }
   int lines_with(const std::string& fragment) { return static_cast<int>(world->log.count(fragment)); }
+  // Lit panes grow over the glass at dusk and shrink back into the house at dawn.
+  bool window_lit(const std::string& pane) { return at(pane).local_scale().x > 0.99f; }
 };
 
 TEST_F(EnvironmentDemo, AtDuskTheShuttersCloseAndTheLanternsLightAndAtDawnTheyUndo) {
@@ -41,6 +43,21 @@ TEST_F(EnvironmentDemo, AtDuskTheShuttersCloseAndTheLanternsLightAndAtDawnTheyUn
   EXPECT_FALSE(lamp_lit("/lanterns/lantern_1/lamp"));
   EXPECT_EQ(lines_with("has no receiver"), 0);
   EXPECT_EQ(lines_with("does not fit"), 0);
+}
+
+TEST_F(EnvironmentDemo, WindowsLightAtDuskAndGoDarkAtDawnInBothZones) {
+  for (const auto& [zone, pane] : {std::pair{"harbour", "/houses/house_02/lit_windows"},
+                                   std::pair{"town_gate", "/houses/house_1/lit_windows"}}) {
+    SCOPED_TRACE(zone);
+    reset();
+    open(zone);
+    EXPECT_FALSE(window_lit(pane));
+    hour(22);
+    EXPECT_TRUE(window_lit(pane));
+    hour(10);
+    EXPECT_FALSE(window_lit(pane));
+    EXPECT_EQ(lines_with("has no receiver"), 0);
+  }
 }
 
 TEST_F(EnvironmentDemo, TheSunDiscHangsInTheSunsDirectionFromTheCamera) {

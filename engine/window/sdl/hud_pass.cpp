@@ -11,14 +11,33 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include <array>
 #include <cfloat>
+#include <cmath>
 #include <filesystem>
 
 namespace engine {
 namespace {
 
 constexpr const char* font_file = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr float font_base_size = 32.0f;
+// The font is rasterised at each of these pixel sizes. A glyph shrunk far below its baked size loses thin strokes
+// (an "b" reads as an "o" at 11 px from a 32 px atlas), so every text is drawn from the nearest size.
+constexpr std::array<float, 14> font_sizes = {8, 9, 10, 11, 12, 13, 14, 16, 18, 20, 24, 28, 36, 48};
+
+// The baked font nearest to a size by ratio, so that no text is scaled by more than about 10 %.
+ImFont* font_for(float size) {
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  ImFont* best = ImGui::GetFont();
+  float best_error = FLT_MAX;
+  for (ImFont* f : atlas.Fonts) {
+    const float error = std::abs(std::log(f->FontSize / std::max(size, 1.0f)));
+    if (error < best_error) {
+      best = f;
+      best_error = error;
+    }
+  }
+  return best;
+}
 
 ImU32 to_imgui(Vec4 c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.x, c.y, c.z, c.w)); }
 
@@ -34,9 +53,9 @@ ImVec2 aligned(const ScreenRect& r, ImVec2 size, TextAlign a) {
 }
 
 void draw_text(ImDrawList& dl, const HudText& t, Vec2 screen) {
-  ImFont* font = ImGui::GetFont();
   const ScreenRect r = on_screen(t.rect, t.anchor, screen);
   const float font_size = t.font_size * hud_scale(screen);
+  ImFont* font = font_for(font_size);
   const ImVec2 size = font->CalcTextSizeA(font_size, FLT_MAX, r.z, t.text.c_str());
   dl.AddText(font, font_size, aligned(r, size, t.alignment), to_imgui(t.color), t.text.c_str(), nullptr, r.z);
 }
@@ -60,8 +79,8 @@ void draw_button(ImDrawList& dl, const HudButton& b, Vec2 screen) {
   const float shade = b.interactable ? 1.0f : 0.5f;
   dl.AddRectFilled(lo, hi, to_imgui({0.1f, 0.1f, 0.1f, 0.6f}), 6.0f * scale);
   dl.AddRect(lo, hi, to_imgui({shade, shade, shade, 0.9f}), 6.0f * scale, 0, 2.0f * scale);
-  ImFont* font = ImGui::GetFont();
   const float size = std::min(r.w * 0.5f, 22.0f * scale);
+  ImFont* font = font_for(size);
   const ImVec2 text = font->CalcTextSizeA(size, FLT_MAX, 0.0f, b.label.c_str());
   dl.AddText(font, size, aligned(r, text, TextAlign::middle_center), to_imgui({shade, shade, shade, 1.0f}),
              b.label.c_str());
@@ -74,7 +93,7 @@ void draw_gui_text(ImDrawList& dl, const GuiCall& c) {
   if (c.text.empty()) return;
   // A window's caption sits in its title row; its padding places the contents.
   const float pad = c.kind == GuiKind::window ? 2.0f : c.look.padding;
-  dl.AddText(ImGui::GetFont(), c.look.font_size, ImVec2(c.rect.x + pad, c.rect.y + pad), to_imgui(c.look.text_color),
+  dl.AddText(font_for(c.look.font_size), c.look.font_size, ImVec2(c.rect.x + pad, c.rect.y + pad), to_imgui(c.look.text_color),
              c.text.c_str(), nullptr, std::max(0.0f, c.rect.z - 2.0f * pad));
 }
 
@@ -87,7 +106,11 @@ bool HudPass::init(SDL_Window* window, SDL_GLContext context) {
   io.IniFilename = nullptr;
   // The window shows and hides the pointer for looking; the GUI must not set it back.
   io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
-  if (std::filesystem::exists(font_file)) io.Fonts->AddFontFromFileTTF(font_file, font_base_size);
+  if (std::filesystem::exists(font_file)) {
+    ImFontConfig config;
+    config.PixelSnapH = true;
+    for (float size : font_sizes) io.Fonts->AddFontFromFileTTF(font_file, size, &config);
+  }
   ready_ = ImGui_ImplSDL2_InitForOpenGL(window, context) && ImGui_ImplOpenGL3_Init("#version 130");
   return ready_;
 }
