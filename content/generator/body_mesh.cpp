@@ -8,6 +8,9 @@ namespace {
 
 constexpr float pi = 3.14159265f;
 
+// cos and sin raised towards a square: the superellipse of exponent n.
+float shaped(float v, float n) { return std::copysign(std::pow(std::abs(v), 2.0f / n), v); }
+
 float smooth_step(float edge0, float edge1, float x) {
   const float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
   return t * t * (3.0f - 2.0f * t);
@@ -47,7 +50,8 @@ void BodyMesh::tube(const Tube& t, bool small) {
     const Vec3 centre = t.from + axis * ring.at;
     for (std::uint32_t s = 0; s < segs; ++s) {
       const float phi = 2.0f * pi * static_cast<float>(s) / static_cast<float>(segs);
-      const Vec3 p = centre + u * (std::cos(phi) * ring.across) + w * (std::sin(phi) * ring.deep);
+      const Vec3 p = centre + u * (shaped(std::cos(phi), t.squareness) * ring.across) +
+                     w * (shaped(std::sin(phi), t.squareness) * ring.deep);
       add_vertex(p, t.colour, {static_cast<float>(s) / static_cast<float>(segs), ring.at}, t.skin);
     }
   }
@@ -65,15 +69,35 @@ void BodyMesh::tube(const Tube& t, bool small) {
   }
 }
 
-void BodyMesh::ellipsoid(Vec3 centre, Vec3 radii, Vec4 colour, const Skin& skin, bool small) {
-  const int n = std::max(2, (small ? std::max(4, segments_ / 2) : segments_) / 2);
+namespace {
+
+// Rings of a superellipsoid's outline along y, between its poles.
+std::vector<Ring> outline(Vec3 radii, int segments, float squareness) {
+  const int n = std::max(2, segments / 2);
   std::vector<Ring> rings;
   for (int i = 1; i < n; ++i) {
     const float a = pi * static_cast<float>(i) / static_cast<float>(n);
-    rings.push_back({0.5f * (1.0f - std::cos(a)), radii.x * std::sin(a), radii.z * std::sin(a)});
+    const float r = shaped(std::sin(a), squareness);
+    rings.push_back({0.5f * (1.0f - shaped(std::cos(a), squareness)), radii.x * r, radii.z * r});
   }
+  return rings;
+}
+
+}  // namespace
+
+void BodyMesh::ellipsoid(Vec3 centre, Vec3 radii, Vec4 colour, const Skin& skin, bool small) {
   const Vec3 up(0.0f, radii.y, 0.0f);
-  tube({centre - up, centre + up, rings, colour, skin}, small);
+  tube({centre - up, centre + up, outline(radii, small ? std::max(4, segments_ / 2) : segments_, 2.0f), colour, skin},
+       small);
+}
+
+void BodyMesh::rounded_box(Vec3 centre, Vec3 half, Vec4 colour, const Skin& skin, bool small) {
+  constexpr float squareness = 4.0f;
+  const Vec3 up(0.0f, half.y, 0.0f);
+  Tube t{centre - up, centre + up, outline(half, small ? std::max(4, segments_ / 2) : segments_, squareness), colour,
+         skin};
+  t.squareness = squareness;
+  tube(t, small);
 }
 
 engine::Mesh BodyMesh::finish(const char* name, const std::vector<engine::Mat4>& bone_rest) && {

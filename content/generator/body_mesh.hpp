@@ -33,6 +33,7 @@ struct Tube {
   Vec4 colour;
   Skin skin;
   Vec3 side{1.0f, 0.0f, 0.0f};  // the direction of `across`, made square to the axis
+  float squareness = 2.0f;      // the rings' superellipse exponent: 2 round, higher towards a rounded square
 };
 
 class BodyMesh {
@@ -44,6 +45,8 @@ class BodyMesh {
   void tube(const Tube& t, bool small = false);
   // A tube along y through the centre whose rings follow the ellipsoid's outline.
   void ellipsoid(Vec3 centre, Vec3 radii, Vec4 colour, const Skin& skin, bool small = false);
+  // A box of `half` sizes with rounded edges and corners, as a superellipsoid.
+  void rounded_box(Vec3 centre, Vec3 half, Vec4 colour, const Skin& skin, bool small = false);
   int segments() const { return segments_; }
 
   // The mesh with normals, bounds and one bind pose per bone (the inverse of the bone's matrix at rest).

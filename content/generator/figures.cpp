@@ -186,8 +186,8 @@ void horse_legs(BodyMesh& b, Vec4 coat) {
   for (int leg : {h_leg_fl, h_leg_fr, h_leg_bl, h_leg_br}) {
     const Vec3 hip = horse_bones[leg].at;
     b.tube(tube({hip.x, 0.62f, hip.z}, {hip.x, -0.52f, hip.z + 0.02f},
-                {{0.05f, 0.1f, 0.12f}, {0.25f, 0.08f, 0.09f}, {0.5f, 0.05f, 0.055f}, {0.8f, 0.045f, 0.05f},
-                 {0.93f, 0.055f, 0.06f}},
+                {{0.05f, 0.12f, 0.15f}, {0.2f, 0.11f, 0.13f}, {0.4f, 0.07f, 0.08f}, {0.55f, 0.05f, 0.06f},
+                 {0.8f, 0.045f, 0.05f}, {0.93f, 0.055f, 0.06f}},
                 coat, blend(leg, h_body, hip, {0, -1, 0}, 0.1f)));
     b.tube(tube({hip.x, -0.5f, hip.z + 0.02f}, {hip.x, -0.6f, hip.z + 0.03f}, {{0.1f, 0.055f, 0.06f}, {0.9f, 0.065f, 0.07f}},
                 dark, only(leg)),
