@@ -1,6 +1,7 @@
 #include "animals.hpp"
 
 #include "data_files.hpp"
+#include "figures.hpp"
 #include "sound_file.hpp"
 
 #include <nlohmann/json.hpp>
@@ -243,25 +244,10 @@ Json cart_template() {
 
 // The horse's origin is its chest, where the shafts meet it; its figure stands ahead of it.
 Json horse() {
-  const std::string coat = "timber";
-  Json figure = {part("body", v3(0, 0.8f, 1.0f), v3(0.6f, 0.7f, 1.7f), coat),
-                 {{"name", "neck"},
-                  {"position", v3(0, 1.05f, 1.75f)},
-                  {"children",
-                   {part("neck_part", v3(0, 0.3f, 0.15f), v3(0.3f, 0.7f, 0.35f), coat),
-                    part("head", v3(0, 0.62f, 0.45f), v3(0.26f, 0.3f, 0.6f), coat),
-                    part("mane", v3(0, 0.4f, -0.02f), v3(0.08f, 0.6f, 0.12f), "stone")}}},
-                 part("tail", v3(0, 0.7f, 0.1f), v3(0.08f, 0.6f, 0.08f), "stone"),
-                 limb("leg_fl", v3(-0.2f, 0.45f, 1.6f), 1.05f, 0.14f, coat),
-                 limb("leg_fr", v3(0.2f, 0.45f, 1.6f), 1.05f, 0.14f, coat),
-                 limb("leg_bl", v3(-0.2f, 0.45f, 0.4f), 1.05f, 0.14f, coat),
-                 limb("leg_br", v3(0.2f, 0.45f, 0.4f), 1.05f, 0.14f, coat)};
-  Json horse = {{"name", "horse"},
-                {"position", v3(0, 0.6f, 0)},
-                {"components",
-                 {{{"type", "cart_creator"}, {"cart_template", "/cart_template"}},
-                  {{"type", "Animation"}, {"clip", "horse_walk"}}}},
-                {"children", figure}};
+  Json components = figure_components(Figure::horse, "/horse_round/horse");
+  components.push_back({{"type", "cart_creator"}, {"cart_template", "/cart_template"}});
+  components.push_back({{"type", "Animation"}, {"clip", "horse_walk"}});
+  Json horse = {{"name", "horse"}, {"position", v3(0, 0.6f, 0)}, {"components", components}};
   // It stands where its round begins, so that the cart made before the clip's first frame is not left behind.
   return {{"name", "horse_round"},
           {"position", v3(round_west, 0, round_cz + round_r)},

@@ -1,11 +1,12 @@
 #include "toons.hpp"
 
+#include "body_mesh.hpp"
 #include "data_files.hpp"
 #include "picture.hpp"
 
 #include "engine/assets/gltf.hpp"
-#include "engine/assets/primitives.hpp"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,12 @@ std::vector<Piece> pair(float x, float y, float z, Vec3 size, int left, int righ
   return {{{-x, y, z}, size, left}, {{x, y, z}, size, right}};
 }
 
+// A head and its nose, below the eyes on the face's front.
+std::vector<Piece> with_nose(Piece head_piece) {
+  const Vec3 front = head_piece.centre + Vec3(0, -0.01f, head_piece.size.z * 0.5f);
+  return {head_piece, {front, {0.04f, 0.06f, 0.05f}, head_piece.bone}};
+}
+
 // Trousers: the seat on the hips and a leg on each leg bone, down to the shoes.
 std::vector<Piece> trousers(float width) {
   std::vector<Piece> p = pair(0.1f, 0.5f, 0, {0.15f, 0.8f, 0.16f}, leg_l, leg_r);
@@ -68,8 +75,8 @@ std::vector<Piece> trousers(float width) {
 
 std::vector<Part> parts() {
   std::vector<Part> p = {
-      {"felix_head_1", skin, {{{0, 1.72f, 0}, {0.26f, 0.3f, 0.26f}, head}}},
-      {"felix_head_2", tan_skin, {{{0, 1.72f, 0}, {0.3f, 0.28f, 0.28f}, head}}},
+      {"felix_head_1", skin, with_nose({{0, 1.72f, 0}, {0.26f, 0.3f, 0.26f}, head})},
+      {"felix_head_2", tan_skin, with_nose({{0, 1.72f, 0}, {0.3f, 0.28f, 0.28f}, head})},
       {"felix_chest_1", blue, torso({0.44f, 0.5f, 0.24f})},
       {"felix_chest_2", red, torso({0.46f, 0.52f, 0.26f})},
       {"felix_pants_1", brown, trousers(0.4f)},
@@ -89,8 +96,8 @@ std::vector<Part> parts() {
       {"hands_1", skin, pair(0.28f, 0.9f, 0, {0.1f, 0.12f, 0.1f}, arm_l, arm_r)},
       {"eyes_1", dark, pair(0.06f, 1.75f, 0.131f, {0.04f, 0.04f, 0.01f}, head, head)},
       {"eyes_2", blue, pair(0.06f, 1.75f, 0.131f, {0.05f, 0.04f, 0.01f}, head, head)},
-      {"josette_head_1", skin, {{{0, 1.7f, 0}, {0.24f, 0.28f, 0.24f}, head}}},
-      {"josette_head_2", tan_skin, {{{0, 1.7f, 0}, {0.25f, 0.27f, 0.25f}, head}}},
+      {"josette_head_1", skin, with_nose({{0, 1.7f, 0}, {0.24f, 0.28f, 0.24f}, head})},
+      {"josette_head_2", tan_skin, with_nose({{0, 1.7f, 0}, {0.25f, 0.27f, 0.25f}, head})},
       {"josette_chest_1", green, torso({0.38f, 0.48f, 0.22f})},
       {"josette_chest_2", cream, torso({0.38f, 0.48f, 0.22f})},
       {"josette_pants_1", brown, {{{0, 0.6f, 0}, {0.5f, 0.86f, 0.34f}, hips}}},
@@ -131,24 +138,27 @@ Vec4 hair_marked(const Part& part) {
   return hair ? Vec4(Vec3(part.colour), 0.0f) : part.colour;
 }
 
+// Limbs bend at their joint: their pieces share the weight with the bone above within a few centimetres of it.
+Skin piece_skin(const Piece& piece, const std::vector<engine::Mat4>& rest) {
+  const int above = piece.bone == arm_l || piece.bone == arm_r ? spine
+                    : piece.bone == leg_l || piece.bone == leg_r ? hips
+                                                                 : -1;
+  if (above < 0) return {piece.bone};
+  const Vec3 joint(rest[piece.bone + 1][3]);
+  const Vec3 into = piece.centre - joint;
+  return {piece.bone, above, joint, glm::dot(into, into) > 0.0f ? into : Vec3(0, -1, 0), 0.05f};
+}
+
+// Each piece a rounded box; small ones (eyes, brows) with fewer segments.
 engine::Mesh part_mesh(const Part& part, const std::vector<engine::Mat4>& rest) {
-  engine::Mesh m;
-  m.name = part.name;
+  constexpr int segments = 12;
+  BodyMesh body(segments);
   for (const Piece& piece : part.pieces) {
-    engine::Mesh cube = engine::make_cube(1.0f);
-    const auto base = static_cast<std::uint32_t>(m.vertices.size());
-    for (std::size_t i = 0; i < cube.vertices.size(); ++i) {
-      m.vertices.push_back(piece.centre + cube.vertices[i] * piece.size);
-      m.normals.push_back(cube.normals[i]);
-      m.uv.push_back(cube.uv[i]);
-      m.colors.push_back(hair_marked(part));
-      m.bone_weights.push_back({{piece.bone, 0, 0, 0}, {1.0f, 0, 0, 0}});
-    }
-    for (std::uint32_t t : cube.triangles) m.triangles.push_back(base + t);
+    const bool small = std::max({piece.size.x, piece.size.y, piece.size.z}) < 0.1f;
+    body.rounded_box(piece.centre, piece.size * 0.5f, hair_marked(part), piece_skin(piece, rest), small);
   }
-  for (int b = 0; b < bone_count; ++b) m.bind_poses.push_back(glm::inverse(rest[b + 1]));
-  m.recalculate_bounds();
-  return m;
+  std::vector<engine::Mat4> bones(rest.begin() + 1, rest.begin() + 1 + bone_count);
+  return std::move(body).finish(part.name, bones);
 }
 
 engine::SkinnedModel toon_template() {

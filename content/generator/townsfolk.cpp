@@ -1,6 +1,7 @@
 #include "townsfolk.hpp"
 
 #include "data_files.hpp"
+#include "figures.hpp"
 #include "picture.hpp"
 
 #include <nlohmann/json.hpp>
@@ -36,30 +37,12 @@ Json cube(const std::string& name, P pos, P size, const std::string& material) {
              {"cast_shadows", false}}}}};
 }
 
-// A limb turns about its joint: the pivot object sits at the joint and the mesh hangs below it.
-Json limb(const std::string& name, P joint, P size, const std::string& material) {
-  return {{"name", name},
-          {"position", arr(joint)},
-          {"children", {cube(name + "_mesh", {0, -size.y * 0.5f, 0}, size, material)}}};
-}
-
-struct Style {
-  const char* coat;
-  const char* legs;
-};
-
-// An articulated figure, feet at its origin, facing +z. The body comes first: the walkers' height is read from
-// the first mesh found.
-Json figure(const std::string& name, const Style& s) {
-  Json parts = Json::array({cube("body", {0, 1.15f, 0}, {0.46f, 0.62f, 0.26f}, s.coat),
-                            {{"name", "head"},
-                             {"position", {0, 1.5, 0}},
-                             {"children", {cube("head_mesh", {0, 0.14f, 0}, {0.24f, 0.27f, 0.24f}, "skin")}}},
-                            limb("arm_l", {-0.3f, 1.43f, 0}, {0.12f, 0.6f, 0.13f}, s.coat),
-                            limb("arm_r", {0.3f, 1.43f, 0}, {0.12f, 0.6f, 0.13f}, s.coat),
-                            limb("leg_l", {-0.12f, 0.85f, 0}, {0.17f, 0.85f, 0.19f}, s.legs),
-                            limb("leg_r", {0.12f, 0.85f, 0}, {0.17f, 0.85f, 0.19f}, s.legs)});
-  return {{"name", name}, {"children", parts}};
+// A figure, feet at its origin, facing +z: its skinned model, made under it, brings the bones the clips
+// turn (body, head, arm_l, arm_r, leg_l, leg_r).
+Json figure(const std::string& name, Figure f, const std::string& path, Json animation) {
+  Json components = figure_components(f, path);
+  for (Json& c : animation) components.push_back(std::move(c));
+  return {{"name", name}, {"components", std::move(components)}};
 }
 
 Json keys(std::vector<std::pair<float, P>> k) {
@@ -190,18 +173,15 @@ Json plain_material(float r, float g, float b) {
   return {{"shader", "standard"}, {"colors", {{"_Color", {r, g, b, 1}}}}};
 }
 
-const Style styles[] = {{"cloth_blue", "cloth_brown"},
-                        {"cloth_red", "cloth_grey"},
-                        {"cloth_green", "cloth_brown"},
-                        {"cloth_brown", "cloth_blue"}};
-
 // A townsfolk template: it walks on an animator whose walk starts at a random point, so copies are out of step.
-Json walker_template(const std::string& name, const Style& s) {
-  Json f = figure(name, s);
+Json walker_template(int i) {
+  const std::string name = "townsfolk_" + std::to_string(i);
+  Json f = figure(name, static_cast<Figure>(i), "/town_life/" + name,
+                  {{{"type", "Animator"},
+                    {"default_state", "walk"},
+                    {"states", {{{"name", "walk"}, {"clip", "townsfolk_walk"}}}}},
+                   {{"type", "anim_rnd_start"}}});
   f["template"] = true;
-  f["components"] = {
-      {{"type", "Animator"}, {"default_state", "walk"}, {"states", {{{"name", "walk"}, {"clip", "townsfolk_walk"}}}}},
-      {{"type", "anim_rnd_start"}}};
   return f;
 }
 
@@ -241,7 +221,7 @@ Json path(const std::string& name, const std::vector<P>& points, bool loop, int 
 
 Json templates() {
   Json out = Json::array();
-  for (int i = 0; i < 4; ++i) out.push_back(walker_template("townsfolk_" + std::to_string(i), styles[i]));
+  for (int i = 0; i < 4; ++i) out.push_back(walker_template(i));
   return out;
 }
 
@@ -353,10 +333,10 @@ Json sparks(const std::string& name, P pos, float speed) {
 
 // The smith strikes the anvil; his clip's event reaches both emitters under the smithy.
 Json smithy(P pos) {
-  Json smith = figure("smith", styles[3]);
+  Json smith = figure("smith", Figure::smith, "/town_life/smithy/smith",
+                      {{{"type", "Animation"}, {"clip", "smith_strike"}}, {{"type", "trig_msg_from_anim"}}});
   smith["position"] = {-0.75, 0, 0};
   smith["rotation"] = {0, 90, 0};
-  smith["components"] = {{{"type", "Animation"}, {"clip", "smith_strike"}}, {{"type", "trig_msg_from_anim"}}};
   return {{"name", "smithy"},
           {"position", arr(pos)},
           {"children",
@@ -366,11 +346,11 @@ Json smithy(P pos) {
 }
 
 Json guard(P pos, float yaw) {
-  Json g = figure("guard", {"guard_steel", "cloth_red"});
+  Json g = figure("guard", Figure::guard, "/town_life/guard",
+                  {{{"type", "Animation"}, {"clip", "soldat_idle"}, {"clips", {"soldat_action1", "soldat_action2"}}},
+                   {{"type", "human_idle_anim_handler"}, {"clip_run_chance_in_percent", {0, 45, 35}}}});
   g["position"] = arr(pos);
   g["rotation"] = {0, yaw, 0};
-  g["components"] = {{{"type", "Animation"}, {"clip", "soldat_idle"}, {"clips", {"soldat_action1", "soldat_action2"}}},
-                     {{"type", "human_idle_anim_handler"}, {"clip_run_chance_in_percent", {0, 45, 35}}}};
   return g;
 }
 
@@ -452,11 +432,9 @@ void write_town_life_assets(Output& out) {
   write_png(out, "textures/fire_sheet.png", fire_sheet());
   write_png(out, "textures/spark.png", spark());
   write_fire_materials(out);
-  const std::pair<const char*, Json> cloths[] = {
-      {"skin", plain_material(0.86f, 0.66f, 0.52f)},        {"cloth_blue", plain_material(0.22f, 0.3f, 0.55f)},
-      {"cloth_red", plain_material(0.6f, 0.16f, 0.12f)},    {"cloth_green", plain_material(0.25f, 0.42f, 0.22f)},
-      {"cloth_brown", plain_material(0.4f, 0.28f, 0.17f)},  {"cloth_grey", plain_material(0.45f, 0.45f, 0.48f)},
-      {"guard_steel", plain_material(0.62f, 0.64f, 0.68f)}, {"flag_cloth", plain_material(0.75f, 0.12f, 0.1f)}};
+  write_figures(out);
+  const std::pair<const char*, Json> cloths[] = {{"guard_steel", plain_material(0.62f, 0.64f, 0.68f)},
+                                                 {"flag_cloth", plain_material(0.75f, 0.12f, 0.1f)}};
   for (const auto& [name, m] : cloths) write_material(out, name, m);
 }
 

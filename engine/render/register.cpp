@@ -1,5 +1,6 @@
 #include "engine/render/register.hpp"
 
+#include "engine/render/lod.hpp"
 #include "engine/render/particles.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/render/skinned.hpp"
@@ -14,6 +15,7 @@ void register_render_types() {
   register_type<ParticleSystem>("ParticleSystem");
   register_type<SkinnedMeshRenderer>("SkinnedMeshRenderer");
   register_type<ModelInstance>("ModelInstance");
+  register_type<LodGroup>("LodGroup");
 }
 
 }  // namespace engine
