@@ -1,7 +1,8 @@
 #pragma once
 // The immediate-mode GUI: calls made during the GUI pass at explicit rectangles, in a skin's named
 // styles. Every call is recorded (kind, screen rectangle, text or texture, style), so that tests
-// and the dump can read what was drawn and the player can draw it over the frame.
+// and the dump can read what was drawn and the player can draw it over the frame. Texts are recorded as
+// shown, in the visitor's language (engine/settings/texts.hpp).
 #include "engine/core/math.hpp"
 #include "engine/scene/service.hpp"
 
@@ -108,7 +109,7 @@ class Gui : public Service {
   GuiCall& add(GuiKind kind, GuiRect r, std::string_view text, std::string_view style);
   GuiCall& next_call();
   void add_bar(GuiRect clip, const GuiStyle& look, GuiRect bar, std::string_view style, float value, float most);
-  bool clicked(const GuiCall& c);
+  bool clicked(const GuiCall& c, std::string_view source);
   GuiRect next_layout_rect(Vec2 size, float width);
   void push_frame(Vec2 origin, GuiRect clip);
 
