@@ -11,6 +11,7 @@
 #include "environment_parts.hpp"
 #include "gui_assets.hpp"
 #include "hud_parts.hpp"
+#include "settings_parts.hpp"
 #include "map_assets.hpp"
 #include "meshes.hpp"
 #include "output.hpp"
@@ -60,6 +61,7 @@ content_gen::BuiltMeshes put_parts(content_gen::ZoneFile& harbour, content_gen::
   content_gen::put_animals(harbour);
   content_gen::put_environment_parts(harbour, town_gate);
   content_gen::put_hud_parts(harbour, town_gate);
+  content_gen::put_settings_parts(harbour, town_gate);
   content_gen::put_town_life(harbour, town_gate);
   content_gen::put_map_holders(harbour, town_gate);
   return meshes;

@@ -130,7 +130,7 @@ void parse_settings(std::string_view text, std::string_view source, VisitorSetti
   r.flag("shadows", out.shadows);
   r.flag("reflections", out.reflections);
   r.flag("sun_glare", out.sun_glare);
-  r.number("mouse_sensitivity", 0.1f, 10.0f, out.mouse_sensitivity);
+  r.number("mouse_sensitivity", min_mouse_sensitivity, max_mouse_sensitivity, out.mouse_sensitivity);
   r.flag("invert_y", out.invert_y);
   r.number("field_of_view", min_field_of_view, max_field_of_view, out.field_of_view);
   r.number("master_volume", 0.0f, 1.0f, out.master_volume);

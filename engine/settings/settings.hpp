@@ -23,6 +23,8 @@ constexpr std::array<std::string_view, 2> enum_names(Language) { return {"fr", "
 
 inline constexpr float min_field_of_view = 60.0f;
 inline constexpr float max_field_of_view = 100.0f;
+inline constexpr float min_mouse_sensitivity = 0.1f;
+inline constexpr float max_mouse_sensitivity = 5.0f;
 
 // An empty optional is a choice the visitor has not made: what the scene sets stands.
 struct VisitorSettings {

@@ -7,6 +7,7 @@
 #include "engine/scene/world.hpp"
 #include "town/common/GlobalMessenger.hpp"
 #include "town/common/messages.hpp"
+#include "town/frame/show_settings.hpp"
 
 #include <fmt/format.h>
 
@@ -91,8 +92,9 @@ void restore_visitor_choices(engine::World& world) {
   world.for_each_object([&v](const engine::SceneObject& o) {
     if (auto* window = o.get_component<show_options>()) window->restore_choices(v);
   });
-  if (engine::Camera* camera = engine::Camera::main_camera(world); camera && v.field_of_view) {
-    camera->field_of_view = *v.field_of_view;
+  if (engine::Camera* camera = engine::Camera::main_camera(world)) {
+    world.singleton<ZoneFieldOfView>().degrees = camera->field_of_view;
+    if (v.field_of_view) camera->field_of_view = *v.field_of_view;
   }
 }
 
