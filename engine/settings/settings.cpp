@@ -196,6 +196,8 @@ void Settings::apply(World& world) const {
   world.singleton<Texts>().set_language(world, values_.language);
 }
 
+void Settings::scene_loaded(World& world) { world.singleton<Texts>().set_language(world, values_.language); }
+
 void Settings::present(World& world) {
   if (changed_this_frame_) {
     changed_this_frame_ = false;

@@ -78,6 +78,8 @@ class Settings : public Service {
   float base_mouse_sensitivity = 0.1f;
 
   void present(World& world) override;
+  // The content folder is known by now: the language's table can be read.
+  void scene_loaded(World& world) override;
 
  protected:
   // Keeps the values; the headless form keeps nothing beyond the run.

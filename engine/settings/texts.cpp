@@ -33,7 +33,8 @@ std::optional<std::string> Texts::read_table(std::string_view json_text) {
 
 void Texts::set_language(World& world, Language language) {
   language_ = language;
-  if (language == Language::french || loaded_) return;
+  // Before the content folder is known there is nothing to read yet: the next scene loaded asks again.
+  if (language == Language::french || loaded_ || world.singleton<Assets>().root().empty()) return;
   loaded_ = true;
   const std::string name(english_texts_asset);
   std::filesystem::path file;

@@ -92,10 +92,10 @@ void restore_visitor_choices(engine::World& world) {
   world.for_each_object([&v](const engine::SceneObject& o) {
     if (auto* window = o.get_component<show_options>()) window->restore_choices(v);
   });
-  if (engine::Camera* camera = engine::Camera::main_camera(world)) {
+  if (const engine::Camera* camera = engine::Camera::main_camera(world)) {
     world.singleton<ZoneFieldOfView>().degrees = camera->field_of_view;
-    if (v.field_of_view) camera->field_of_view = *v.field_of_view;
   }
+  if (v.field_of_view) apply_field_of_view(world, *v.field_of_view);
 }
 
 float stepped_slider(engine::Gui& gui, engine::GuiRect r, float v, float lo, float hi, float s) {

@@ -3,10 +3,12 @@
 #include "engine/render/render_model.hpp"
 #include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
+#include "town/common/messages.hpp"
 #include "town/frame/show_options.hpp"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <iterator>
 
 namespace town {
@@ -27,6 +29,14 @@ void show_settings::describe(engine::TypeBuilder<show_settings>& t) {
   t.field("skin_to_use", &show_settings::skin_to_use)
       .field("marge_superieure", &show_settings::marge_superieure)
       .field("marges_laterales", &show_settings::marges_laterales);
+}
+
+// The camera follows here: the engine does not know which camera is the observer's eye, nor what moves its view.
+void apply_field_of_view(engine::World& world, float degrees) {
+  engine::Camera* camera = engine::Camera::main_camera(world);
+  if (!camera) return;
+  camera->field_of_view = degrees;
+  world.send(camera->game_object(), msg::set_base_FOV, degrees);
 }
 
 engine::VisitorSettings with_window_defaults(engine::VisitorSettings v) {
@@ -56,10 +66,8 @@ void show_settings::on_gui() {
   if (gui->button({10.0f, 262.0f, 150.0f, 22.0f}, "Réinitialiser")) v = with_window_defaults(v);
   gui->end_area();
   gui->set_skin(nullptr);
-  // The camera follows here: the engine does not know which camera is the observer's eye.
-  engine::Camera* camera = engine::Camera::main_camera(world());
-  if (camera && v.field_of_view != settings->values().field_of_view) {
-    camera->field_of_view = v.field_of_view.value_or(world().singleton<ZoneFieldOfView>().degrees);
+  if (v.field_of_view != settings->values().field_of_view) {
+    apply_field_of_view(world(), v.field_of_view.value_or(world().singleton<ZoneFieldOfView>().degrees));
   }
   settings->change(world(), v);
 }
@@ -71,7 +79,9 @@ void show_settings::look_group(engine::Gui& gui, engine::VisitorSettings& v) {
                                        engine::min_mouse_sensitivity, engine::max_mouse_sensitivity, 0.1f);
   v.invert_y = gui.toggle({10.0f, 54.0f, 160.0f, 22.0f}, v.invert_y, "Inverser la souris (haut/bas)");
   const engine::Camera* camera = engine::Camera::main_camera(world());
-  const float shown = v.field_of_view.value_or(camera ? camera->field_of_view : 60.0f);
+  // The zone's own view may lie outside the slider's range: showing it there is no choice of the visitor's.
+  const float shown = std::clamp(v.field_of_view.value_or(camera ? camera->field_of_view : 60.0f),
+                                 engine::min_field_of_view, engine::max_field_of_view);
   gui.label({10.0f, 76.0f, 200.0f, 22.0f}, rebuilt(field_of_view_text, "Champ de vision : {:.0f}°", shown));
   const float fov = stepped_slider(gui, {10.0f, 96.0f, 150.0f, 20.0f}, shown, engine::min_field_of_view,
                                    engine::max_field_of_view, 1.0f);

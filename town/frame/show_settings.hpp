@@ -38,6 +38,9 @@ class show_settings : public engine::Component {
   bool warned_no_panel = false;
 };
 
+// The main camera's field of view, and the view its effects return to.
+void apply_field_of_view(engine::World& world, float degrees);
+
 // The visitor's settings window's own values back to their first state; the rest is kept.
 engine::VisitorSettings with_window_defaults(engine::VisitorSettings v);
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+namespace settings_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -178,7 +179,7 @@ TEST(Texts, ExactAndPatternEntriesWithTheFrenchAsFallback) {
   std::string out;
   texts.shown("Quitter", out);
   EXPECT_EQ(out, "Quitter");  // French until the language changes
-  // The table is already read (headless, the content's is not found, which is said once): the language alone changes.
+  // The table is already read, and no content folder is known to read another: the language alone changes.
   texts.set_language(world, engine::Language::english);
   struct Case {
     const char* french;
@@ -193,3 +194,4 @@ TEST(Texts, ExactAndPatternEntriesWithTheFrenchAsFallback) {
 }
 
 }  // namespace
+}  // namespace settings_test
