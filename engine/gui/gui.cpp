@@ -170,7 +170,8 @@ GuiCall& Gui::add(GuiKind kind, GuiRect r, std::string_view text, std::string_vi
   c.rect = place(r);
   c.clip = frames_.back().clip;
   // Drawn in the visitor's language; components keep writing the system's own texts.
-  world_.singleton<Texts>().shown(text, c.text);
+  if (!texts_) texts_ = &world_.singleton<Texts>();
+  texts_->shown(text, c.text);
   c.style = style_name;
   return c;
 }

@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class Texts;
+
 // x, y of the top-left corner and width, height, in GUI pixels with the origin at the top left.
 using GuiRect = Vec4;
 
@@ -122,6 +124,7 @@ class Gui : public Service {
   std::vector<std::string> scripted_clicks_, clicks_now_;
   World& world_;
   const GuiStyleSet* skin_ = nullptr;
+  const Texts* texts_ = nullptr;  // the world's, found on first use
   std::map<std::string, std::unique_ptr<GuiStyleSet>, std::less<>> skins_;
   std::set<std::string> warned_;
   Vec2 mouse_{0.0f};

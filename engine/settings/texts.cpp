@@ -45,15 +45,13 @@ void Texts::set_language(World& world, Language language) {
   if (e) world.log.linef("the English texts {} cannot be read: {}; the French ones are shown", name, *e);
 }
 
-void Texts::shown(std::string_view french, std::string& out) const {
-  if (language_ != Language::french) {
-    if (const auto it = exact_.find(french); it != exact_.end()) {
-      out = it->second;
-      return;
-    }
-    for (const auto& p : patterns_) {
-      if (match_pattern(french, p, out)) return;
-    }
+void Texts::translated(std::string_view french, std::string& out) const {
+  if (const auto it = exact_.find(french); it != exact_.end()) {
+    out = it->second;
+    return;
+  }
+  for (const auto& p : patterns_) {
+    if (match_pattern(french, p, out)) return;
   }
   out = french;
 }

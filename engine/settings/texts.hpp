@@ -26,11 +26,18 @@ class Texts {
   void set_language(World& world, Language language);
   // Writes the text as shown into `out`; `out` is overwritten in place, so that a steady text costs no
   // allocation.
-  void shown(std::string_view french, std::string& out) const;
+  void shown(std::string_view french, std::string& out) const {
+    if (language_ == Language::french) {
+      out = french;
+    } else {
+      translated(french, out);
+    }
+  }
   // A table's text in place of the one held; why it could not be read, empty when it was.
   std::optional<std::string> read_table(std::string_view json_text);
 
  private:
+  void translated(std::string_view french, std::string& out) const;
   bool match_pattern(std::string_view french, const std::pair<std::string, std::string>& p, std::string& out) const;
 
   Language language_ = Language::french;

@@ -114,32 +114,33 @@ void show_options::on_gui() {
   gui->begin_area(
       {panel.x + marges_laterales * 0.5f, panel.y + marge_superieure, panel.z - 2.0f * marges_laterales, panel.w});
   engine::RenderSettings& settings = world().singleton<engine::RenderSettings>();
-  const engine::RenderSettings before = settings;
-  const bool shadows_before = ShadowsEnabled;
-  const int reflets_before = mode_reflets, sun_flare_before = mode_sun_flare;
+  const Choices before = choices(settings);
   fog_group(*gui, settings);
   const engine::Input* input = world().find_service<engine::Input>();
   if (input && input->touch_supported()) joystick_group(*gui);
   rendering_group(*gui, settings);
   gui->end_area();
   gui->set_skin(nullptr);
-  remember_choices(before, shadows_before, reflets_before, sun_flare_before);
+  if (const Choices now = choices(settings); !(now == before)) remember_choices(before, now);
+}
+
+show_options::Choices show_options::choices(const engine::RenderSettings& s) const {
+  return {s.fog, s.fog_start_distance, s.fog_end_distance, s.anti_aliasing != 0, ShadowsEnabled, mode_reflets == 1,
+          mode_sun_flare == 1};
 }
 
 // Only what the visitor switched becomes theirs: the rest stays the zone's.
-void show_options::remember_choices(const engine::RenderSettings& before, bool shadows_before, int reflets_before,
-                                    int sun_flare_before) {
+void show_options::remember_choices(const Choices& before, const Choices& now) {
   engine::Settings* s = world().find_service<engine::Settings>();
   if (!s) return;
-  const engine::RenderSettings& now = world().singleton<engine::RenderSettings>();
   engine::VisitorSettings v = s->values();
   if (now.fog != before.fog) v.fog = now.fog;
-  if (now.fog_start_distance != before.fog_start_distance) v.fog_start = now.fog_start_distance;
-  if (now.fog_end_distance != before.fog_end_distance) v.fog_end = now.fog_end_distance;
-  if ((now.anti_aliasing != 0) != (before.anti_aliasing != 0)) v.anti_aliasing = now.anti_aliasing != 0;
-  if (ShadowsEnabled != shadows_before) v.shadows = ShadowsEnabled;
-  if (mode_reflets != reflets_before) v.reflections = mode_reflets == 1;
-  if (mode_sun_flare != sun_flare_before) v.sun_glare = mode_sun_flare == 1;
+  if (now.fog_start != before.fog_start) v.fog_start = now.fog_start;
+  if (now.fog_end != before.fog_end) v.fog_end = now.fog_end;
+  if (now.anti_aliasing != before.anti_aliasing) v.anti_aliasing = now.anti_aliasing;
+  if (now.shadows != before.shadows) v.shadows = now.shadows;
+  if (now.reflections != before.reflections) v.reflections = now.reflections;
+  if (now.sun_glare != before.sun_glare) v.sun_glare = now.sun_glare;
   s->change(world(), v);
 }
 

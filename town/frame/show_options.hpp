@@ -41,8 +41,15 @@ class show_options : public engine::Component {
   void rendering_group(engine::Gui& gui, engine::RenderSettings& settings);
   void apply_shadows();
   void capture_initial_shadows();
-  void remember_choices(const engine::RenderSettings& before, bool shadows_before, int reflets_before,
-                        int sun_flare_before);
+  // What the window switches, as the visitor's settings keep it.
+  struct Choices {
+    bool fog;
+    float fog_start, fog_end;
+    bool anti_aliasing, shadows, reflections, sun_glare;
+    bool operator==(const Choices&) const = default;
+  };
+  Choices choices(const engine::RenderSettings& s) const;
+  void remember_choices(const Choices& before, const Choices& now);
 
   std::vector<engine::ShadowMode> InitialLightsShadowMode;
   bool initial_shadows_captured = false;
