@@ -4,6 +4,7 @@
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/services.hpp"
+#include "engine/settings/file_settings.hpp"
 #include "frame_loop.hpp"
 #include "options.hpp"
 #include "town/register.hpp"
@@ -90,17 +91,22 @@ bool has_display() {
   return (x && *x) || (wayland && *wayland);
 }
 
-engine::ServiceOptions service_options(const PlayerOptions& o) {
+engine::ServiceOptions service_options(engine::World& world, const PlayerOptions& o) {
   engine::ServiceOptions s;
   s.picture = o.headless ? engine::Picture::none : (o.offscreen ? engine::Picture::offscreen : engine::Picture::window);
   s.width = o.width;
   s.height = o.height;
   s.input_script = o.input_script;
   s.guides = o.guides;
+  if (!o.no_settings) {
+    s.settings_file = o.settings_file.empty() ? engine::default_settings_file() : fs::path(o.settings_file);
+    if (s.settings_file.empty()) world.log.line("no settings folder (neither XDG_CONFIG_HOME nor HOME): settings are not kept");
+  }
   // Only a window has a listener; offscreen runs make pictures.
   s.sound = s.picture == engine::Picture::window;
   s.mute = o.mute;
   s.hrtf = o.hrtf;
+  s.remembered_size = !o.size_given;
   return s;
 }
 
@@ -146,7 +152,7 @@ int run(engine::World& world, const PlayerOptions& o) {
   if (!open_content(world, content)) return 1;
   if (o.list_zones) return list_zones(world, content);
   if (!outputs_writable(world, o)) return 1;
-  const engine::InstalledServices installed = engine::install_services(world, service_options(o));
+  const engine::InstalledServices installed = engine::install_services(world, service_options(world, o));
   if (!installed.ok) return 1;
   if (!pictures_ready(world, o, installed)) return 1;
   // The picture written after the run is the last frame shown, not the state drawn again.

@@ -36,12 +36,15 @@ const char* usage_text() {
          "  --screenshot FILE     write a PNG of the last frame\n"
          "  --screenshots DIR     write a PNG every second of scene time into DIR\n"
          "  --seed N              seed of the random numbers (default 12345)\n"
-         "  --size WxH            window size (default 1280x720)\n"
+         "  --size WxH            window size (default: the last one, else 1280x720)\n"
          "  --content DIR         the content folder (default: the bundled demo town)\n"
          "  --guides              draw the editor guides (paths, volumes)\n"
          "  --mute                start with the sound switched off\n"
          "  --hrtf on|off|auto    filter the sound for headphones (default auto: when the\n"
          "                        sound card reports headphones)\n"
+         "  --settings FILE       keep the visitor's settings in FILE (default:\n"
+         "                        $XDG_CONFIG_HOME/town/settings.json, else ~/.config/town/settings.json)\n"
+         "  --no-settings         run on the default settings, reading and writing none\n"
          "  --list-zones          print the zones and exit\n";
 }
 
@@ -63,6 +66,8 @@ std::optional<std::string> parse_options(int argc, char** argv, PlayerOptions& o
       out.guides = true;
     } else if (a == "--mute") {
       out.mute = true;
+    } else if (a == "--no-settings") {
+      out.no_settings = true;
     } else if (a == "--list-zones") {
       out.list_zones = true;
     } else if (a == "--help" || a == "-h") {
@@ -83,14 +88,16 @@ std::optional<std::string> parse_options(int argc, char** argv, PlayerOptions& o
           !parse_number(v.substr(x + 1), out.height) || out.width <= 0 || out.height <= 0) {
         return "--size needs WIDTHxHEIGHT";
       }
+      out.size_given = true;
     } else if (a == "--input" || a == "--log" || a == "--dump" || a == "--screenshot" || a == "--screenshots" ||
-               a == "--content") {
+               a == "--content" || a == "--settings") {
       if (!value(v)) return std::string(a) + " needs a file or folder";
       std::string& target = a == "--input"         ? out.input_script
                             : a == "--log"         ? out.log_file
                             : a == "--dump"        ? out.dump_file
                             : a == "--screenshot"  ? out.screenshot
                             : a == "--screenshots" ? out.screenshot_folder
+                            : a == "--settings"    ? out.settings_file
                                                    : out.content_dir;
       target = v;
     } else if (!a.empty() && a.front() == '-') {
@@ -104,5 +111,6 @@ std::optional<std::string> parse_options(int argc, char** argv, PlayerOptions& o
     }
   }
   if (out.headless && out.offscreen) return "--headless and --offscreen exclude each other";
+  if (out.no_settings && !out.settings_file.empty()) return "--settings and --no-settings exclude each other";
   return std::nullopt;
 }

@@ -22,6 +22,9 @@ struct PlayerOptions {
   std::uint32_t seed = 12345;
   int width = 1280;
   int height = 720;
+  bool size_given = false;    // --size: the remembered window size is not used
+  std::string settings_file;  // empty: the visitor's own (default_settings_file)
+  bool no_settings = false;   // the defaults, nothing read or written
   bool guides = false;
   bool mute = false;
   engine::HrtfMode hrtf = engine::HrtfMode::automatic;

@@ -15,14 +15,24 @@
 #include "engine/render/guides.hpp"
 #include "engine/render/osg/renderer.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/settings/file_settings.hpp"
 #include "engine/window/window.hpp"
 
 namespace engine {
 namespace {
 
-bool open_picture(World& world, const ServiceOptions& o) {
+Settings& add_settings(World& world, const ServiceOptions& o) {
+  if (o.settings_file.empty()) return world.add_service<Settings>();
+  auto& file = world.add_service<FileSettings, Settings>(o.settings_file);
+  file.load(world);
+  return file;
+}
+
+bool open_picture(World& world, const ServiceOptions& o, const VisitorSettings& settings) {
   if (o.picture == Picture::none) return false;
-  if (open_window(world, {o.width, o.height, o.picture == Picture::offscreen, o.title})) return true;
+  const bool remembered = o.remembered_size && o.picture == Picture::window && settings.window_width > 0;
+  const int w = remembered ? settings.window_width : o.width, h = remembered ? settings.window_height : o.height;
+  if (open_window(world, {w, h, o.picture == Picture::offscreen, o.title})) return true;
   world.log.line("no picture: running headless");
   return false;
 }
@@ -33,6 +43,8 @@ InstalledServices install_services(World& world, const ServiceOptions& options) 
   world.singleton<Screen>() = Screen{options.width, options.height, 96.0f};
   world.singleton<Guides>().visible = options.guides;
   InstalledServices s;
+  // Reading a file starts no threads: the settings may come before the audio, and the window opens at their size.
+  s.settings = &add_settings(world, options);
   // Audio comes before the window: finding out whether a sound card answers forks the process,
   // which is safe only while no driver has started threads of its own.
   s.audio = options.sound ? &world.add_service<OpenAlAudio, AudioService>(world.log, options.hrtf)
@@ -40,7 +52,7 @@ InstalledServices install_services(World& world, const ServiceOptions& options) 
   s.audio->mute = options.mute;
   s.audio->hrtf = options.hrtf;
   // The window comes next: its events feed this frame's input.
-  s.picture = open_picture(world, options);
+  s.picture = open_picture(world, options, s.settings->values());
   // The window's GL context is current now: the device reads its graphics values from it.
   s.device = &world.add_service<Device>(world);
   if (s.picture) s.device->read_graphics_context();
@@ -70,6 +82,9 @@ InstalledServices install_services(World& world, const ServiceOptions& options) 
   } else if (options.picture == Picture::window) {
     s.input->mouse_sensitivity = desktop_mouse_sensitivity;
   }
+  s.settings->base_mouse_sensitivity = s.input->mouse_sensitivity;
+  s.settings->muted_for_this_run = options.mute;
+  s.settings->apply(world);
   return s;
 }
 

@@ -18,6 +18,7 @@ class AudioService;
 class Gui;
 class Downloads;
 class Device;
+class Settings;
 
 enum class Picture {
   none,       // headless: the render model is data, nothing is drawn
@@ -35,6 +36,10 @@ struct ServiceOptions {
   bool sound = false;                   // play the audio sources on the sound card (else they are data)
   bool mute = false;                    // the audio service's mute switch, at start
   HrtfMode hrtf = HrtfMode::automatic;  // headphone filtering of the sound card's output
+  // The visitor's settings file, read at start and written on change; empty: the defaults, kept in
+  // memory only, so that a run (every test's and benchmark's) is the same on every machine.
+  std::filesystem::path settings_file;
+  bool remembered_size = false;  // a window opens at the size the settings remember, when they do
 };
 
 struct InstalledServices {
@@ -47,11 +52,12 @@ struct InstalledServices {
   Gui* gui = nullptr;
   Downloads* downloads = nullptr;
   Device* device = nullptr;
+  Settings* settings = nullptr;
   bool picture = false;  // frames are drawn: a GL context was made
   bool ok = true;        // false: the input script could not be read (logged)
 };
 
-// Audio (OpenAL when sound is asked for, else sources as data), window (when asked: events in,
+// The visitor's settings, audio (OpenAL when sound is asked for, else sources as data), window (when asked: events in,
 // frames shown), device information, input, HUD, GUI, downloads, physics, navigation, animation, renderer (with a
 // picture), capture. Without a GL context the world runs headless, with one log line.
 InstalledServices install_services(World& world, const ServiceOptions& options);

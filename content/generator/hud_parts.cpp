@@ -71,15 +71,16 @@ Json options_button(int y) {
              {"anchor", "upper_right"},
              {"label", "Options"},
              {"rect", {1100, y, 168, 40}},
-             {"on_click", {{{"operation", "BTN_clicked"}}}}}}},
+             {"on_click", {action(std::string(control) + "/menu/panel/reglages", "close_children", nullptr, "btn"),
+                           {{"operation", "BTN_clicked"}}}}}}},
           {"children", Json::array({panel})}};
 }
 
-// Below the panel's other buttons.
+// Below the panel's other buttons; the settings button sits beside this one.
 int next_button_y(const ZoneFile::Json& panel) {
   int y = 60;
   for (const ZoneFile::Json& c : panel.value("children", ZoneFile::Json::array())) {
-    if (c.value("name", "") == "options") continue;
+    if (c.value("name", "") == "options" || c.value("name", "") == "reglages") continue;
     for (const ZoneFile::Json& comp : c.value("components", ZoneFile::Json::array())) {
       if (comp.value("type", "") == "HudButton" && comp.contains("rect"))
         y = std::max(y, static_cast<int>(comp["rect"][1].get<double>()));

@@ -15,6 +15,7 @@
 #include "map_assets.hpp"
 #include "meshes.hpp"
 #include "output.hpp"
+#include "settings_parts.hpp"
 #include "signs.hpp"
 #include "sounds.hpp"
 #include "terrain.hpp"
@@ -63,6 +64,7 @@ content_gen::BuiltMeshes put_parts(content_gen::ZoneFile& harbour, content_gen::
   content_gen::put_animals(harbour);
   content_gen::put_environment_parts(harbour, town_gate);
   content_gen::put_hud_parts(harbour, town_gate);
+  content_gen::put_settings_parts(harbour, town_gate);
   content_gen::put_town_life(harbour, town_gate);
   content_gen::put_map_holders(harbour, town_gate);
   return meshes;

@@ -5,6 +5,7 @@
 #include "engine/core/screen.hpp"
 #include "engine/input/input.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/settings/texts.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -168,7 +169,9 @@ GuiCall& Gui::add(GuiKind kind, GuiRect r, std::string_view text, std::string_vi
   c.kind = kind;
   c.rect = place(r);
   c.clip = frames_.back().clip;
-  c.text = text;
+  // Drawn in the visitor's language; components keep writing the system's own texts.
+  if (!texts_) texts_ = &world_.singleton<Texts>();
+  texts_->shown(text, c.text);
   c.style = style_name;
   return c;
 }
@@ -182,8 +185,10 @@ GuiCall& Gui::next_call() {
   return c;
 }
 
-bool Gui::clicked(const GuiCall& c) {
-  if (auto it = std::find(clicks_now_.begin(), clicks_now_.end(), c.text); it != clicks_now_.end() && !c.text.empty()) {
+// A scripted click names the text as shown or as the component wrote it.
+bool Gui::clicked(const GuiCall& c, std::string_view source) {
+  const auto named = [&](const std::string& t) { return t == c.text || t == source; };
+  if (auto it = std::find_if(clicks_now_.begin(), clicks_now_.end(), named); it != clicks_now_.end() && !c.text.empty()) {
     clicks_now_.erase(it);
     return true;
   }
@@ -201,12 +206,12 @@ void Gui::label_texture(GuiRect r, const std::string& texture, std::string_view 
 }
 
 bool Gui::button(GuiRect r, std::string_view text, std::string_view style) {
-  return clicked(add(GuiKind::button, r, text, style));
+  return clicked(add(GuiKind::button, r, text, style), text);
 }
 
 bool Gui::toggle(GuiRect r, bool value, std::string_view text, std::string_view style) {
   GuiCall& c = add(GuiKind::toggle, r, text, style);
-  if (clicked(c)) value = !value;
+  if (clicked(c, text)) value = !value;
   c.value = value ? 1.0f : 0.0f;
   return value;
 }
@@ -233,7 +238,7 @@ int Gui::selection_grid(GuiRect r, int selected, const std::vector<std::string>&
     GuiCall& c = add(GuiKind::selection_grid, cell, texts[static_cast<std::size_t>(i)], style);
     c.id = i;
     c.value = i == selected ? 1.0f : 0.0f;
-    if (clicked(c)) chosen = i;
+    if (clicked(c, texts[static_cast<std::size_t>(i)])) chosen = i;
   }
   return chosen;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The immediate-mode GUI: calls made during the GUI pass at explicit rectangles, in a skin's named
 // styles. Every call is recorded (kind, screen rectangle, text or texture, style), so that tests
-// and the dump can read what was drawn and the player can draw it over the frame.
+// and the dump can read what was drawn and the player can draw it over the frame. Texts are recorded as
+// shown, in the visitor's language (engine/settings/texts.hpp).
 #include "engine/core/math.hpp"
 #include "engine/scene/service.hpp"
 
@@ -16,6 +17,8 @@
 #include <vector>
 
 namespace engine {
+
+class Texts;
 
 // x, y of the top-left corner and width, height, in GUI pixels with the origin at the top left.
 using GuiRect = Vec4;
@@ -108,7 +111,7 @@ class Gui : public Service {
   GuiCall& add(GuiKind kind, GuiRect r, std::string_view text, std::string_view style);
   GuiCall& next_call();
   void add_bar(GuiRect clip, const GuiStyle& look, GuiRect bar, std::string_view style, float value, float most);
-  bool clicked(const GuiCall& c);
+  bool clicked(const GuiCall& c, std::string_view source);
   GuiRect next_layout_rect(Vec2 size, float width);
   void push_frame(Vec2 origin, GuiRect clip);
 
@@ -121,6 +124,7 @@ class Gui : public Service {
   std::vector<std::string> scripted_clicks_, clicks_now_;
   World& world_;
   const GuiStyleSet* skin_ = nullptr;
+  const Texts* texts_ = nullptr;  // the world's, found on first use
   std::map<std::string, std::unique_ptr<GuiStyleSet>, std::less<>> skins_;
   std::set<std::string> warned_;
   Vec2 mouse_{0.0f};

@@ -24,7 +24,7 @@ float Input::axis(std::string_view name) const {
   if (name == "Horizontal") return pair(Key::a, Key::left, Key::d, Key::right);
   if (name == "Vertical") return pair(Key::s, Key::down, Key::w, Key::up);
   if (name == "Mouse X") return mouse_delta_.x * mouse_sensitivity;
-  if (name == "Mouse Y") return mouse_delta_.y * mouse_sensitivity;
+  if (name == "Mouse Y") return mouse_delta_.y * (invert_mouse_y ? -mouse_sensitivity : mouse_sensitivity);
   if (name == "Mouse ScrollWheel") return scroll_;
   return 0.0f;
 }

@@ -52,6 +52,8 @@ class Input : public Service {
   // Mouse axes are the fed motion scaled by this factor. Scripts and tests feed look units of a tenth;
   // the window sets `desktop_mouse_sensitivity` for a real mouse.
   float mouse_sensitivity = 0.1f;
+  // The visitor's choice: moving the mouse forward looks down.
+  bool invert_mouse_y = false;
   // Asked by the application: the pointer is held by the window for looking (hidden, unbounded motion).
   // The window grants it only while it has the focus.
   bool pointer_for_look = false;

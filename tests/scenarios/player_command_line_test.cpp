@@ -176,7 +176,7 @@ TEST(PlayerCommandLine, CtrlCWritesTheDumpBeforeExiting) {
     {"name": "sender", "components": [{"type": "MessageSender", "message": "tick", "how": "object",
                                        "target": "/listener"}]}]})";
   const std::string player = TOWN_PLAYER, scene = (dir / "ticking.json").string(), dump = (dir / "dump.json").string();
-  std::vector<std::string> args = {player, scene, "--headless", "--dump", dump};
+  std::vector<std::string> args = {player, scene, "--headless", "--no-settings", "--dump", dump};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -59,8 +59,10 @@ inline PlayerRun run_player(const std::string& args, const std::string& tag, boo
   fs::remove(log);
   fs::remove(dump);
   const std::string dump_arg = with_dump ? " --dump " + dump.string() : "";
-  const std::string cmd =
-      std::string(TOWN_PLAYER) + " " + args + " --log " + log.string() + dump_arg + " > " + output.string() + " 2>&1";
+  // A run reads no visitor's settings unless it names a file of its own: it is the same on every machine.
+  const std::string settings_arg = args.find("--settings") == std::string::npos ? " --no-settings" : "";
+  const std::string cmd = std::string(TOWN_PLAYER) + " " + args + settings_arg + " --log " + log.string() + dump_arg +
+                          " > " + output.string() + " 2>&1";
   PlayerRun r;
   r.status = std::system(cmd.c_str());
   r.exit_code = WIFEXITED(r.status) ? WEXITSTATUS(r.status) : -1;

@@ -22,6 +22,8 @@ inline constexpr std::string_view say_we_are_at_night = "say_we_are_at_night";
 inline constexpr std::string_view close_children = "close_children";
 inline constexpr std::string_view set_walk_speed = "set_walk_speed";
 inline constexpr std::string_view change_FOV = "change_FOV";
+// The visitor chose another field of view: the camera's own, which the zones' effects return to.
+inline constexpr std::string_view set_base_FOV = "set_base_FOV";
 inline constexpr std::string_view disable_item = "disable_item";
 inline constexpr std::string_view enable_item = "enable_item";
 inline constexpr std::string_view allow_rain_change = "allow_rain_change";

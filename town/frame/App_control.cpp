@@ -4,6 +4,7 @@
 #include "engine/scene/world.hpp"
 #include "town/common/GlobalMessenger.hpp"
 #include "town/common/messages.hpp"
+#include "town/frame/show_options.hpp"
 
 namespace town {
 
@@ -21,6 +22,8 @@ void App_control::describe(engine::TypeBuilder<App_control>& t) {
 
 void App_control::on_update() {
   if (global_messenger_started) return;
+  // Every component of the zone has started and set its own values; the visitor's messages go out with the rest.
+  restore_visitor_choices(world());
   GlobalMessenger::AllowGlobalMessengerToStart(world());
   global_messenger_started = true;
 }

@@ -4,6 +4,7 @@
 #include "town/frame/btn.hpp"
 #include "town/frame/hud_texts.hpp"
 #include "town/frame/show_options.hpp"
+#include "town/frame/show_settings.hpp"
 #include "town/frame/version.hpp"
 #include "town/frame/visitor_keys.hpp"
 #include "town/frame/zoning.hpp"
@@ -20,6 +21,7 @@ void register_frame_types() {
   engine::register_type<zoners>("zoners");
   engine::register_type<visitor_keys>("visitor_keys");
   engine::register_type<show_options>("show_options");
+  engine::register_type<show_settings>("show_settings");
   engine::register_type<timed_fading_text>("timed_fading_text");
   engine::register_type<show_sys_info>("show_sys_info");
   engine::register_type<pulsate>("pulsate");

@@ -7,6 +7,7 @@
 #include "engine/scene/world.hpp"
 #include "town/common/GlobalMessenger.hpp"
 #include "town/common/messages.hpp"
+#include "town/frame/show_settings.hpp"
 
 #include <fmt/format.h>
 
@@ -38,11 +39,63 @@ void show_options::describe(engine::TypeBuilder<show_options>& t) {
       .field("ShadowsEnabled", &show_options::ShadowsEnabled);
 }
 
-void show_options::on_start() {
+void show_options::on_start() { capture_initial_shadows(); }
+
+// Once: a remembered "off" may have switched the lights' shadows off before the window first started.
+void show_options::capture_initial_shadows() {
+  if (initial_shadows_captured) return;
+  initial_shadows_captured = true;
   InitialLightsShadowMode.clear();
   for (const auto& l : LightsWithShadows) {
     InitialLightsShadowMode.push_back(l ? l->shadows : engine::ShadowMode::none);
   }
+}
+
+void show_options::restore_choices(const engine::VisitorSettings& v) {
+  if (v.reflections) mode_reflets = *v.reflections ? 1 : 0;
+  if (v.sun_glare) mode_sun_flare = *v.sun_glare ? 1 : 0;
+  if (!v.shadows) return;
+  capture_initial_shadows();
+  ShadowsEnabled = *v.shadows;
+  apply_shadows();
+}
+
+engine::ScreenRect gui_panel(engine::Component& window, bool& warned) {
+  engine::World& w = window.world();
+  const engine::Screen& screen = w.singleton<engine::Screen>();
+  const engine::Vec2 size(static_cast<float>(screen.width), static_cast<float>(screen.height));
+  if (const auto* image = window.game_object().get_component<engine::HudImage>()) {
+    return engine::on_screen(image->rect, image->anchor, size);
+  }
+  if (!warned) {
+    warned = true;
+    w.log.linef("{} on \"{}\": no HudImage panel to draw over; drawing at the top left", window.type().name,
+                window.game_object().path());
+  }
+  return {0.0f, 0.0f, 200.0f, 320.0f};
+}
+
+void restore_visitor_choices(engine::World& world) {
+  const engine::Settings* s = world.find_service<engine::Settings>();
+  if (!s) return;
+  const engine::VisitorSettings& v = s->values();
+  engine::RenderSettings& r = world.singleton<engine::RenderSettings>();
+  if (v.fog) r.fog = *v.fog;
+  if (v.fog_start) r.fog_start_distance = *v.fog_start;
+  if (v.fog_end) r.fog_end_distance = *v.fog_end;
+  if ((v.fog_start || v.fog_end) && !(r.fog_end_distance > r.fog_start_distance)) {
+    r.fog_start_distance = r.fog_end_distance;
+  }
+  if (v.anti_aliasing) r.anti_aliasing = *v.anti_aliasing ? 4 : 0;
+  if (v.reflections) GlobalMessenger::BroadcastMsg(world, msg::set_ocean_mirror, *v.reflections);
+  if (v.sun_glare) GlobalMessenger::BroadcastMsg(world, msg::set_sun_flare_mode, *v.sun_glare);
+  world.for_each_object([&v](const engine::SceneObject& o) {
+    if (auto* window = o.get_component<show_options>()) window->restore_choices(v);
+  });
+  if (const engine::Camera* camera = engine::Camera::main_camera(world)) {
+    world.singleton<ZoneFieldOfView>().degrees = camera->field_of_view;
+  }
+  if (v.field_of_view) apply_field_of_view(world, *v.field_of_view);
 }
 
 float stepped_slider(engine::Gui& gui, engine::GuiRect r, float v, float lo, float hi, float s) {
@@ -56,26 +109,39 @@ float stepped_slider(engine::Gui& gui, engine::GuiRect r, float v, float lo, flo
 void show_options::on_gui() {
   engine::Gui* gui = world().find_service<engine::Gui>();
   if (!gui) return;
-  const engine::Screen& screen = world().singleton<engine::Screen>();
-  const engine::Vec2 size(static_cast<float>(screen.width), static_cast<float>(screen.height));
-  engine::ScreenRect panel{0.0f, 0.0f, 200.0f, 320.0f};
-  if (const auto* image = game_object().get_component<engine::HudImage>()) {
-    panel = engine::on_screen(image->rect, image->anchor, size);
-  } else if (!warned_no_panel) {
-    warned_no_panel = true;
-    world().log.linef("show_options on \"{}\": no HudImage panel to draw over; drawing at the top left",
-                      game_object().path());
-  }
+  const engine::ScreenRect panel = gui_panel(*this, warned_no_panel);
   gui->set_skin(skin_to_use.empty() ? nullptr : gui->skin(skin_to_use));
   gui->begin_area(
       {panel.x + marges_laterales * 0.5f, panel.y + marge_superieure, panel.z - 2.0f * marges_laterales, panel.w});
   engine::RenderSettings& settings = world().singleton<engine::RenderSettings>();
+  const Choices before = choices(settings);
   fog_group(*gui, settings);
   const engine::Input* input = world().find_service<engine::Input>();
   if (input && input->touch_supported()) joystick_group(*gui);
   rendering_group(*gui, settings);
   gui->end_area();
   gui->set_skin(nullptr);
+  if (const Choices now = choices(settings); !(now == before)) remember_choices(before, now);
+}
+
+show_options::Choices show_options::choices(const engine::RenderSettings& s) const {
+  return {s.fog, s.fog_start_distance, s.fog_end_distance, s.anti_aliasing != 0, ShadowsEnabled, mode_reflets == 1,
+          mode_sun_flare == 1};
+}
+
+// Only what the visitor switched becomes theirs: the rest stays the zone's.
+void show_options::remember_choices(const Choices& before, const Choices& now) {
+  engine::Settings* s = world().find_service<engine::Settings>();
+  if (!s) return;
+  engine::VisitorSettings v = s->values();
+  if (now.fog != before.fog) v.fog = now.fog;
+  if (now.fog_start != before.fog_start) v.fog_start = now.fog_start;
+  if (now.fog_end != before.fog_end) v.fog_end = now.fog_end;
+  if (now.anti_aliasing != before.anti_aliasing) v.anti_aliasing = now.anti_aliasing;
+  if (now.shadows != before.shadows) v.shadows = now.shadows;
+  if (now.reflections != before.reflections) v.reflections = now.reflections;
+  if (now.sun_glare != before.sun_glare) v.sun_glare = now.sun_glare;
+  s->change(world(), v);
 }
 
 void show_options::fog_group(engine::Gui& gui, engine::RenderSettings& settings) {

@@ -3,6 +3,7 @@
 #include "engine/hud/hud.hpp"
 #include "engine/input/input.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/settings/settings.hpp"
 #include "engine/window/window.hpp"
 #include "town/common/global_settings_script.hpp"
 #include "town/common/messages.hpp"
@@ -38,7 +39,9 @@ void visitor_keys::on_start() {
   engine::World& w = world();
   engine::set_window_title(w, fmt::format("town - {}", w.scene_name()));
   set_active(controls_overlay, !w.singleton<ControlsOverlayState>().seen);
-  set_active(frame_rate, false);
+  // The readout stays as the visitor left it, across zones and runs.
+  const engine::Settings* settings = w.find_service<engine::Settings>();
+  set_active(frame_rate, settings && settings->values().frame_rate_readout);
   second_start_ = w.time.real_time;
 }
 
@@ -48,12 +51,26 @@ void visitor_keys::on_update() {
   input->pointer_for_look = !stuck_;
   if (input->key_down(engine::Key::escape)) escape();
   overlay_keys(input->any_key(), input->key_down(engine::Key::f1));
-  if (input->key_down(engine::Key::f3)) set_active(frame_rate, !active(frame_rate));
+  if (input->key_down(engine::Key::f3)) switch_setting(&engine::VisitorSettings::frame_rate_readout);
+  if (input->key_down(engine::Key::f11)) switch_setting(&engine::VisitorSettings::full_screen);
   if (input->key_down(engine::Key::g)) switch_distance_management();
   count_frame();
 }
 
 void visitor_keys::set_player_stuck_mode(bool mode) { stuck_ = mode; }
+
+void visitor_keys::switch_setting(bool engine::VisitorSettings::*setting) {
+  engine::World& w = world();
+  engine::Settings* settings = w.find_service<engine::Settings>();
+  if (!settings) {
+    if (setting == &engine::VisitorSettings::frame_rate_readout) set_active(frame_rate, !active(frame_rate));
+    return;
+  }
+  engine::VisitorSettings v = settings->values();
+  v.*setting = !(v.*setting);
+  settings->change(w, v);
+  set_active(frame_rate, v.frame_rate_readout);
+}
 
 // A flight covers the walk: Escape first brings the walk back, and only then opens the menu.
 void visitor_keys::escape() {

@@ -1,10 +1,13 @@
 #pragma once
 // The desktop visitor's own keys and what the window shows around the walk: the pointer held for
 // looking while the observer walks, Escape for the menu or out of a flythrough, the controls overlay
-// (shown on the first start, gone at the first key press, back on F1), the frame-rate readout on F3,
-// distance visibility switched on G, and the window's title.
+// (shown on the first start, gone at the first key press, back on F1), the frame-rate readout on F3 and
+// full screen on F11 (both kept in the visitor's settings), distance visibility switched on G, and the
+// window's title.
 #include "engine/scene/component.hpp"
 #include "engine/scene/fwd.hpp"
+
+#include "engine/settings/settings.hpp"
 
 #include <cstdint>
 
@@ -31,6 +34,7 @@ class visitor_keys : public engine::Component {
   void escape();
   void overlay_keys(bool any_key, bool f1);
   void switch_distance_management();
+  void switch_setting(bool engine::VisitorSettings::*setting);
   void count_frame();
 
   bool stuck_ = false;

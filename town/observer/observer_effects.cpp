@@ -31,7 +31,8 @@ void behav_changer_in_collider::on_body_left() { tell(-1.0f, -1.0f); }
 
 void cam_FOV_interpolator::describe(engine::TypeBuilder<cam_FOV_interpolator>& t) {
   t.field("interpolation_speed", &cam_FOV_interpolator::interpolation_speed)
-      .handler<&cam_FOV_interpolator::change_FOV>(msg::change_FOV);
+      .handler<&cam_FOV_interpolator::change_FOV>(msg::change_FOV)
+      .handler<&cam_FOV_interpolator::set_base_FOV>(msg::set_base_FOV);
 }
 
 void cam_FOV_interpolator::on_start() {
@@ -39,6 +40,8 @@ void cam_FOV_interpolator::on_start() {
 }
 
 void cam_FOV_interpolator::change_FOV(float f) { target_fov = f == -1.0f ? base_fov : f; }
+
+void cam_FOV_interpolator::set_base_FOV(float f) { base_fov = target_fov = f; }
 
 void cam_FOV_interpolator::on_update() {
   auto* cam = game_object().get_component<engine::Camera>();

@@ -31,6 +31,7 @@ class cam_FOV_interpolator : public engine::Component {
   void on_start() override;
   void on_update() override;
   void change_FOV(float f);
+  void set_base_FOV(float f);
 
  private:
   float base_fov = -1.0f;

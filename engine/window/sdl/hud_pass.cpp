@@ -5,6 +5,7 @@
 #include "engine/gui/gui.hpp"
 #include "engine/hud/hud.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/settings/texts.hpp"
 
 #include <SDL_opengl.h>
 #include <backends/imgui_impl_opengl3.h>
@@ -52,12 +53,12 @@ ImVec2 aligned(const ScreenRect& r, ImVec2 size, TextAlign a) {
   return {r.x, r.y};
 }
 
-void draw_text(ImDrawList& dl, const HudText& t, Vec2 screen) {
+void draw_text(ImDrawList& dl, const HudText& t, Vec2 screen, const std::string& text) {
   const ScreenRect r = on_screen(t.rect, t.anchor, screen);
   const float font_size = t.font_size * hud_scale(screen);
   ImFont* font = font_for(font_size);
-  const ImVec2 size = font->CalcTextSizeA(font_size, FLT_MAX, r.z, t.text.c_str());
-  dl.AddText(font, font_size, aligned(r, size, t.alignment), to_imgui(t.color), t.text.c_str(), nullptr, r.z);
+  const ImVec2 size = font->CalcTextSizeA(font_size, FLT_MAX, r.z, text.c_str());
+  dl.AddText(font, font_size, aligned(r, size, t.alignment), to_imgui(t.color), text.c_str(), nullptr, r.z);
 }
 
 void draw_image(ImDrawList& dl, const HudImage& img, Vec2 screen, unsigned texture) {
@@ -72,7 +73,7 @@ void draw_image(ImDrawList& dl, const HudImage& img, Vec2 screen, unsigned textu
   dl.AddImage(id, lo, hi, ImVec2(0, 1), ImVec2(1, 0), to_imgui(img.color));
 }
 
-void draw_button(ImDrawList& dl, const HudButton& b, Vec2 screen) {
+void draw_button(ImDrawList& dl, const HudButton& b, Vec2 screen, const std::string& label) {
   const ScreenRect r = on_screen(b.rect, b.anchor, screen);
   const float scale = hud_scale(screen);
   const ImVec2 lo(r.x, r.y), hi(r.x + r.z, r.y + r.w);
@@ -81,9 +82,9 @@ void draw_button(ImDrawList& dl, const HudButton& b, Vec2 screen) {
   dl.AddRect(lo, hi, to_imgui({shade, shade, shade, 0.9f}), 6.0f * scale, 0, 2.0f * scale);
   const float size = std::min(r.w * 0.5f, 22.0f * scale);
   ImFont* font = font_for(size);
-  const ImVec2 text = font->CalcTextSizeA(size, FLT_MAX, 0.0f, b.label.c_str());
+  const ImVec2 text = font->CalcTextSizeA(size, FLT_MAX, 0.0f, label.c_str());
   dl.AddText(font, size, aligned(r, text, TextAlign::middle_center), to_imgui({shade, shade, shade, 1.0f}),
-             b.label.c_str());
+             label.c_str());
 }
 
 ImVec2 lo_of(const GuiRect& r) { return {r.x, r.y}; }
@@ -154,14 +155,18 @@ void HudPass::draw(World& world) {
   ImDrawList& dl = *ImGui::GetForegroundDrawList();
   const Screen& s = world.singleton<Screen>();
   const Vec2 screen(static_cast<float>(s.width), static_cast<float>(s.height));
+  // The HUD keeps the system's texts; they are drawn in the visitor's language.
+  const Texts& texts = world.singleton<Texts>();
   for (const ComponentHandle& h : world.singleton<HudElements>().shown) {
     Component* c = h.get();
     if (auto* img = dynamic_cast<HudImage*>(c)) {
       draw_image(dl, *img, screen, img->texture.empty() ? 0u : texture(world, img->texture));
     } else if (auto* t = dynamic_cast<HudText*>(c)) {
-      draw_text(dl, *t, screen);
+      texts.shown(t->text, shown_text_);
+      draw_text(dl, *t, screen, shown_text_);
     } else if (auto* b = dynamic_cast<HudButton*>(c)) {
-      draw_button(dl, *b, screen);
+      texts.shown(b->label, shown_text_);
+      draw_button(dl, *b, screen, shown_text_);
     }
   }
   draw_gui(world, dl);

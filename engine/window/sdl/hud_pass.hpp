@@ -33,6 +33,7 @@ class HudPass {
 
   bool ready_ = false;
   std::map<std::string, GlTexture> textures_;
+  std::string shown_text_;  // the text being drawn, in the visitor's language; kept to spare an allocation a text
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/input/input.hpp"
 #include "engine/render/osg/renderer.hpp"
 #include "engine/scene/world.hpp"
+#include "engine/settings/settings.hpp"
 #include "engine/window/sdl/hud_pass.hpp"
 
 #include <SDL.h>
@@ -72,6 +73,7 @@ class WindowService : public Service {
       feed(world, input, e);
     }
     if (input) hold_pointer(*input);
+    follow_full_screen(world);
   }
 
   // The frame, HUD and GUI included, was drawn by the render stage.
@@ -100,6 +102,25 @@ class WindowService : public Service {
   }
 
   bool holding_ = false;
+  bool full_screen_ = false;
+
+  // Borderless, at the desktop's size: no change of video mode, so switching is quick and safe.
+  void follow_full_screen(World& world) {
+    const Settings* settings = world.find_service<Settings>();
+    if (!settings || offscreen || settings->values().full_screen == full_screen_) return;
+    full_screen_ = settings->values().full_screen;
+    SDL_SetWindowFullscreen(window, full_screen_ ? static_cast<Uint32>(SDL_WINDOW_FULLSCREEN_DESKTOP) : 0u);
+  }
+
+  // The window's own size is remembered for the next run, the full screen's is not.
+  void remember_size(World& world, int w, int h) const {
+    Settings* settings = world.find_service<Settings>();
+    if (!settings || offscreen || full_screen_) return;
+    VisitorSettings v = settings->values();
+    v.window_width = w;
+    v.window_height = h;
+    settings->change(world, v);
+  }
 
   void feed(World& world, Input* input, const SDL_Event& e) {
     if (e.type == SDL_QUIT) world.request_quit();
@@ -150,6 +171,7 @@ class WindowService : public Service {
     s.width = w;
     s.height = h;
     if (renderer) renderer->resize(w, h);
+    remember_size(world, w, h);
   }
 };
 
