@@ -54,6 +54,7 @@ void Bindings::reset() {
 }
 
 std::vector<std::string> Bindings::read(const Json& keys) {
+  reset();
   if (!keys.is_object()) return {"keys: an object of actions and key names, such as {\"walk_forward\": \"W\"}"};
   std::vector<std::string> errors;
   for (const auto& [name, value] : keys.items()) {
@@ -62,7 +63,6 @@ std::vector<std::string> Bindings::read(const Json& keys) {
       errors.push_back("keys: unknown action " + shown_name(name));
       continue;
     }
-    bind(*action, key_action_info(*action).key);
     if (!value.is_string()) {
       errors.push_back("keys: " + name + " is a key name such as \"W\"");
       continue;

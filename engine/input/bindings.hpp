@@ -55,8 +55,8 @@ class Bindings {
   Key key(KeyAction a) const { return keys_[static_cast<int>(a)]; }
   void bind(KeyAction a, Key k) { keys_[static_cast<int>(a)] = k; }
   void reset();
-  // Reads an object such as {"walk_forward": "W"} with SDL's key names: an entry that cannot be read keeps the
-  // action's default and gives one line naming it.
+  // Reads an object such as {"walk_forward": "W"} with SDL's key names, in place of every binding: an action
+  // left out, or whose entry cannot be read, has its default; each such entry gives one line naming it.
   std::vector<std::string> read(const Json& keys);
   // Every action with its key, as `read` takes them.
   Json write() const;
