@@ -152,8 +152,8 @@ HudButton* Hud::focused_button(World& world) const {
 
 const HudButton* Hud::focused(World& world) const { return focused_button(world); }
 
-// The nearest shown button that way, a button off to the side counting as farther; the first one shown when
-// none has the focus yet.
+// The nearest shown button that way, a button off to the side counting as farther; the top one (then the
+// leftmost) when none has the focus yet.
 void Hud::move_focus(World& world, Vec2 direction) {
   const HudButton* from = focused_button(world);
   const Vec2 size = screen_size(world);
@@ -166,7 +166,8 @@ void Hud::move_focus(World& world, Vec2 direction) {
   for_each_button(world, [&](HudButton& b) {
     if (&b == from) return;
     if (!from) {
-      if (!best) best = &b;
+      const Vec2 c = centre(b);
+      if (!best || c.y < best_cost || (c.y == best_cost && c.x < centre(*best).x)) best = &b, best_cost = c.y;
       return;
     }
     const Vec2 offset = centre(b) - centre(*from);
