@@ -188,6 +188,8 @@ void Hud::gamepad(World& world, Input& input) {
     if (input.pad_button_down(button)) move_focus(world, direction);
   }
   if (input.pad_button_down(PadButton::b)) focus_ = {};
+  // Most frames nothing has the focus: the buttons are not walked at all.
+  if (focus_ == ComponentHandle{}) return;
   HudButton* b = focused_button(world);
   if (!b) {
     focus_ = {};
