@@ -54,6 +54,7 @@ struct GamepadTuning {
   // The share of a stick's travel around its middle that counts as at rest: worn sticks never quite centre.
   float dead_zone = 0.2f;
 };
+
 // Look units per pixel of a desktop mouse: with a look gain of 10 degrees per unit, 0.15 degrees per pixel.
 inline constexpr float desktop_mouse_sensitivity = 0.015f;
 
@@ -67,9 +68,6 @@ class Input : public Service {
   bool key_down(Key k) const { return letters_.down[index(k)]; }
   bool key_up(Key k) const { return letters_.up[index(k)]; }
   bool key(std::string_view name) const;
-  // The same by the key's place: `Key::w` is the key left of E, whatever letter the layout prints on it.
-  bool key_at(Key k) const { return places_.held(index(k)); }
-  bool key_down_at(Key k) const { return places_.down[index(k)]; }
   // True while at least one key, mouse button or gamepad button is held.
   bool any_key() const;
 
@@ -101,6 +99,7 @@ class Input : public Service {
   // Taken by a HUD control: no one else sees that button this frame.
   void consume_pad_button(PadButton b) { pad_.clear(pad_index(b)); }
   GamepadTuning gamepad;
+
   bool mouse_button(int b) const { return valid_button(b) && (mouse_[b].held || mouse_[b].down); }
   bool mouse_button_down(int b) const { return valid_button(b) && mouse_[b].down; }
   bool mouse_button_up(int b) const { return valid_button(b) && mouse_[b].up; }
