@@ -56,6 +56,7 @@ InstalledServices install_services(World& world, const ServiceOptions& options) 
   // The window's GL context is current now: the device reads its graphics values from it.
   s.device = &world.add_service<Device>(world);
   if (s.picture) s.device->read_graphics_context();
+  if (options.gamepad || options.picture == Picture::window) open_gamepads(world);
   s.input = &world.add_service<ScriptedInput, Input>();
   s.hud = &world.add_service<Hud>();
   // The GUI pass reads the frame's mouse after input; downloads complete before the frame's tasks.

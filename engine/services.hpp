@@ -33,6 +33,7 @@ struct ServiceOptions {
   std::string title = "town";
   std::filesystem::path input_script;   // empty: no script; the window still feeds events
   bool guides = false;                  // the editor-guides overlay
+  bool gamepad = false;                 // read game controllers, as a window on screen always does
   bool sound = false;                   // play the audio sources on the sound card (else they are data)
   bool mute = false;                    // the audio service's mute switch, at start
   HrtfMode hrtf = HrtfMode::automatic;  // headphone filtering of the sound card's output

@@ -6,6 +6,8 @@
 #include "engine/scene/world.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -92,8 +94,9 @@ bool HudButton::contains(Vec2 p, Vec2 screen_size) const {
 }
 
 void Hud::begin_frame(World& world) {
-  const Input* input = world.find_service<Input>();
+  Input* input = world.find_service<Input>();
   if (!input) return;
+  gamepad(world, *input);
   for (const std::string& path : input->presses()) {
     if (!press(world, path)) world.log.linef("input script: no HUD button to press at \"{}\"", path);
   }
@@ -137,6 +140,65 @@ bool Hud::over_hud(World& world, Vec2 screen_point) const {
   bool over = false;
   for_each_button(world, [&](HudButton& b) { over = over || b.contains(p, size); });
   return over;
+}
+
+HudButton* Hud::focused_button(World& world) const {
+  HudButton* found = nullptr;
+  for_each_button(world, [&](HudButton& b) {
+    if (b.handle() == focus_) found = &b;
+  });
+  return found;
+}
+
+const HudButton* Hud::focused(World& world) const { return focused_button(world); }
+
+// The nearest shown button that way, a button off to the side counting as farther; the top one (then the
+// leftmost) when none has the focus yet.
+void Hud::move_focus(World& world, Vec2 direction) {
+  const HudButton* from = focused_button(world);
+  const Vec2 size = screen_size(world);
+  const auto centre = [&](const HudButton& b) {
+    const ScreenRect r = on_screen(b.rect, b.anchor, size);
+    return Vec2(r.x + 0.5f * r.z, r.y + 0.5f * r.w);
+  };
+  HudButton* best = nullptr;
+  float best_cost = 0.0f;
+  for_each_button(world, [&](HudButton& b) {
+    if (&b == from) return;
+    if (!from) {
+      const Vec2 c = centre(b);
+      if (!best || c.y < best_cost || (c.y == best_cost && c.x < centre(*best).x)) best = &b, best_cost = c.y;
+      return;
+    }
+    const Vec2 offset = centre(b) - centre(*from);
+    const float along = glm::dot(offset, direction);
+    if (along <= 0.0f) return;
+    const float cost = along + 2.0f * std::abs(offset.x * direction.y - offset.y * direction.x);
+    if (!best || cost < best_cost) best = &b, best_cost = cost;
+  });
+  if (best) focus_ = best->handle();
+}
+
+void Hud::gamepad(World& world, Input& input) {
+  static constexpr std::pair<PadButton, Vec2> moves[] = {{PadButton::dpad_up, {0.0f, -1.0f}},
+                                                         {PadButton::dpad_down, {0.0f, 1.0f}},
+                                                         {PadButton::dpad_left, {-1.0f, 0.0f}},
+                                                         {PadButton::dpad_right, {1.0f, 0.0f}}};
+  for (const auto& [button, direction] : moves) {
+    if (input.pad_button_down(button)) move_focus(world, direction);
+  }
+  if (input.pad_button_down(PadButton::b)) focus_ = {};
+  // Most frames nothing has the focus: the buttons are not walked at all.
+  if (focus_ == ComponentHandle{}) return;
+  HudButton* b = focused_button(world);
+  if (!b) {
+    focus_ = {};
+    return;
+  }
+  // A presses the button rather than jumping.
+  if (!input.pad_button_down(PadButton::a)) return;
+  input.consume_pad_button(PadButton::a);
+  b->click();
 }
 
 bool Hud::press(World& world, const std::string& path) {

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+class Input;
+
 // Screen rectangles are in pixels from the top-left corner: x, y, width, height. Scene files give them
 // for a 1280 x 720 screen; on screen they scale with the window's height and keep their place
 // relative to their anchor: a corner, an edge's middle or the centre of the screen.
@@ -103,8 +105,15 @@ class Hud : public Service {
   bool over_hud(World& world, Vec2 screen_point) const;
   // The button at a path, pressed as a user would; false when there is no pressable button there.
   bool press(World& world, const std::string& path);
+  // The button the gamepad's D-pad has moved to, which A presses; none until the D-pad is used, and none
+  // again after B or once the button is no longer shown.
+  const HudButton* focused(World& world) const;
 
  private:
+  HudButton* focused_button(World& world) const;
+  void move_focus(World& world, Vec2 direction);
+  void gamepad(World& world, Input& input);
+
   void pointer_down(World& world, int pointer, Vec2 position);
   void pointer_up(int pointer);
 
@@ -113,6 +122,7 @@ class Hud : public Service {
     ComponentHandle button;
   };
   std::vector<Held> held_;
+  ComponentHandle focus_;
 };
 
 }  // namespace engine

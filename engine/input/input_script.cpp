@@ -72,6 +72,12 @@ Error parse_event(const Json& j, std::vector<InputEvent>& out) {
     if (!k) return "unknown key name \"" + j["key"].get<std::string>() + "\"";
     e.kind = InputEvent::Kind::key;
     e.key = *k;
+    // {"key": "z", "at": "w"}: a French keyboard's Z, which sits where a US keyboard has its W.
+    if (j.contains("at")) {
+      if (!j["at"].is_string()) return "\"at\" is the key name of a place";
+      e.place = key_from_name(j["at"].get<std::string>());
+      if (!e.place) return "unknown key name \"" + j["at"].get<std::string>() + "\" at \"at\"";
+    }
   } else if (j.contains("mouse_button")) {
     e.kind = InputEvent::Kind::mouse_button;
     if (read_int(j, "mouse_button", 0, e.button) || e.button >= mouse_button_count) {
@@ -174,7 +180,7 @@ void ScriptedInput::apply_due_events(World& world) {
 
 void ScriptedInput::apply(const InputEvent& e) {
   switch (e.kind) {
-    case InputEvent::Kind::key: feed_key(e.key, e.down); break;
+    case InputEvent::Kind::key: feed_key(e.place.value_or(e.key), e.key, e.down); break;
     case InputEvent::Kind::mouse_button: feed_mouse_button(e.button, e.down); break;
     case InputEvent::Kind::mouse_motion: feed_mouse_motion(e.vector); break;
     case InputEvent::Kind::mouse_position: feed_mouse_position(e.vector); break;

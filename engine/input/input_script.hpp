@@ -16,6 +16,7 @@ struct InputEvent {
   std::int64_t frame = -1;  // due at this frame number, or
   float time = -1.0f;       // due once scene time reaches this
   Key key = Key::space;
+  std::optional<Key> place;  // a key event's place when it is not the letter's on a US layout
   int button = 0;
   bool down = true;
   Vec2 vector{0.0f};

@@ -1,5 +1,7 @@
 #pragma once
-// Key names as scene authors and input scripts write them; docs/INPUT.md lists them with the axes.
+// Keys by their place on the keyboard, named after the key found there on a US (QWERTY) layout.
+// Scene authors and input scripts write the lower-case names below; the settings file writes SDL's
+// names ("W", "Left Shift", "Keypad +"). docs/INPUT.md lists both with the axes.
 #include <optional>
 #include <string_view>
 
@@ -78,5 +80,8 @@ enum class Key : int {
 inline constexpr int key_count = static_cast<int>(Key::count);
 
 std::optional<Key> key_from_name(std::string_view name);
+// SDL's names, read without regard to case as SDL reads them.
+std::optional<Key> key_from_sdl_name(std::string_view name);
+std::string_view sdl_key_name(Key k);
 
 }  // namespace engine

@@ -25,6 +25,9 @@ class OsgRenderer;
 bool open_window(World& world, const WindowOptions& options);
 // Draws the window's HUD over the renderer's frames and resizes the renderer with the window.
 void attach_renderer(World& world, OsgRenderer& renderer);
+// Game controllers through SDL, with or without a window: the first one plugged in drives the input's gamepad.
+// Installed between the window and the input; false, with one log line, when SDL cannot read them.
+bool open_gamepads(World& world);
 // Nothing without a window.
 void set_window_title(World& world, const std::string& title);
 

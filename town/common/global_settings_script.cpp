@@ -25,11 +25,11 @@ void global_settings_script::on_update() {
   if (!input || !input->any_key()) return;
   if (remove_hint()) return;
   constexpr float one_minute = 1.0f / 60.0f;
-  if (input->key(engine::Key::keypad_plus) || input->key(engine::Key::p)) {
+  if (input->action(engine::KeyAction::time_forward)) {
     time_of_day += one_minute;
     if (time_of_day >= 24.0f) time_of_day -= 24.0f;
   }
-  if (input->key(engine::Key::keypad_minus) || input->key(engine::Key::m)) {
+  if (input->action(engine::KeyAction::time_back)) {
     time_of_day -= one_minute;
     if (time_of_day < 0.0f) time_of_day += 24.0f;
   }

@@ -26,6 +26,21 @@ bool active(const engine::ObjectRef& r) {
   return o && o->active_self();
 }
 
+// The HUD speaks French: the keys whose names are words get theirs; letters and digits stay as printed.
+std::string_view french_key_name(std::string_view name) {
+  static constexpr std::pair<std::string_view, std::string_view> words[] = {
+      {"Space", "Espace"},          {"Return", "Entrée"},          {"Escape", "Échap"},
+      {"Tab", "Tab"},               {"Backspace", "Retour arrière"}, {"Left Shift", "Maj gauche"},
+      {"Right Shift", "Maj droite"}, {"Left Ctrl", "Ctrl gauche"},  {"Right Ctrl", "Ctrl droite"},
+      {"Left Alt", "Alt"},          {"Right Alt", "Alt Gr"},       {"Up", "flèche haut"},
+      {"Down", "flèche bas"},       {"Left", "flèche gauche"},     {"Right", "flèche droite"},
+      {"Keypad +", "pavé +"},       {"Keypad -", "pavé -"},        {"Keypad Enter", "pavé Entrée"}};
+  for (const auto& [sdl, french] : words) {
+    if (name == sdl) return french;
+  }
+  return name;
+}
+
 }  // namespace
 
 void visitor_keys::describe(engine::TypeBuilder<visitor_keys>& t) {
@@ -38,6 +53,9 @@ void visitor_keys::describe(engine::TypeBuilder<visitor_keys>& t) {
 void visitor_keys::on_start() {
   engine::World& w = world();
   engine::set_window_title(w, fmt::format("town - {}", w.scene_name()));
+  const engine::SceneObject* overlay = controls_overlay.get();
+  if (const auto* text = overlay ? overlay->get_component<engine::HudText>() : nullptr) overlay_text_ = text->text;
+  show_bound_keys();
   set_active(controls_overlay, !w.singleton<ControlsOverlayState>().seen);
   // The readout stays as the visitor left it, across zones and runs.
   const engine::Settings* settings = w.find_service<engine::Settings>();
@@ -49,11 +67,11 @@ void visitor_keys::on_update() {
   engine::Input* input = world().find_service<engine::Input>();
   if (!input) return;
   input->pointer_for_look = !stuck_;
-  if (input->key_down(engine::Key::escape)) escape();
-  overlay_keys(input->any_key(), input->key_down(engine::Key::f1));
-  if (input->key_down(engine::Key::f3)) switch_setting(&engine::VisitorSettings::frame_rate_readout);
+  if (input->action_down(engine::KeyAction::menu) || input->pad_button_down(engine::PadButton::start)) escape();
+  overlay_keys(input->any_key(), input->action_down(engine::KeyAction::help));
+  if (input->action_down(engine::KeyAction::frame_rate)) switch_setting(&engine::VisitorSettings::frame_rate_readout);
   if (input->key_down(engine::Key::f11)) switch_setting(&engine::VisitorSettings::full_screen);
-  if (input->key_down(engine::Key::g)) switch_distance_management();
+  if (input->action_down(engine::KeyAction::distance_groups)) switch_distance_management();
   count_frame();
 }
 
@@ -94,14 +112,24 @@ void visitor_keys::switch_distance_management() {
   w.log.linef("gestion_distance: {}", settings->gestion_distance ? "on" : "off");
 }
 
-void visitor_keys::overlay_keys(bool any_key, bool f1) {
-  if (f1) {
+void visitor_keys::overlay_keys(bool any_key, bool help) {
+  if (help) {
+    if (!active(controls_overlay)) show_bound_keys();
     set_active(controls_overlay, !active(controls_overlay));
     return;
   }
   if (!any_key || !active(controls_overlay)) return;
   set_active(controls_overlay, false);
   world().singleton<ControlsOverlayState>().seen = true;
+}
+
+// Written again each time the overlay opens: the keyboard's layout may have changed in between.
+void visitor_keys::show_bound_keys() {
+  const engine::SceneObject* o = controls_overlay.get();
+  auto* text = o ? o->get_component<engine::HudText>() : nullptr;
+  const engine::Input* input = world().find_service<engine::Input>();
+  if (!text || !input) return;
+  text->text = input->with_key_labels(overlay_text_, french_key_name);
 }
 
 // Once a second of real time, the mean frame time of that second.

@@ -1,15 +1,17 @@
 #pragma once
 // The desktop visitor's own keys and what the window shows around the walk: the pointer held for
-// looking while the observer walks, Escape for the menu or out of a flythrough, the controls overlay
-// (shown on the first start, gone at the first key press, back on F1), the frame-rate readout on F3 and
-// full screen on F11 (both kept in the visitor's settings), distance visibility switched on G, and the
-// window's title.
+// looking while the observer walks, the menu key (Escape) or the gamepad's Start for the menu or out of a
+// flythrough, the controls overlay (shown on the first start, gone at the first key press, back on the help
+// key, its "{walk_forward}"s replaced by the keys bound), the frame-rate readout and full screen (both kept in
+// the visitor's settings), distance visibility, and the window's title. The keys are the input's bindings
+// (engine/input/bindings.hpp).
 #include "engine/scene/component.hpp"
 #include "engine/scene/fwd.hpp"
 
 #include "engine/settings/settings.hpp"
 
 #include <cstdint>
+#include <string>
 
 namespace town {
 
@@ -32,11 +34,13 @@ class visitor_keys : public engine::Component {
 
  private:
   void escape();
-  void overlay_keys(bool any_key, bool f1);
+  void overlay_keys(bool any_key, bool help);
+  void show_bound_keys();
   void switch_distance_management();
   void switch_setting(bool engine::VisitorSettings::*setting);
   void count_frame();
 
+  std::string overlay_text_;  // as the scene wrote it, with the actions' names in braces
   bool stuck_ = false;
   int frames_ = 0;
   float second_start_ = 0.0f;

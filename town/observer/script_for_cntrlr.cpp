@@ -99,15 +99,15 @@ void script_for_cntrlr::joystick_input(engine::Vec2 finger_pos) {
 }
 
 void script_for_cntrlr::desktop_input(const engine::Input& input) {
-  const bool fast = input.key(engine::Key::right_shift);
+  const bool fast = input.button("Run");
   if (fly_mode || on_ground()) {
     fleches = engine::Vec3(input.axis("Horizontal"), 0.0f, input.axis("Vertical"));
     const float factor = fast ? (fly_mode ? 5.0f : 3.0f) : 1.0f;
     move_dir = reference_for_moves().transform_direction(fleches) * speed * factor;
     if (!fly_mode && input.button("Jump")) move_dir.y = jump_powah;
   }
-  rotationY = clamp_pitch(rotationY + input.axis("Mouse Y") * rot_speed_Y);
-  rotationX = input.axis("Mouse X") * rot_speed_X;
+  rotationY = clamp_pitch(rotationY + input.axis("Look Y") * rot_speed_Y);
+  rotationX = input.axis("Look X") * rot_speed_X;
 }
 
 engine::SceneObject& script_for_cntrlr::reference_for_moves() const {

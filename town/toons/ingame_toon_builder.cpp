@@ -253,8 +253,8 @@ void ingame_toon_builder::make_special_items_list() {
 void ingame_toon_builder::on_update() {
   const auto* input = world().find_service<engine::Input>();
   if (!input) return;
-  space_pressed = input->key_down(engine::Key::enter);
-  if (interface_state && input->key_down(engine::Key::left_shift)) hold_observer(!holds_observer);
+  space_pressed = input->action_down(engine::KeyAction::toon_builder);
+  if (interface_state && input->action_down(engine::KeyAction::toon_builder_hold)) hold_observer(!holds_observer);
 }
 
 // The builder takes at most one freeze of the application control's count and gives it back when

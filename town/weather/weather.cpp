@@ -68,7 +68,7 @@ void rain_toggle::describe(engine::TypeBuilder<rain_toggle>& t) {
 
 void rain_toggle::on_update() {
   const engine::Input* input = world().find_service<engine::Input>();
-  if (input && input->key_down(engine::Key::r)) toggle_rain();
+  if (input && input->action_down(engine::KeyAction::rain)) toggle_rain();
 }
 
 void rain_toggle::toggle_rain() {
@@ -92,7 +92,7 @@ void bump_shower::on_start() {
 void bump_shower::on_update() {
   if (!material_) return;
   const engine::Input* input = world().find_service<engine::Input>();
-  if (!input || !input->key_down(engine::Key::b)) return;
+  if (!input || !input->action_down(engine::KeyAction::normal_maps)) return;
   if (bumps) {
     material_->textures.erase(bump_map);
   } else {

@@ -73,13 +73,15 @@ void draw_image(ImDrawList& dl, const HudImage& img, Vec2 screen, unsigned textu
   dl.AddImage(id, lo, hi, ImVec2(0, 1), ImVec2(1, 0), to_imgui(img.color));
 }
 
-void draw_button(ImDrawList& dl, const HudButton& b, Vec2 screen, const std::string& label) {
+// The gamepad's focus draws a thicker, golden border.
+void draw_button(ImDrawList& dl, const HudButton& b, Vec2 screen, const std::string& label, bool focused) {
   const ScreenRect r = on_screen(b.rect, b.anchor, screen);
   const float scale = hud_scale(screen);
   const ImVec2 lo(r.x, r.y), hi(r.x + r.z, r.y + r.w);
   const float shade = b.interactable ? 1.0f : 0.5f;
   dl.AddRectFilled(lo, hi, to_imgui({0.1f, 0.1f, 0.1f, 0.6f}), 6.0f * scale);
-  dl.AddRect(lo, hi, to_imgui({shade, shade, shade, 0.9f}), 6.0f * scale, 0, 2.0f * scale);
+  const Vec4 border = focused ? Vec4(1.0f, 0.85f, 0.3f, 1.0f) : Vec4(shade, shade, shade, 0.9f);
+  dl.AddRect(lo, hi, to_imgui(border), 6.0f * scale, 0, (focused ? 4.0f : 2.0f) * scale);
   const float size = std::min(r.w * 0.5f, 22.0f * scale);
   ImFont* font = font_for(size);
   const ImVec2 text = font->CalcTextSizeA(size, FLT_MAX, 0.0f, label.c_str());
@@ -157,6 +159,8 @@ void HudPass::draw(World& world) {
   const Vec2 screen(static_cast<float>(s.width), static_cast<float>(s.height));
   // The HUD keeps the system's texts; they are drawn in the visitor's language.
   const Texts& texts = world.singleton<Texts>();
+  const Hud* hud = world.find_service<Hud>();
+  const HudButton* focused = hud ? hud->focused(world) : nullptr;
   for (const ComponentHandle& h : world.singleton<HudElements>().shown) {
     Component* c = h.get();
     if (auto* img = dynamic_cast<HudImage*>(c)) {
@@ -166,7 +170,7 @@ void HudPass::draw(World& world) {
       draw_text(dl, *t, screen, shown_text_);
     } else if (auto* b = dynamic_cast<HudButton*>(c)) {
       texts.shown(b->label, shown_text_);
-      draw_button(dl, *b, screen, shown_text_);
+      draw_button(dl, *b, screen, shown_text_, b == focused);
     }
   }
   draw_gui(world, dl);

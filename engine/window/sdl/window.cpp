@@ -5,15 +5,41 @@
 #include "engine/render/osg/renderer.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/settings/settings.hpp"
+#include "engine/window/sdl/gamepad.hpp"
 #include "engine/window/sdl/hud_pass.hpp"
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdlib>
 #include <optional>
 
 namespace engine {
 namespace {
+
+// The place of each `Key`, in the enum's order.
+constexpr std::array<SDL_Scancode, key_count> places = {
+    SDL_SCANCODE_A,      SDL_SCANCODE_B,         SDL_SCANCODE_C,        SDL_SCANCODE_D,         SDL_SCANCODE_E,
+    SDL_SCANCODE_F,      SDL_SCANCODE_G,         SDL_SCANCODE_H,        SDL_SCANCODE_I,         SDL_SCANCODE_J,
+    SDL_SCANCODE_K,      SDL_SCANCODE_L,         SDL_SCANCODE_M,        SDL_SCANCODE_N,         SDL_SCANCODE_O,
+    SDL_SCANCODE_P,      SDL_SCANCODE_Q,         SDL_SCANCODE_R,        SDL_SCANCODE_S,         SDL_SCANCODE_T,
+    SDL_SCANCODE_U,      SDL_SCANCODE_V,         SDL_SCANCODE_W,        SDL_SCANCODE_X,         SDL_SCANCODE_Y,
+    SDL_SCANCODE_Z,      SDL_SCANCODE_0,         SDL_SCANCODE_1,        SDL_SCANCODE_2,         SDL_SCANCODE_3,
+    SDL_SCANCODE_4,      SDL_SCANCODE_5,         SDL_SCANCODE_6,        SDL_SCANCODE_7,         SDL_SCANCODE_8,
+    SDL_SCANCODE_9,      SDL_SCANCODE_SPACE,     SDL_SCANCODE_RETURN,   SDL_SCANCODE_ESCAPE,    SDL_SCANCODE_TAB,
+    SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT,   SDL_SCANCODE_LCTRL,     SDL_SCANCODE_RCTRL,
+    SDL_SCANCODE_LALT,   SDL_SCANCODE_RALT,      SDL_SCANCODE_UP,       SDL_SCANCODE_DOWN,      SDL_SCANCODE_LEFT,
+    SDL_SCANCODE_RIGHT,  SDL_SCANCODE_KP_PLUS,   SDL_SCANCODE_KP_MINUS, SDL_SCANCODE_KP_ENTER,  SDL_SCANCODE_F1,
+    SDL_SCANCODE_F2,     SDL_SCANCODE_F3,        SDL_SCANCODE_F4,       SDL_SCANCODE_F5,        SDL_SCANCODE_F6,
+    SDL_SCANCODE_F7,     SDL_SCANCODE_F8,        SDL_SCANCODE_F9,       SDL_SCANCODE_F10,       SDL_SCANCODE_F11,
+    SDL_SCANCODE_F12};
+
+std::optional<Key> place_of(SDL_Scancode s) {
+  for (int i = 0; i < key_count; ++i) {
+    if (places[i] == s) return static_cast<Key>(i);
+  }
+  return std::nullopt;
+}
 
 std::optional<Key> key_of(SDL_Keycode k) {
   if (k >= SDLK_a && k <= SDLK_z) return static_cast<Key>(static_cast<int>(Key::a) + (k - SDLK_a));
@@ -67,6 +93,7 @@ class WindowService : public Service {
   // Installed before the input service, so that the events become this frame's input.
   void begin_frame(World& world) override {
     Input* input = world.find_service<Input>();
+    if (input && !labels_sent_) name_keys(*input);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
       hud.process_event(e);
@@ -122,11 +149,24 @@ class WindowService : public Service {
     settings->change(world, v);
   }
 
+  bool labels_sent_ = false;
+
+  // The visitor's layout names each place: the place of W shows "Z" on a French keyboard.
+  void name_keys(Input& input) {
+    for (int i = 0; i < key_count; ++i) {
+      const char* name = SDL_GetKeyName(SDL_GetKeyFromScancode(places[i]));
+      if (name && *name) input.set_key_label(static_cast<Key>(i), name);
+    }
+    labels_sent_ = true;
+  }
+
   void feed(World& world, Input* input, const SDL_Event& e) {
     if (e.type == SDL_QUIT) world.request_quit();
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
       resize(world, e.window.data1, e.window.data2);
     }
+    if (e.type == SDL_KEYMAPCHANGED) labels_sent_ = false;
+    feed_gamepad_event(world, e);
     if (input) feed_input(world, *input, e);
   }
 
@@ -136,7 +176,7 @@ class WindowService : public Service {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         if (e.key.repeat) break;
-        if (auto k = key_of(e.key.keysym.sym)) input.feed_key(*k, e.type == SDL_KEYDOWN);
+        input.feed_key(place_of(e.key.keysym.scancode), key_of(e.key.keysym.sym), e.type == SDL_KEYDOWN);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:

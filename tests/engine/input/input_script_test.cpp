@@ -97,6 +97,9 @@ const ScriptCase script_cases[] = {
     {"TimePastFloat", R"([{"time": 1e39, "key": "w"}])", "event 0: \"time\" is a finite number"},
     {"MotionPastFloat", R"([{"frame": 1, "mouse_motion": [1, -1e39]}])",
      "event 0: \"mouse_motion\" is a list of two finite numbers"},
+    {"PlaceUnknown", R"([{"frame": 1, "key": "z", "at": "semicolon"}])",
+     "event 0: unknown key name \"semicolon\" at \"at\""},
+    {"PlaceANumber", R"([{"frame": 1, "key": "z", "at": 22}])", "event 0: \"at\" is the key name of a place"},
     {"NumberPastDouble", R"([{"time": 1e400, "key": "w"}])", "malformed input script: number overflow parsing '1e400'"},
 };
 INSTANTIATE_TEST_SUITE_P(Events, InputScriptRefused, ::testing::ValuesIn(script_cases),

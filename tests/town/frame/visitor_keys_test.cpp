@@ -5,6 +5,7 @@
 #include "engine/assets/assets.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/hud/hud.hpp"
+#include "tests/support/virtual_gamepad.hpp"
 #include "tests/support/world_fixture.hpp"
 
 #include <ostream>
@@ -81,6 +82,59 @@ TEST_F(VisitorKeys, TheControlsOverlayGreetsTheFirstZoneAndComesBackOnF1) {
   EXPECT_FALSE(active(overlay));
   load_zone("town_gate");  // a later zone of the same run
   EXPECT_FALSE(at("/App_control_and_GUI/controls").active_self());
+}
+
+// The overlay names the keys bound when it opens, in the HUD's words; a key moved elsewhere shows where it went.
+TEST_F(VisitorKeys, TheControlsOverlayShowsTheKeysBound) {
+  load_zone("town_gate");
+  const std::string overlay = "/App_control_and_GUI/controls";
+  const std::string& text = comp<engine::HudText>(overlay).text;
+  for (const char* line : {"Marcher : W A S D ou flèches", "Courir : Maj droite", "Sauter : Espace", "Menu : Échap",
+                           "Heure du jour : P et M", "Aide : F1     Images par seconde : F3"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+  }
+  input->bindings.bind(engine::KeyAction::help, Key::f2);
+  input->bindings.bind(engine::KeyAction::jump, Key::right_ctrl);
+  input->set_key_label(Key::w, "Z");  // the window names a French keyboard's keys
+  tap(Key::enter);  // any key hides it
+  tap(Key::f1);
+  EXPECT_FALSE(active(overlay)) << "F1 is no longer the help key";
+  tap(Key::f2);
+  EXPECT_TRUE(active(overlay));
+  EXPECT_NE(text.find("Marcher : Z A S D"), std::string::npos) << text;
+  EXPECT_NE(text.find("Sauter : Ctrl droite"), std::string::npos) << text;
+  EXPECT_NE(text.find("Aide : F2"), std::string::npos) << text;
+}
+
+// Start opens the menu; the D-pad walks the HUD's buttons and A presses the one it rests on.
+TEST_F(VisitorKeys, AGamepadOpensTheMenuAndPressesItsButtons) {
+  engine::ServiceOptions o;
+  o.gamepad = true;
+  reset(o);
+  load_zone("town_gate");
+  testing_support::VirtualGamepad pad;
+  ASSERT_TRUE(pad.plugged_in()) << SDL_GetError();
+  const auto tap_pad = [&](SDL_GameControllerButton b) {
+    pad.button(b, true);
+    frames(1);
+    pad.button(b, false);
+    frames(1);
+  };
+  frames(1);
+  tap_pad(SDL_CONTROLLER_BUTTON_START);
+  EXPECT_TRUE(active("/App_control_and_GUI/menu/panel"));
+  const engine::Hud& hud = *world->find_service<engine::Hud>();
+  EXPECT_EQ(hud.focused(*world), nullptr);
+  for (int i = 0; i < 8 && !(hud.focused(*world) && hud.focused(*world)->label == "Options"); ++i) {
+    tap_pad(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  }
+  ASSERT_NE(hud.focused(*world), nullptr);
+  EXPECT_EQ(hud.focused(*world)->label, "Options");
+  EXPECT_FALSE(active("/App_control_and_GUI/menu/panel/options/window"));
+  tap_pad(SDL_CONTROLLER_BUTTON_A);
+  EXPECT_TRUE(active("/App_control_and_GUI/menu/panel/options/window"));
+  tap_pad(SDL_CONTROLLER_BUTTON_B);
+  EXPECT_EQ(hud.focused(*world), nullptr);
 }
 
 TEST_F(VisitorKeys, F3ShowsTheFrameTimeOfTheLastSecond) {
