@@ -134,6 +134,20 @@ TEST_F(VisitorSettingsRun, EveryChoiceComesBackAfterARestart) {
   EXPECT_FALSE(input->invert_mouse_y);
 }
 
+TEST_F(VisitorSettingsRun, TheControlsOverlayNamesTheBoundKeysInTheChosenLanguage) {
+  const auto overlay = [&] { return comp<engine::HudText>("/App_control_and_GUI/controls").text; };
+  start();
+  press(menu);
+  press(panel + "/reglages");
+  click("English");
+  if (!at("/App_control_and_GUI/controls").active_self()) tap(Key::f1);
+  ASSERT_TRUE(at("/App_control_and_GUI/controls").active_self());
+  EXPECT_EQ(overlay().rfind("Controls\nWalk: W A S D or arrows\nRun: Right Shift\n", 0), 0u) << overlay();
+  click("Français");
+  if (!at("/App_control_and_GUI/controls").active_self()) tap(Key::f1);
+  EXPECT_EQ(overlay().rfind("Commandes\nMarcher : W A S D ou flèches\nCourir : Maj droite\n", 0), 0u) << overlay();
+}
+
 TEST_F(VisitorSettingsRun, TheLookFollowsTheInvertedMouseAndTheReadoutCrossesZones) {
   start();
   input->feed_mouse_motion({0.0f, 10.0f});

@@ -4,6 +4,7 @@
 #include "engine/input/input.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/settings/settings.hpp"
+#include "engine/settings/texts.hpp"
 #include "engine/window/window.hpp"
 #include "town/common/global_settings_script.hpp"
 #include "town/common/messages.hpp"
@@ -69,6 +70,9 @@ void visitor_keys::on_update() {
   input->pointer_for_look = !stuck_;
   if (input->action_down(engine::KeyAction::menu) || input->pad_button_down(engine::PadButton::start)) escape();
   overlay_keys(input->any_key(), input->action_down(engine::KeyAction::help));
+  if (active(controls_overlay) && world().singleton<engine::Texts>().language() != overlay_language_) {
+    show_bound_keys();
+  }
   if (input->action_down(engine::KeyAction::frame_rate)) switch_setting(&engine::VisitorSettings::frame_rate_readout);
   if (input->key_down(engine::Key::f11)) switch_setting(&engine::VisitorSettings::full_screen);
   if (input->action_down(engine::KeyAction::distance_groups)) switch_distance_management();
@@ -129,7 +133,12 @@ void visitor_keys::show_bound_keys() {
   auto* text = o ? o->get_component<engine::HudText>() : nullptr;
   const engine::Input* input = world().find_service<engine::Input>();
   if (!text || !input) return;
-  text->text = input->with_key_labels(overlay_text_, french_key_name);
+  // Translated before the keys go in: the table knows the scene's text, with the actions' names in braces.
+  const engine::Texts& texts = world().singleton<engine::Texts>();
+  texts.shown(overlay_text_, shown_overlay_);
+  overlay_language_ = texts.language();
+  const bool french = overlay_language_ == engine::Language::french;
+  text->text = input->with_key_labels(shown_overlay_, french ? french_key_name : nullptr);
 }
 
 // Once a second of real time, the mean frame time of that second.

@@ -41,6 +41,8 @@ class visitor_keys : public engine::Component {
   void count_frame();
 
   std::string overlay_text_;  // as the scene wrote it, with the actions' names in braces
+  std::string shown_overlay_;
+  engine::Language overlay_language_ = engine::Language::french;
   bool stuck_ = false;
   int frames_ = 0;
   float second_start_ = 0.0f;
