@@ -4,6 +4,7 @@
 #include "engine/audio/audio.hpp"
 #include "engine/audio/openal/output.hpp"
 #include "engine/capture/capture.hpp"
+#include "engine/core/json.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/device/device.hpp"
 #include "engine/gui/gui.hpp"
@@ -26,6 +27,16 @@ Settings& add_settings(World& world, const ServiceOptions& o) {
   auto& file = world.add_service<FileSettings, Settings>(o.settings_file);
   file.load(world);
   return file;
+}
+
+// The visitor's keys over the defaults; an entry that cannot be bound keeps its default, with a line naming the file.
+void bind_keys(World& world, Input& input, const Settings& settings, const ServiceOptions& o) {
+  if (settings.keys().empty()) return;
+  Json keys = Json::object();
+  for (const auto& [action, key] : settings.keys()) keys[action] = key;
+  for (const std::string& line : input.bindings.read(keys)) {
+    world.log.linef("{}: \"keys\": {}", o.settings_file.string(), line);
+  }
 }
 
 bool open_picture(World& world, const ServiceOptions& o, const VisitorSettings& settings) {
@@ -83,6 +94,7 @@ InstalledServices install_services(World& world, const ServiceOptions& options) 
   } else if (options.picture == Picture::window) {
     s.input->mouse_sensitivity = desktop_mouse_sensitivity;
   }
+  bind_keys(world, *s.input, *s.settings, options);
   s.settings->base_mouse_sensitivity = s.input->mouse_sensitivity;
   s.settings->muted_for_this_run = options.mute;
   s.settings->apply(world);

@@ -1,5 +1,6 @@
 // The settings file read and written: each hostile form is told in one line and left at its default,
 // a written file reads back the same, and the drawn texts follow the language with the French as fallback.
+#include "engine/input/input.hpp"
 #include "engine/settings/file_settings.hpp"
 #include "engine/settings/texts.hpp"
 #include "tests/support/world_fixture.hpp"
@@ -153,6 +154,19 @@ TEST_F(SettingsFolder, AChangeIsWrittenOnceItHoldsAFrameAndOnlyInsideTheFolder) 
   EXPECT_TRUE(again.values().mute);
   EXPECT_EQ(again.values().master_volume, 0.5f);
   EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(SettingsFolder, TheFilesKeysRebindActionsAndOneThatCannotBeBoundKeepsItsDefault) {
+  const fs::path file = folder() / "settings.json";
+  std::ofstream(file) << R"({"keys": {"jump": "J", "walk_forward": "no such key"}})";
+  engine::ServiceOptions o;
+  o.settings_file = file;
+  reset(o);
+  const engine::Bindings& b = world->find_service<engine::Input>()->bindings;
+  EXPECT_EQ(b.key(engine::KeyAction::jump), engine::Key::j);
+  EXPECT_EQ(b.key(engine::KeyAction::walk_forward), engine::Key::w);
+  EXPECT_EQ(world->log.count("walk_forward"), 1u);
+  EXPECT_EQ(world->log.count(file.string()), 1u);
 }
 
 TEST(DefaultSettingsFile, FollowsXdgThenHome) {
