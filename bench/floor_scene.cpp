@@ -714,7 +714,8 @@ void Floor::build_smoothing() {
   scene_->addChild(cam);
 }
 
-// Blended, textured glyph-sized quads in lines along the bottom of the screen, in as many draws as the GUI's.
+// Blended, textured glyph-sized quads in lines along the bottom of the screen and a panel, in as many draws and
+// triangles as the GUI's.
 void Floor::build_hud() {
   osg::Camera* cam = overlay_camera(1000, osg::Matrix::ortho2D(0, width, 0, height));
   auto* geode = new osg::Geode;
@@ -726,13 +727,17 @@ void Floor::build_hud() {
   for (int d = 0; d < draws; ++d) {
     auto* corners = new osg::Vec3Array;
     auto* uv = new osg::Vec2Array;
-    for (int q = 0; q < per_draw; ++q, ++glyph) {
-      const float x = 20.0f + static_cast<float>(glyph % per_line) * (glyph_w + 2.0f);
-      const float y = 20.0f + static_cast<float>(glyph / per_line) * (glyph_h + 4.0f);
+    const auto quad = [&](float x, float y, float w, float h) {
       for (const osg::Vec2f& c : {osg::Vec2f(0, 0), osg::Vec2f(1, 0), osg::Vec2f(1, 1), osg::Vec2f(0, 1)}) {
-        corners->push_back(osg::Vec3(x + c.x() * glyph_w, y + c.y() * glyph_h, 0.0f));
+        corners->push_back(osg::Vec3(x + c.x() * w, y + c.y() * h, 0.0f));
         uv->push_back(c);
       }
+    };
+    // The first draw opens with a panel the size of the help box the harbour opens with.
+    if (d == 0) quad(350.0f, 264.0f, 580.0f, 256.0f);
+    for (int q = d == 0 ? 1 : 0; q < per_draw; ++q, ++glyph) {
+      quad(20.0f + static_cast<float>(glyph % per_line) * (glyph_w + 2.0f),
+           20.0f + static_cast<float>(glyph / per_line) * (glyph_h + 4.0f), glyph_w, glyph_h);
     }
     auto* g = new osg::Geometry;
     g->setUseDisplayList(false);
