@@ -1,5 +1,7 @@
 #include "bench/harbour.hpp"
 
+#include "bench/pass_counts.hpp"
+
 #include "engine/assets/assets.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/scene_file.hpp"
@@ -59,6 +61,18 @@ bool open(World& world, benchmark::State& state, unsigned passes) {
   }
   leave_out(world, passes);
   for (int i = 0; i < 3; ++i) world.frame(frame_time);  // start hooks, first uploads
+  return true;
+}
+
+bool open_finished(World& world, benchmark::State& state, unsigned passes) {
+  if (!open(world, state, passes)) return false;
+  // The harbour's renderer made the newest context: its master camera draws the overlay last.
+  osg::Camera* master = bench_passes::newest_master_camera();
+  if (!master) {
+    state.SkipWithError("no renderer camera to finish the frames on");
+    return false;
+  }
+  bench_passes::finish_every_frame(*master);
   return true;
 }
 

@@ -15,5 +15,8 @@ enum Pass : unsigned { mirror = 1, shadow = 2, occlusion = 4, all = 7 };
 
 // False, with the benchmark skipped, when there is no GL context or no harbour. Three frames are drawn.
 bool open(engine::World& world, benchmark::State& state, unsigned passes = all);
+// As open(), each frame then waited for (glFinish) at the end of its drawing, before the window's swap: an offscreen
+// swap does not wait, and frames would be counted before they are drawn.
+bool open_finished(engine::World& world, benchmark::State& state, unsigned passes = all);
 
 }  // namespace bench_harbour

@@ -242,31 +242,35 @@ struct ClosestNotSelf : btCollisionWorld::ClosestConvexResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override { return proxy->m_clientObject != self; }
 };
 
-void sweep(btCollisionWorld& bullet, const btCollisionObject* self, const btVector3& from, const btVector3& to) {
+// Where the leg from `from` to `to` stops: at its first hit, else at `to`.
+btVector3 sweep(btCollisionWorld& bullet, const btCollisionObject* self, const btVector3& from, const btVector3& to) {
   const auto* shape = static_cast<const btConvexShape*>(self->getCollisionShape());
   ClosestNotSelf cb(self, from, to);
   bullet.convexSweepTest(shape, btTransform(btQuaternion::getIdentity(), from),
                          btTransform(btQuaternion::getIdentity(), to), cb);
-  benchmark::DoNotOptimize(cb.m_closestHitFraction);
+  return from.lerp(to, cb.m_closestHitFraction);
 }
 
-// The least a move can cost: the up, side and down legs as single world sweeps, no slides.
+// The least a move can cost: the up, side and down legs as single world sweeps, no slides, each walker put where
+// its down leg lands; then the same world frame as BM_ControllerMove1000's.
 void BM_ControllerSweepBaseline(benchmark::State& state) {
   Crowd crowd(town(crowd_town));
-  btCollisionWorld& bullet = crowd.town.physics.bullet_world();
-  std::vector<const btCollisionObject*> bodies;
-  for (CharacterController* c : crowd.walkers) bodies.push_back(crowd.town.physics.body_of(*c)->object.get());
+  PhysicsWorld& physics = crowd.town.physics;
+  btCollisionWorld& bullet = physics.bullet_world();
   const float lift = crowd.walkers.front()->step_offset;
   for (auto _ : state) {
     const Vec3 d = crowd.stride();
-    for (const btCollisionObject* b : bodies) {
+    for (CharacterController* c : crowd.walkers) {
+      const btCollisionObject* b = physics.body_of(*c)->object.get();
       const btVector3 start = b->getWorldTransform().getOrigin();
-      const btVector3 up = start + btVector3(0.0f, lift, 0.0f);
-      const btVector3 side = up + btVector3(d.x, 0.0f, d.z);
-      sweep(bullet, b, start, up);
-      sweep(bullet, b, up, side);
-      sweep(bullet, b, side, side - btVector3(0.0f, lift - d.y, 0.0f));
+      const btVector3 up = sweep(bullet, b, start, start + btVector3(0.0f, lift, 0.0f));
+      const btVector3 side = sweep(bullet, b, up, up + btVector3(d.x, 0.0f, d.z));
+      const btVector3 end = sweep(bullet, b, side, side - btVector3(0.0f, lift - d.y, 0.0f));
+      SceneObject& o = c->game_object();
+      o.set_position(o.position() + to_vec(end - start));
+      physics.sync_body(*c);
     }
+    crowd.town.world.frame(step_time);
   }
   state.counters["moves_per_s"] =
       benchmark::Counter(crowd_size * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

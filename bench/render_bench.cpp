@@ -1,5 +1,5 @@
-// Frame time of the demo harbour rendered offscreen at 1280 x 720: as it ships, with passes never
-// enabled (for the breakdown against BM_OsgFloorFrame's), the cost of the ocean's planar reflection and
+// Frame time of the demo harbour rendered offscreen at 1280 x 720: as it ships and with passes never enabled (each
+// frame finished, for the breakdown against BM_OsgFloorFrame's), the cost of the ocean's planar reflection and
 // of the whole sun flare, each switched as the options window switches it, the occlusion camera against
 // a harbour that never enabled it, and the town life. Targets: the reflection at most 1.6 x the frame
 // without it; the occlusion camera under 3 % of a finished frame; the town life at most 1.3 x.
@@ -32,7 +32,7 @@ bool open_harbour(World& world, benchmark::State& state, unsigned passes = Pass:
 
 void BM_HarbourFrame(benchmark::State& state) {
   World world;
-  if (!open_harbour(world, state)) return;
+  if (!bench_harbour::open_finished(world, state)) return;
   for (auto _ : state) world.frame(frame_time);
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
@@ -41,7 +41,7 @@ BENCHMARK(BM_HarbourFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
 // Every pass; then without the mirror, the shadow map, the occlusion camera; then the main view alone.
 void BM_HarbourFramePasses(benchmark::State& state) {
   World world;
-  if (!open_harbour(world, state, static_cast<unsigned>(state.range(0)))) return;
+  if (!bench_harbour::open_finished(world, state, static_cast<unsigned>(state.range(0)))) return;
   for (auto _ : state) world.frame(frame_time);
 }
 BENCHMARK(BM_HarbourFramePasses)

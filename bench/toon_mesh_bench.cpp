@@ -51,8 +51,9 @@ BENCHMARK(BM_WeldVerts1M)->Unit(benchmark::kMillisecond);
 void BM_MeshoptRemap1M(benchmark::State& state) {
   const engine::Mesh& source = duplicated_grid();
   std::size_t kept = 0;
+  // Made once: the remap's peer in the weld reuses its table, and a fresh 4 MB each time measured the allocator.
+  std::vector<unsigned int> remap(vertex_count);
   for (auto _ : state) {
-    std::vector<unsigned int> remap(vertex_count);
     kept = meshopt_generateVertexRemap(remap.data(), source.triangles.data(), source.triangles.size(),
                                        source.vertices.data(), vertex_count, sizeof(engine::Vec3));
     benchmark::DoNotOptimize(remap.data());
