@@ -14,6 +14,7 @@
 #include "map_assets.hpp"
 #include "meshes.hpp"
 #include "output.hpp"
+#include "showcase.hpp"
 #include "sounds.hpp"
 #include "terrain.hpp"
 #include "textures.hpp"
@@ -62,6 +63,7 @@ content_gen::BuiltMeshes put_parts(content_gen::ZoneFile& harbour, content_gen::
   content_gen::put_hud_parts(harbour, town_gate);
   content_gen::put_town_life(harbour, town_gate);
   content_gen::put_map_holders(harbour, town_gate);
+  content_gen::put_showcase(harbour, town_gate);
   return meshes;
 }
 
@@ -80,6 +82,7 @@ void write_assets(content_gen::Output& out, const content_gen::BuiltMeshes& buil
   content_gen::write_hud_assets(out);
   content_gen::write_town_life_assets(out);
   content_gen::write_map_assets(out);
+  content_gen::write_showcase_assets(out);
 }
 
 int run(const Options& options) {
