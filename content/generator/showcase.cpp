@@ -25,8 +25,10 @@ Json shape(const std::string& name, P pos, P size, const std::string& mesh, cons
            {{{"type", "MeshRenderer"}, {"mesh", "meshes/" + mesh + ".obj"}, {"material_name", material}}}}};
 }
 
-// The church's bell tower stands 13 m north of its nave's centre, at (-62, -2).
+// The church's bell tower stands 13 m north of its nave's centre, at (-62, -2); its bell frame stands by the nave's
+// east wall, where the street sees it.
 constexpr P belfry{-62, 17.5f, -15};
+constexpr P bell_frame{-55.2f, 0, 3};
 
 // The surf follows the visitor along the quay's edge: its one emitter slides to the edge's nearest point.
 Json surf_line() {
@@ -45,15 +47,21 @@ Json surf_line() {
              {"audio_listener", "/observer"}}}}};
 }
 
-// The bell swings for good; it sounds at each end of its swing, for those near enough to hear it.
+// The bell swings for good under its timber frame; it sounds at each end of its swing, for those near enough to
+// hear it.
 Json belfry_bell() {
   return {{"name", "belfry_bell"},
-          {"position", arr(belfry)},
+          {"position", arr(bell_frame)},
+          {"rotation", {0, 90, 0}},
           {"components",
            {{{"type", "Animation"}, {"clip", "bell_swing"}}, {{"type", "AudioedAnimation"}, {"max_hearing_distance", 45}}}},
           {"children",
-           {{{"name", "yoke"},
-             {"children", {shape("bell", {0, -0.6f, 0}, {0.9f, 1.0f, 0.9f}, "cylinder", "guard_steel")}}}}}};
+           {shape("post_w", {-0.9f, 1.7f, 0}, {0.18f, 3.4f, 0.18f}, "cube", "timber"),
+            shape("post_e", {0.9f, 1.7f, 0}, {0.18f, 3.4f, 0.18f}, "cube", "timber"),
+            shape("beam", {0, 3.4f, 0}, {2.2f, 0.2f, 0.22f}, "cube", "timber"),
+            {{"name", "yoke"},
+             {"position", {0, 3.3, 0}},
+             {"children", {shape("bell", {0, -0.55f, 0}, {0.7f, 0.8f, 0.7f}, "cylinder", "guard_steel")}}}}}};
 }
 
 Json bell_swing_clip() {
