@@ -18,11 +18,11 @@ struct P {
 Json arr(P p) { return {p.x, p.y, p.z}; }
 
 Json shape(const std::string& name, P pos, P size, const std::string& mesh, const std::string& material) {
-  return {{"name", name},
-          {"position", arr(pos)},
-          {"scale", arr(size)},
-          {"components",
-           {{{"type", "MeshRenderer"}, {"mesh", "meshes/" + mesh + ".obj"}, {"material_name", material}}}}};
+  return {
+      {"name", name},
+      {"position", arr(pos)},
+      {"scale", arr(size)},
+      {"components", {{{"type", "MeshRenderer"}, {"mesh", "meshes/" + mesh + ".obj"}, {"material_name", material}}}}};
 }
 
 // The church's bell tower stands 13 m north of its nave's centre, at (-62, -2); its bell frame stands by the nave's
@@ -50,30 +50,32 @@ Json surf_line() {
 // The bell swings for good under its timber frame; it sounds at each end of its swing, for those near enough to
 // hear it.
 Json belfry_bell() {
-  return {{"name", "belfry_bell"},
-          {"position", arr(bell_frame)},
-          {"rotation", {0, 90, 0}},
-          {"components",
-           {{{"type", "Animation"}, {"clip", "bell_swing"}}, {{"type", "AudioedAnimation"}, {"max_hearing_distance", 45}}}},
-          {"children",
-           {shape("post_w", {-0.9f, 1.7f, 0}, {0.18f, 3.4f, 0.18f}, "cube", "timber"),
-            shape("post_e", {0.9f, 1.7f, 0}, {0.18f, 3.4f, 0.18f}, "cube", "timber"),
-            shape("beam", {0, 3.4f, 0}, {2.2f, 0.2f, 0.22f}, "cube", "timber"),
-            {{"name", "yoke"},
-             {"position", {0, 3.3, 0}},
-             {"children", {shape("bell", {0, -0.55f, 0}, {0.7f, 0.8f, 0.7f}, "cylinder", "guard_steel")}}}}}};
+  return {
+      {"name", "belfry_bell"},
+      {"position", arr(bell_frame)},
+      {"rotation", {0, 90, 0}},
+      {"components",
+       {{{"type", "Animation"}, {"clip", "bell_swing"}}, {{"type", "AudioedAnimation"}, {"max_hearing_distance", 45}}}},
+      {"children",
+       {shape("post_w", {-0.9f, 1.7f, 0}, {0.18f, 3.4f, 0.18f}, "cube", "timber"),
+        shape("post_e", {0.9f, 1.7f, 0}, {0.18f, 3.4f, 0.18f}, "cube", "timber"),
+        shape("beam", {0, 3.4f, 0}, {2.2f, 0.2f, 0.22f}, "cube", "timber"),
+        {{"name", "yoke"},
+         {"position", {0, 3.3, 0}},
+         {"children", {shape("bell", {0, -0.55f, 0}, {0.7f, 0.8f, 0.7f}, "cylinder", "guard_steel")}}}}}};
 }
 
 Json bell_swing_clip() {
   const auto event = [](float t) {
     return Json{{"time", t}, {"function", "play_sound_from_anim_event"}, {"clip", "bell"}};
   };
-  return {{"name", "bell_swing"},
-          {"length", 4.0},
-          {"loop", true},
-          {"curves",
-           {{{"path", "yoke"}, {"rotation", {{0, 0, 0, 0}, {1, 25, 0, 0}, {2, 0, 0, 0}, {3, -25, 0, 0}, {4, 0, 0, 0}}}}}},
-          {"events", {event(1), event(3)}}};
+  return {
+      {"name", "bell_swing"},
+      {"length", 4.0},
+      {"loop", true},
+      {"curves",
+       {{{"path", "yoke"}, {"rotation", {{0, 0, 0, 0}, {1, 25, 0, 0}, {2, 0, 0, 0}, {3, -25, 0, 0}, {4, 0, 0, 0}}}}}},
+      {"events", {event(1), event(3)}}};
 }
 
 // A peal greets the visitor's arrival and dies away after a few seconds.
@@ -139,22 +141,21 @@ void tell_inside_to_hearth(ZoneFile& zone) {
 
 // The tailor's dummy wears the outfit its record lists, tinted on its own.
 Json tailors_dummy() {
-  Json dummy = {{"name", "tailors_dummy"},
-                {"position", {5.4, 0, 9.6}},
-                {"rotation", {0, -60, 0}},
-                {"components",
-                 {{{"type", "toon_maker"},
-                   {"toon_type", 1},
-                   {"female_body_idx", 2},
-                   {"female_pants_idx", 3},
-                   {"female_hat_idx", 2}},
-                  {{"type", "PerObjectProperty"}}}},
-                {"children",
-                 {shape("stand", {0, 0.55f, 0}, {0.06f, 1.1f, 0.06f}, "cylinder", "timber"),
-                  shape("foot", {0, 0.03f, 0}, {0.45f, 0.06f, 0.45f}, "cylinder", "timber"),
-                  shape("torso", {0, 1.3f, 0}, {0.42f, 0.6f, 0.26f}, "cube", "cloth_green"),
-                  shape("skirt", {0, 0.85f, 0}, {0.5f, 0.35f, 0.5f}, "cylinder", "cloth_brown")}}};
-  return dummy;
+  return {{"name", "tailors_dummy"},
+          {"position", {5.4, 0, 9.6}},
+          {"rotation", {0, -60, 0}},
+          {"components",
+           {{{"type", "toon_maker"},
+             {"toon_type", 1},
+             {"female_body_idx", 2},
+             {"female_pants_idx", 3},
+             {"female_hat_idx", 2}},
+            {{"type", "PerObjectProperty"}}}},
+          {"children",
+           {shape("stand", {0, 0.55f, 0}, {0.06f, 1.1f, 0.06f}, "cylinder", "timber"),
+            shape("foot", {0, 0.03f, 0}, {0.45f, 0.06f, 0.45f}, "cylinder", "timber"),
+            shape("torso", {0, 1.3f, 0}, {0.42f, 0.6f, 0.26f}, "cube", "cloth_green"),
+            shape("skirt", {0, 0.85f, 0}, {0.5f, 0.35f, 0.5f}, "cylinder", "cloth_brown")}}};
 }
 
 Json group(Json children) { return {{"name", "showcase"}, {"children", std::move(children)}}; }

@@ -93,7 +93,6 @@ class Spline_path : public engine::Component {
   void move_object_on_path(path_user_object& O);
   bool waits_for_observer(const path_user_object& O, std::uint8_t& waiting);
 
-
   engine::ComponentRef<engine::Camera> main_cam;
   engine::RaycastHit ground_contact_point;
   float moving_step = 0.0f;
