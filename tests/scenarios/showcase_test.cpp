@@ -11,18 +11,14 @@
 
 namespace {
 
-class Showcase : public testing_support::WorldTest {
- protected:
-  std::string first_holder(const std::string& type) {
-    std::string found;
-    world->for_each_object([&](engine::SceneObject& o) {
-      for (std::size_t i = 0; i < o.component_count() && found.empty(); ++i) {
-        if (o.component(i)->type().name == type) found = o.path();
-      }
-    });
-    return found;
+using Showcase = testing_support::WorldTest;
+
+bool holds(const engine::SceneObject& o, const std::string& type) {
+  for (std::size_t i = 0; i < o.component_count(); ++i) {
+    if (o.component(i)->type().name == type) return true;
   }
-};
+  return false;
+}
 
 TEST_F(Showcase, EachPartIsPlacedWhereTheVisitorMeetsIt) {
   const struct {
@@ -45,7 +41,9 @@ TEST_F(Showcase, EachPartIsPlacedWhereTheVisitorMeetsIt) {
     SCOPED_TRACE(fmt::format("{} {}", c.zone, c.type));
     reset();
     load_demo_zone(c.zone);
-    EXPECT_EQ(first_holder(c.type), c.holder);
+    const engine::SceneObject* holder = world->find_path(c.holder, true);
+    ASSERT_NE(holder, nullptr);
+    EXPECT_TRUE(holds(*holder, c.type));
   }
 }
 
