@@ -16,6 +16,7 @@
 #include "meshes.hpp"
 #include "output.hpp"
 #include "settings_parts.hpp"
+#include "showcase.hpp"
 #include "signs.hpp"
 #include "sounds.hpp"
 #include "terrain.hpp"
@@ -67,6 +68,7 @@ content_gen::BuiltMeshes put_parts(content_gen::ZoneFile& harbour, content_gen::
   content_gen::put_settings_parts(harbour, town_gate);
   content_gen::put_town_life(harbour, town_gate);
   content_gen::put_map_holders(harbour, town_gate);
+  content_gen::put_showcase(harbour, town_gate);
   return meshes;
 }
 
@@ -87,6 +89,7 @@ void write_assets(content_gen::Output& out, const content_gen::BuiltMeshes& buil
   content_gen::write_map_assets(out);
   content_gen::write_signs(out);
   content_gen::write_lit_window_material(out);
+  content_gen::write_showcase_assets(out);
 }
 
 int run(const Options& options) {

@@ -68,6 +68,19 @@ Json walk_clip() {
             rotation_curve("arm_l", swing(-18)), rotation_curve("arm_r", swing(18))}}};
 }
 
+// Standing still, legs straight and a slow breath in the arms and head: a walker waits on it for the observer.
+Json townsfolk_idle() {
+  const std::vector<std::pair<float, P>> straight{{0, {0, 0, 0}}, {3, {0, 0, 0}}};
+  return {{"name", "townsfolk_idle"},
+          {"length", 3.0},
+          {"loop", true},
+          {"curves",
+           {rotation_curve("leg_l", straight), rotation_curve("leg_r", straight),
+            rotation_curve("arm_l", {{0, {0, 0, -3}}, {1.5f, {0, 0, -6}}, {3, {0, 0, -3}}}),
+            rotation_curve("arm_r", {{0, {0, 0, 3}}, {1.5f, {0, 0, 6}}, {3, {0, 0, 3}}}),
+            rotation_curve("head", {{0, {0, 0, 0}}, {1.5f, {4, 0, 0}}, {3, {0, 0, 0}}})}}};
+}
+
 Json soldat_idle() {
   return {{"name", "soldat_idle"},
           {"length", 3.0},
@@ -179,7 +192,8 @@ Json walker_template(int i) {
   Json f = figure(name, static_cast<Figure>(i), "/town_life/" + name,
                   {{{"type", "Animator"},
                     {"default_state", "walk"},
-                    {"states", {{{"name", "walk"}, {"clip", "townsfolk_walk"}}}}},
+                    {"states",
+                     {{{"name", "walk"}, {"clip", "townsfolk_walk"}}, {{"name", "idle"}, {"clip", "townsfolk_idle"}}}}},
                    {{"type", "anim_rnd_start"}}});
   f["template"] = true;
   return f;
@@ -426,7 +440,7 @@ Json town_gate_life() {
 }  // namespace
 
 void write_town_life_assets(Output& out) {
-  for (const Json& clip : {walk_clip(), soldat_idle(), soldat_look(), soldat_salute(), smith_strike()}) {
+  for (const Json& clip : {walk_clip(), townsfolk_idle(), soldat_idle(), soldat_look(), soldat_salute(), smith_strike()}) {
     write_clip(out, clip["name"].get<std::string>(), clip);
   }
   write_png(out, "textures/fire_sheet.png", fire_sheet());

@@ -9,6 +9,7 @@ namespace town {
 namespace {
 
 const std::string move_clip = "move";
+constexpr float observer_room = 1.0f;
 
 engine::Vec3 normalized_or_zero(engine::Vec3 v) {
   const float l = glm::length(v);
@@ -74,6 +75,7 @@ void controle_animal::on_start() {
   }
   blend_in(move_clip, 0.3f);
   set_new_vitesse(min_vitesse_animal, max_vitesse_animal);
+  observer_.find(world());
 }
 
 void controle_animal::blend_in(const std::string& clip, float seconds) {
@@ -82,8 +84,12 @@ void controle_animal::blend_in(const std::string& clip, float seconds) {
 
 void controle_animal::set_new_vitesse(float min_vitesse, float max_vitesse) {
   vitesse_deplacement = min_vitesse + (max_vitesse - min_vitesse) * world().random.value();
+  set_move_clip_speed(vitesse_deplacement / move_anim_factor);
+}
+
+void controle_animal::set_move_clip_speed(float speed) {
   engine::Animation* a = anim.get();
-  if (engine::AnimationState* s = a ? a->state(move_clip) : nullptr) s->speed = vitesse_deplacement / move_anim_factor;
+  if (engine::AnimationState* s = a ? a->state(move_clip) : nullptr) s->speed = speed;
 }
 
 void controle_animal::NewDirection(float xx, float zz) {
@@ -129,9 +135,28 @@ void controle_animal::compute_new_animal_state() {
   if (engine::Animation* a = anim.get()) a->cross_fade(move_clip, 0.5f);
 }
 
+// Waiting, the animal keeps its heading, its speed and its chances: only its walk cycle stops, with its first
+// action, as when it stops of itself.
+bool controle_animal::waits_for_observer() {
+  const engine::CharacterController* c = ctrl.get();
+  if (!c) return false;
+  const engine::SceneObject& self = game_object();
+  const engine::Vec3 feet = self.position() + c->center - engine::Vec3{0.0f, 0.5f * c->height, 0.0f};
+  const bool blocked = observer_.in_the_way({feet, c->radius, c->height}, self.forward(), observer_room);
+  if (blocked == waiting_) return blocked;
+  waiting_ = blocked;
+  set_move_clip_speed(blocked ? 0.0f : vitesse_deplacement / move_anim_factor);
+  if (blocked && !idle_names_.empty()) blend_in(idle_names_.front(), 0.3f);
+  return blocked;
+}
+
 void controle_animal::on_update() {
-  compute_new_animal_state();
   const float dt = world().time.delta_time;
+  if (waits_for_observer()) {
+    if (engine::CharacterController* c = ctrl.get()) c->move(gravite * dt);
+    return;
+  }
+  compute_new_animal_state();
   increasing_rotation_speed +=
       (rotation_speed - increasing_rotation_speed) * std::clamp(dt * rotation_speed, 0.0f, 1.0f);
   engine::SceneObject& self = game_object();

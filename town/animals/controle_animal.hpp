@@ -2,12 +2,14 @@
 // A wandering animal: it walks where it faces at a random speed, now and then stops and plays an
 // action clip on top of its walk cycle, takes new headings at random and turns away from walls and
 // steep slopes it bumps into. It moves its object's character controller and plays the clips "move"
-// and "idle1" … "idleN" of the first Animation in the object or its descendants.
+// and "idle1" … "idleN" of the first Animation in the object or its descendants. It stops, as it does of itself,
+// while the observer stands just ahead of it, and walks on once the way is free.
 #include "engine/anim/animation.hpp"
 #include "engine/core/math.hpp"
 #include "engine/physics/character_controller.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/fwd.hpp"
+#include "town/walkers/observer_ahead.hpp"
 
 #include <string>
 #include <vector>
@@ -45,6 +47,8 @@ class controle_animal : public engine::Component {
 
  private:
   void blend_in(const std::string& clip, float seconds);
+  bool waits_for_observer();
+  void set_move_clip_speed(float speed);
 
   engine::Vec3 gravite{0.0f, -9.81f, 0.0f};
   float max_angle_for_animal = 43.0f;
@@ -57,6 +61,8 @@ class controle_animal : public engine::Component {
   std::int32_t anim_clip_count = 0;
   std::int32_t animal_state_delay_counter = 0;
   std::vector<std::string> idle_names_;  // "idle1" …, made once so that choosing one allocates nothing
+  ObserverAhead observer_;
+  bool waiting_ = false;
 };
 
 }  // namespace town

@@ -1,9 +1,12 @@
 #include "town/walkers/Spline_path.hpp"
 
+#include "engine/anim/animator.hpp"
 #include "engine/scene/field_codecs.hpp"
 #include "engine/scene/world.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace town {
 namespace {
@@ -14,6 +17,20 @@ constexpr int max_failed_placements = 30;
 // A scene value is outside input: a count beyond this would fill memory with copies.
 constexpr int max_walkers_per_path = 10000;
 constexpr float ground_ray_length = 100.0f;
+// A townsperson's half-width and height, and the room it keeps before the observer.
+constexpr float walker_radius = 0.35f;
+constexpr float walker_height = 1.8f;
+constexpr float observer_room = 1.0f;
+const std::string idle_state = "idle";
+
+// Stopped, a walker plays its template's "idle" state when it has one; going on, its first state again.
+void walk_or_idle(const engine::SceneObject& walker, bool idle) {
+  auto* animator = walker.get_component_in_children<engine::Animator>();
+  if (!animator) return;
+  const bool has_idle = std::any_of(animator->states.begin(), animator->states.end(),
+                                    [](const engine::AnimatorState& s) { return s.name == idle_state; });
+  if (has_idle) animator->play(idle ? idle_state : animator->default_state);
+}
 
 }  // namespace
 
@@ -155,6 +172,7 @@ Vec3 Spline_path::facing(Vec3 tangent) const {
 
 void Spline_path::on_start() {
   if (engine::Camera* cam = engine::Camera::main_camera(world())) main_cam.handle = cam->handle();
+  observer_.find(world());
   for (const engine::ObjectRef& r : path_user) {
     if (engine::SceneObject* o = r.get()) o->set_active(false);
   }
@@ -250,7 +268,24 @@ float Spline_path::model_height(const engine::SceneObject& o) const {
 }
 
 void Spline_path::on_update() {
-  for (path_user_object& w : moving_clones_list) move_object_on_path(w);
+  if (waiting_.size() != moving_clones_list.size()) waiting_.resize(moving_clones_list.size(), 0);
+  for (std::size_t i = 0; i < moving_clones_list.size(); ++i) {
+    path_user_object& w = moving_clones_list[i];
+    if (!waits_for_observer(w, waiting_[i])) move_object_on_path(w);
+  }
+}
+
+// The way ahead is the one the walker faces since its last step.
+bool Spline_path::waits_for_observer(const path_user_object& O, std::uint8_t& waiting) {
+  const engine::SceneObject* o = O.GO.get();
+  if (!o) return false;
+  const bool blocked = observer_.in_the_way({o->position(), walker_radius, walker_height},
+                                            facing(O.curve_tangent_and_speed_compensator), observer_room);
+  if (blocked != (waiting != 0)) {
+    waiting = blocked ? 1 : 0;
+    walk_or_idle(*o, blocked);
+  }
+  return blocked;
 }
 
 void Spline_path::move_object_on_path(path_user_object& O) {

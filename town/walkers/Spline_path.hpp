@@ -1,13 +1,15 @@
 #pragma once
 // Walkers on a path of handles: one template that walks itself, or copies spread at random along the path, moved
 // every frame along a uniform Catmull-Rom curve at a nearly constant world speed, set on the ground by a downward
-// ray, turned along the curve and hidden far from the camera.
+// ray, turned along the curve and hidden far from the camera. A walker that meets the observer standing on its way
+// waits there, on its "idle" state, until the way is free.
 #include "engine/core/math.hpp"
 #include "engine/physics/physics.hpp"
 #include "engine/render/render_model.hpp"
 #include "engine/scene/component.hpp"
 #include "engine/scene/fwd.hpp"
 #include "engine/scene/object.hpp"
+#include "town/walkers/observer_ahead.hpp"
 
 #include <vector>
 
@@ -89,12 +91,15 @@ class Spline_path : public engine::Component {
   bool create_path_user(float pos_on_path, bool clone_template_GO);
   float model_height(const engine::SceneObject& o) const;
   void move_object_on_path(path_user_object& O);
+  bool waits_for_observer(const path_user_object& O, std::uint8_t& waiting);
 
   engine::ComponentRef<engine::Camera> main_cam;
   engine::RaycastHit ground_contact_point;
   float moving_step = 0.0f;
   bool go_fwd = true;
   bool template_refused_ = false;  // a template holds the path: no copy of it is made
+  ObserverAhead observer_;
+  std::vector<std::uint8_t> waiting_;  // by walker: stopped for the observer, playing its idle
 };
 
 }  // namespace town
