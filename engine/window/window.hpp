@@ -23,7 +23,8 @@ class OsgRenderer;
 // shown); false, with one log line, when no GL context can be made at all (the world then runs
 // without pictures). install_services calls it first, so that the window outlives the renderer.
 bool open_window(World& world, const WindowOptions& options);
-// Draws the window's HUD over the renderer's frames and resizes the renderer with the window.
+// Draws the window's HUD over the renderer's frames, resizes the renderer with the window and, on screen, lets
+// it choose its render scale from the frame time.
 void attach_renderer(World& world, OsgRenderer& renderer);
 // Nothing without a window.
 void set_window_title(World& world, const std::string& title);

@@ -88,12 +88,13 @@ GLuint OsgRenderer::Impl::smoothing_program(World& world, osg::GLExtensions& gl)
   return p;
 }
 
-// A single-sampled colour texture and depth buffer that the screen cameras draw into.
-void OsgRenderer::Impl::make_smoothed_buffer(osg::GLExtensions& gl, int samples) {
-  ScreenBuffer n{0, 0, 0, width, height, samples};
+// A single-sampled colour texture and depth buffer that the screen cameras draw into, at the render scale's size:
+// its linear filter scales the frame up to the window.
+void OsgRenderer::Impl::make_smoothed_buffer(osg::GLExtensions& gl, int samples, int w, int h) {
+  ScreenBuffer n{0, 0, 0, w, h, samples};
   glGenTextures(1, &n.texture);
   glBindTexture(GL_TEXTURE_2D, n.texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -103,7 +104,7 @@ void OsgRenderer::Impl::make_smoothed_buffer(osg::GLExtensions& gl, int samples)
   gl.glGenRenderbuffers(1, &n.depth);
   gl.glBindFramebuffer(GL_FRAMEBUFFER_EXT, n.fbo);
   gl.glBindRenderbuffer(GL_RENDERBUFFER_EXT, n.depth);
-  gl.glRenderbufferStorage(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, width, height);
+  gl.glRenderbufferStorage(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, w, h);
   gl.glFramebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, n.texture, 0);
   gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, n.depth);
   finish_screen_buffer(gl, n);
@@ -122,7 +123,9 @@ void OsgRenderer::Impl::draw_smoothed(osg::State& state) {
   state.setActiveTextureUnit(0);
   glBindTexture(GL_TEXTURE_2D, screen_buffer.texture);
   gl->glUseProgram(smoothing);
-  gl->glUniform2f(smoothing_texel, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+  // The frame's own texels: a frame drawn smaller is smoothed along its own edges, then scaled up.
+  gl->glUniform2f(smoothing_texel, 1.0f / static_cast<float>(screen_buffer.width),
+                  1.0f / static_cast<float>(screen_buffer.height));
   state.unbindVertexBufferObject();
   state.unbindElementBufferObject();
   state.disableAllVertexArrays();
