@@ -15,6 +15,8 @@ constexpr float slow_edge = 1.04f;
 constexpr float fast_edge = 0.88f;
 // Where a change aims, inside the band with room for noise.
 constexpr float aim = 0.95f;
+// A median this far above the band is slow beyond doubt.
+constexpr float clearly_slow = 1.15f;
 // Frames longer than this are stalls (a zone loading), not the cost of pixels.
 constexpr float longest_counted_frame = 1.0f;
 // A median of fewer frames would follow a single stall.
@@ -23,6 +25,7 @@ constexpr float first_back_off = 2.0f;
 constexpr float longest_back_off = 32.0f;
 
 float quantized_down(float scale) { return std::floor(scale / scale_step + 1e-3f) * scale_step; }
+float quantized(float scale) { return std::round(scale / scale_step) * scale_step; }
 
 float clamped(float scale) { return std::clamp(scale, ResolutionGovernor::min_scale, ResolutionGovernor::max_scale); }
 
@@ -48,6 +51,7 @@ void ResolutionGovernor::restart() {
   elapsed_ = 0.0f;
   count_ = 0;
   raised_last_ = false;
+  last_share_ = 0.0f;
   no_raise_until_ = clock_;
   raise_back_off_ = first_back_off;
 }
@@ -73,24 +77,35 @@ float ResolutionGovernor::median_frame() {
 
 // The frame time is taken as proportional to the scale's square: that overestimates the gain of a smaller
 // scale when part of the frame does not depend on pixels, so a drop may take a few decisions, and a rise
-// never overshoots the aim.
+// never overshoots the aim. Short of a clear excess, a change waits for two half seconds running that ask for
+// it, as one noisy half second can, and a rise goes by the slower of the two.
 void ResolutionGovernor::decide(float median) {
   const float share = median * target_rate_;
-  const float wanted = scale_ * std::sqrt(aim / share);
-  if (share > slow_edge && scale_ > min_scale) {
+  const float before = last_share_;
+  last_share_ = share;
+  const bool slow = share > slow_edge && (share > clearly_slow || before > slow_edge);
+  const bool fast = share < fast_edge && before > 0.0f && before < fast_edge;
+  if (slow && scale_ > min_scale) {
     // A rise that had to be taken back: the scale below the band's top is the one to stay at for a while.
     if (raised_last_) {
       no_raise_until_ = clock_ + raise_back_off_;
       raise_back_off_ = std::min(raise_back_off_ * 2.0f, longest_back_off);
     }
-    scale_ = clamped(std::min(quantized_down(wanted), scale_ - scale_step));
+    change_to(std::min(quantized(scale_ * std::sqrt(aim / share)), scale_ - scale_step));
     raised_last_ = false;
-  } else if (share < fast_edge && scale_ < max_scale && clock_ >= no_raise_until_) {
-    scale_ = clamped(std::max(quantized_down(wanted), scale_ + scale_step));
+  } else if (fast && scale_ < max_scale && clock_ >= no_raise_until_) {
+    change_to(std::max(quantized_down(scale_ * std::sqrt(aim / std::max(share, before))), scale_ + scale_step));
     raised_last_ = true;
-  } else {
+  } else if (share <= slow_edge) {
+    // A rise followed by a half second that is not slow has held; one slow half second leaves it in doubt.
     raised_last_ = false;
   }
+}
+
+// The frames before a change say nothing of the scale after it.
+void ResolutionGovernor::change_to(float scale) {
+  scale_ = clamped(scale);
+  last_share_ = 0.0f;
 }
 
 }  // namespace engine

@@ -30,6 +30,7 @@ class ResolutionGovernor {
   void restart();
   float median_frame();
   void decide(float median);
+  void change_to(float scale);
 
   float target_rate_ = 60.0f;
   float fixed_ = 0.0f;
@@ -37,6 +38,7 @@ class ResolutionGovernor {
   float elapsed_ = 0.0f;
   float clock_ = 0.0f;  // seconds of frames seen while governing
   bool raised_last_ = false;
+  float last_share_ = 0.0f;  // the last decision's median over the target frame time; 0 after a change
   float no_raise_until_ = 0.0f;
   float raise_back_off_ = 0.0f;
   std::size_t count_ = 0;
