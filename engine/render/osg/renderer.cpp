@@ -266,6 +266,10 @@ void OsgRenderer::Impl::delete_screen_buffer() {
   if (b.color) gl->glDeleteRenderbuffers(1, &b.color);
   gl->glDeleteRenderbuffers(1, &b.depth);
   if (b.texture) glDeleteTextures(1, &b.texture);
+  if (b.smoothed_fbo) {
+    gl->glDeleteFramebuffers(1, &b.smoothed_fbo);
+    gl->glDeleteRenderbuffers(1, &b.smoothed_color);
+  }
   b = ScreenBuffer{};
   context->setDefaultFboId(0);
 }

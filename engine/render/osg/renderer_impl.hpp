@@ -175,6 +175,10 @@ struct ScreenBuffer {
   int height = 0;
   int samples = 0;  // the anti-aliasing in effect
   GLuint texture = 0;
+  // Below scale 1 the smoothing pass writes at the frame's own size here, and a linear blit scales the result up:
+  // smoothing each pixel of the window instead would cost as much as a good part of the 3D view.
+  GLuint smoothed_fbo = 0;
+  GLuint smoothed_color = 0;
 };
 
 struct OsgRenderer::Impl {
