@@ -1,7 +1,7 @@
 // The harbour in a window at 1920 x 1080 with dynamic resolution holding a target frame rate, or drawn at a fixed
 // scale (in per cent; the target 0): 5 s to settle, then 30 s of frames, each finished, on the wall clock as the
 // player runs them. Counters: the median frame and its share of the target frame time, the lowest scale, the
-// scale at the end, the scale's changes in the counted 30 s. Needs a display (Xvfb :31 -screen 0
+// median scale, the scale at the end, the scale's changes in the counted 30 s. Needs a display (Xvfb :31 -screen 0
 // 1920x1080x24); without one it is skipped.
 #include "bench/blocks.hpp"
 #include "engine/assets/assets.hpp"
@@ -62,7 +62,7 @@ void BM_HarbourWindowHeldFrameRate(benchmark::State& state) {
   World world;
   if (!open_window_harbour(world, state)) return;
   const RenderScale& scale = *world.find_service<RenderScale>();
-  std::vector<double> frames;
+  std::vector<double> frames, scales;
   float lowest = 1.0f;
   int changes = 0;
   for (auto _ : state) {
@@ -75,7 +75,10 @@ void BM_HarbourWindowHeldFrameRate(benchmark::State& state) {
       const float since = std::chrono::duration<float>(now - start).count();
       last = now;
       if (since > settle_seconds + counted_seconds) break;
-      if (since > settle_seconds && dt > 0.0f) frames.push_back(dt);
+      if (since > settle_seconds && dt > 0.0f) {
+        frames.push_back(dt);
+        scales.push_back(scale.render_scale());
+      }
       world.frame(std::max(dt, 1e-3f));
       glFinish();
       const float s = scale.render_scale();
@@ -89,6 +92,7 @@ void BM_HarbourWindowHeldFrameRate(benchmark::State& state) {
   state.counters["median_ms"] = median * 1e3;
   if (state.range(0) > 0) state.counters["median_over_target"] = median * static_cast<double>(state.range(0));
   state.counters["lowest_scale"] = lowest;
+  state.counters["median_scale"] = bench_blocks::median(scales);
   state.counters["end_scale"] = scale.render_scale();
   state.counters["changes"] = changes;
 }

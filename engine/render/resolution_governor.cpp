@@ -21,6 +21,8 @@ constexpr float clearly_slow = 1.15f;
 constexpr float longest_counted_frame = 1.0f;
 // A median of fewer frames would follow a single stall.
 constexpr std::size_t fewest_frames = 3;
+// A drop this soon after a rise takes the rise back.
+constexpr float rise_on_trial = 4.0f;
 constexpr float first_back_off = 2.0f;
 constexpr float longest_back_off = 32.0f;
 
@@ -50,7 +52,7 @@ void ResolutionGovernor::set_fixed_scale(float scale) {
 void ResolutionGovernor::restart() {
   elapsed_ = 0.0f;
   count_ = 0;
-  raised_last_ = false;
+  raised_at_ = -rise_on_trial;
   last_share_ = 0.0f;
   no_raise_until_ = clock_;
   raise_back_off_ = first_back_off;
@@ -87,18 +89,15 @@ void ResolutionGovernor::decide(float median) {
   const bool fast = share < fast_edge && before > 0.0f && before < fast_edge;
   if (slow && scale_ > min_scale) {
     // A rise that had to be taken back: the scale below the band's top is the one to stay at for a while.
-    if (raised_last_) {
+    if (clock_ - raised_at_ < rise_on_trial) {
       no_raise_until_ = clock_ + raise_back_off_;
       raise_back_off_ = std::min(raise_back_off_ * 2.0f, longest_back_off);
     }
     change_to(std::min(quantized(scale_ * std::sqrt(aim / share)), scale_ - scale_step));
-    raised_last_ = false;
+    raised_at_ = -rise_on_trial;
   } else if (fast && scale_ < max_scale && clock_ >= no_raise_until_) {
     change_to(std::max(quantized_down(scale_ * std::sqrt(aim / std::max(share, before))), scale_ + scale_step));
-    raised_last_ = true;
-  } else if (share <= slow_edge) {
-    // A rise followed by a half second that is not slow has held; one slow half second leaves it in doubt.
-    raised_last_ = false;
+    raised_at_ = clock_;
   }
 }
 
