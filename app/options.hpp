@@ -22,7 +22,7 @@ struct PlayerOptions {
   std::uint32_t seed = 12345;
   int width = 1280;
   int height = 720;
-  float render_scale = 0.0f;                // 0: chosen to hold the target frame rate in a window, else 1
+  float render_scale = 0.0f;               // 0: chosen to hold the target frame rate in a window, else 1
   std::optional<float> target_frame_rate;  // none: the renderer's own (60)
   bool guides = false;
   bool mute = false;

@@ -36,7 +36,7 @@ class ResolutionGovernor {
   float fixed_ = 0.0f;
   float scale_ = max_scale;
   float elapsed_ = 0.0f;
-  float clock_ = 0.0f;  // seconds of frames seen while governing
+  float clock_ = 0.0f;       // seconds of frames seen while governing
   float raised_at_ = -1e9f;  // the clock at the last rise
   float last_share_ = 0.0f;  // the last decision's median over the target frame time; 0 after a change
   float no_raise_until_ = 0.0f;

@@ -337,12 +337,14 @@ OsgRenderer::Counts OsgRenderer::counts() const {
   const Impl& i = *impl_;
   std::size_t merged = 0;
   for (const auto& [key, batch] : i.batches) merged += batch.members.size();
-  return {i.cameras.size(),        i.renderers.size(),
-          i.materials.size(),      i.render_textures.size(),
-          i.textures.size(),       i.shared_geometry.size(),
-          i.screen_buffer.samples, i.screen_buffer.texture != 0,
-          i.batches.size(),        merged,
-          i.view_width,            i.view_height};
+  Counts c{i.cameras.size(),        i.renderers.size(),
+           i.materials.size(),      i.render_textures.size(),
+           i.textures.size(),       i.shared_geometry.size(),
+           i.screen_buffer.samples, i.screen_buffer.texture != 0,
+           i.batches.size(),        merged};
+  c.view_width = i.view_width;
+  c.view_height = i.view_height;
+  return c;
 }
 
 void OsgRenderer::set_multisample_on_software(bool multisample) { impl_->multisample_on_software = multisample; }

@@ -5,8 +5,8 @@
 #include "engine/core/value.hpp"
 #include "engine/render/osg/renderer.hpp"
 #include "engine/render/osg/shaders.hpp"
-#include "engine/render/resolution_governor.hpp"
 #include "engine/render/render_model.hpp"
+#include "engine/render/resolution_governor.hpp"
 #include "engine/render/skinned.hpp"
 
 #include <osg/Camera>

@@ -13,8 +13,8 @@ namespace engine {
 namespace {
 
 struct FrameCost {
-  float fixed_ms;   // per frame, whatever the scale
-  float pixel_ms;   // at scale 1; the scale's square of it below
+  float fixed_ms;  // per frame, whatever the scale
+  float pixel_ms;  // at scale 1; the scale's square of it below
   float noise = 0.15f;
 };
 
@@ -95,12 +95,9 @@ TEST_P(GovernorSettles, AtTheScaleThatHoldsTheTargetWithoutOscillating) {
 }
 
 const SettlingCase settling_cases[] = {
-    {"PixelsOnly", 60.0f, {0.0f, 30.0f}},
-    {"WithAFixedPart", 60.0f, {6.0f, 20.0f}},
-    {"ThirtyFramesASecond", 30.0f, {10.0f, 50.0f}},
-    {"TooSlowEvenAtHalf", 60.0f, {4.0f, 100.0f}},
-    {"FastEnoughAtFull", 60.0f, {2.0f, 9.0f}},
-    {"NoisyMachine", 60.0f, {5.0f, 25.0f, 0.3f}},
+    {"PixelsOnly", 60.0f, {0.0f, 30.0f}},           {"WithAFixedPart", 60.0f, {6.0f, 20.0f}},
+    {"ThirtyFramesASecond", 30.0f, {10.0f, 50.0f}}, {"TooSlowEvenAtHalf", 60.0f, {4.0f, 100.0f}},
+    {"FastEnoughAtFull", 60.0f, {2.0f, 9.0f}},      {"NoisyMachine", 60.0f, {5.0f, 25.0f, 0.3f}},
 };
 INSTANTIATE_TEST_SUITE_P(Costs, GovernorSettles, ::testing::ValuesIn(settling_cases),
                          [](const auto& info) { return std::string(info.param.name); });
@@ -128,8 +125,11 @@ TEST(ResolutionGovernor, ATargetOfZeroOrAFixedScaleKeepsTheScale) {
     float expected;
   };
   const Case cases[] = {
-      {"target 0", 0.0f, 0.0f, 1.0f},       {"fixed 0.75", 60.0f, 0.75f, 0.75f}, {"fixed below the floor", 60.0f, 0.2f, 0.5f},
-      {"fixed above 1", 60.0f, 4.0f, 1.0f}, {"fixed, target 0", 0.0f, 0.6f, 0.6f},
+      {"target 0", 0.0f, 0.0f, 1.0f},
+      {"fixed 0.75", 60.0f, 0.75f, 0.75f},
+      {"fixed below the floor", 60.0f, 0.2f, 0.5f},
+      {"fixed above 1", 60.0f, 4.0f, 1.0f},
+      {"fixed, target 0", 0.0f, 0.6f, 0.6f},
   };
   const FrameCost slow{0.0f, 200.0f}, fast{0.0f, 2.0f};
   for (const Case& c : cases) {
