@@ -22,7 +22,7 @@ constexpr float longest_counted_frame = 1.0f;
 // A median of fewer frames would follow a single stall.
 constexpr std::size_t fewest_frames = 3;
 // A drop this soon after a rise takes the rise back.
-constexpr float rise_on_trial = 4.0f;
+constexpr double rise_on_trial = 4.0;
 constexpr float first_back_off = 2.0f;
 constexpr float longest_back_off = 32.0f;
 

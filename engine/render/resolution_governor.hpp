@@ -10,6 +10,8 @@ namespace engine {
 
 class ResolutionGovernor {
  public:
+  ResolutionGovernor() { restart(); }
+
   static constexpr float min_scale = 0.5f;
   static constexpr float max_scale = 1.0f;
   static constexpr float decision_interval = 0.5f;  // seconds of frames behind each decision
@@ -36,11 +38,12 @@ class ResolutionGovernor {
   float fixed_ = 0.0f;
   float scale_ = max_scale;
   float elapsed_ = 0.0f;
-  float clock_ = 0.0f;       // seconds of frames seen while governing
-  float raised_at_ = -1e9f;  // the clock at the last rise
-  float last_share_ = 0.0f;  // the last decision's median over the target frame time; 0 after a change
-  float no_raise_until_ = 0.0f;
+  // Seconds of frames seen while governing: a double, as a float would stop counting frames after days.
+  double clock_ = 0.0;
+  double raised_at_ = 0.0;  // the clock at the last rise, if it is still on trial
+  double no_raise_until_ = 0.0;
   float raise_back_off_ = 0.0f;
+  float last_share_ = 0.0f;  // the last decision's median over the target frame time; 0 after a change
   std::size_t count_ = 0;
   std::array<float, 256> frames_{};  // of the current interval; a faster frame rate decides early
 };

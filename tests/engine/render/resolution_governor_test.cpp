@@ -16,6 +16,8 @@ struct FrameCost {
   float fixed_ms;  // per frame, whatever the scale
   float pixel_ms;  // at scale 1; the scale's square of it below
   float noise = 0.15f;
+  float jump_above = 1.0f;  // above this scale a frame costs `jump_ms` more (a buffer that stops fitting a cache)
+  float jump_ms = 0.0f;
 };
 
 struct GovernorTrace {
@@ -31,7 +33,8 @@ GovernorTrace drive_governor(ResolutionGovernor& g, const FrameCost& cost, float
   GovernorTrace r;
   for (float t = 0.0f; t < seconds;) {
     const float s = g.scale();
-    const float frame = 1e-3f * (cost.fixed_ms + cost.pixel_ms * s * s) * noise(random);
+    const float jump = s > cost.jump_above ? cost.jump_ms : 0.0f;
+    const float frame = 1e-3f * (cost.fixed_ms + cost.pixel_ms * s * s + jump) * noise(random);
     g.add_frame(frame);
     t += frame;
     r.frames.push_back(frame);
@@ -114,6 +117,24 @@ TEST(ResolutionGovernor, FollowsTheCostDownAndBackUp) {
   EXPECT_NEAR(g.scale(), holding_scale_of(heavy, 60.0f), 0.06f);
   drive_governor(g, light, 4.0f, 9);
   EXPECT_EQ(g.scale(), 1.0f);
+}
+
+// Every scale up to 0.7 is fast and every one above it slow: each rise past it is taken back, and is tried again
+// less and less often, so that the scale spends its time where it holds the target.
+TEST(ResolutionGovernor, ARiseTakenBackIsTriedLessAndLessOften) {
+  ResolutionGovernor g;
+  g.set_target_frame_rate(60.0f);
+  const GovernorTrace r = drive_governor(g, {12.0f, 0.0f, 0.05f, 0.7f, 6.0f}, 180.0f, 21);
+  int rises_late = 0;
+  float time_holding = 0.0f, time_late = 0.0f;
+  for (std::size_t i = 1; i < r.scales.size(); ++i) {
+    if (r.times[i] < 60.0f) continue;
+    rises_late += r.scales[i] > r.scales[i - 1];
+    time_late += r.frames[i];
+    if (r.scales[i] <= 0.7f + 1e-4f) time_holding += r.frames[i];
+  }
+  EXPECT_LE(rises_late, 5) << "in the last two minutes";
+  EXPECT_GT(time_holding / time_late, 0.9f);
 }
 
 // A target of 0 and a fixed scale both switch the choice off: the scale stays whatever the frames cost.
