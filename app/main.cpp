@@ -1,6 +1,7 @@
 // The player: runs the bundled demo town, or any zone or scene file, in a window, offscreen or headless.
 #include "engine/assets/assets.hpp"
 #include "engine/capture/capture.hpp"
+#include "engine/render/render_model.hpp"
 #include "engine/scene/scene_file.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/services.hpp"
@@ -110,6 +111,12 @@ engine::ServiceOptions service_options(engine::World& world, const PlayerOptions
   return s;
 }
 
+void apply_render_options(engine::World& world, const PlayerOptions& o) {
+  engine::RenderSettings& s = world.singleton<engine::RenderSettings>();
+  s.render_scale = o.render_scale;
+  if (o.target_frame_rate) s.target_frame_rate = *o.target_frame_rate;
+}
+
 // Only a window on screen follows the wall clock: anything else advances 1/60 s a frame, so that
 // the same command ends in the same place on every machine.
 FrameLoop frame_loop(const PlayerOptions& o, const engine::InstalledServices& installed) {
@@ -153,6 +160,8 @@ int run(engine::World& world, const PlayerOptions& o) {
   if (o.list_zones) return list_zones(world, content);
   if (!outputs_writable(world, o)) return 1;
   const engine::InstalledServices installed = engine::install_services(world, service_options(world, o));
+  // After the settings: the command line has the last word for this run.
+  apply_render_options(world, o);
   if (!installed.ok) return 1;
   if (!pictures_ready(world, o, installed)) return 1;
   // The picture written after the run is the last frame shown, not the state drawn again.

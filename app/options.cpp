@@ -37,6 +37,11 @@ const char* usage_text() {
          "  --screenshots DIR     write a PNG every second of scene time into DIR\n"
          "  --seed N              seed of the random numbers (default 12345)\n"
          "  --size WxH            window size (default: the last one, else 1280x720)\n"
+         "  --render-scale S      draw the 3D view at S times the window's size (0.5 to 1), scaled up;\n"
+         "                        the HUD stays sharp (default: 1, or in a window chosen to hold the\n"
+         "                        target frame rate)\n"
+         "  --target-fps N        frames a second the window's render scale holds (default: the\n"
+         "                        settings' target_frame_rate, 60; 0: off)\n"
          "  --content DIR         the content folder (default: the bundled demo town)\n"
          "  --guides              draw the editor guides (paths, volumes)\n"
          "  --mute                start with the sound switched off\n"
@@ -78,6 +83,16 @@ std::optional<std::string> parse_options(int argc, char** argv, PlayerOptions& o
       if (!value(v) || !parse_number(v, out.frame_time) || !std::isfinite(out.frame_time) || out.frame_time <= 0.0f) {
         return "--frame-time needs a positive number of seconds";
       }
+    } else if (a == "--render-scale") {
+      if (!value(v) || !parse_number(v, out.render_scale) || !(out.render_scale >= 0.5f && out.render_scale <= 1.0f)) {
+        return "--render-scale needs a number from 0.5 to 1";
+      }
+    } else if (a == "--target-fps") {
+      float rate = 0.0f;
+      if (!value(v) || !parse_number(v, rate) || !std::isfinite(rate) || rate < 0.0f) {
+        return "--target-fps needs a number of frames a second (0: off)";
+      }
+      out.target_frame_rate = rate;
     } else if (a == "--hrtf") {
       if (!value(v) || !parse_hrtf(v, out.hrtf)) return "--hrtf needs on, off or auto";
     } else if (a == "--seed") {

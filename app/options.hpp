@@ -25,6 +25,8 @@ struct PlayerOptions {
   bool size_given = false;    // --size: the remembered window size is not used
   std::string settings_file;  // empty: the visitor's own (default_settings_file)
   bool no_settings = false;   // the defaults, nothing read or written
+  float render_scale = 0.0f;               // 0: chosen to hold the target frame rate in a window, else 1
+  std::optional<float> target_frame_rate;  // none: the settings' (60 by default)
   bool guides = false;
   bool mute = false;
   engine::HrtfMode hrtf = engine::HrtfMode::automatic;

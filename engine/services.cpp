@@ -15,6 +15,7 @@
 #include "engine/physics/physics.hpp"
 #include "engine/render/guides.hpp"
 #include "engine/render/osg/renderer.hpp"
+#include "engine/render/render_scale.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/settings/file_settings.hpp"
 #include "engine/window/window.hpp"
@@ -81,7 +82,7 @@ InstalledServices install_services(World& world, const ServiceOptions& options) 
   if (s.picture) {
     // The window set the screen to its drawable size.
     const Screen& screen = world.singleton<Screen>();
-    renderer = &world.add_service<OsgRenderer, FrameSource>(screen.width, screen.height);
+    renderer = &world.add_service<OsgRenderer, FrameSource, RenderScale>(screen.width, screen.height);
     attach_renderer(world, *renderer);
   }
   s.capture = &world.add_service<Capture>();

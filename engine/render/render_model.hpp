@@ -239,6 +239,11 @@ struct RenderSettings {
   int anti_aliasing = 4;  // the screen's multisamples: 0 (off), 2, 4, 8; takes effect on the next frame
   bool shadows_enabled = true;
   int max_render_texture_size = 4096;  // the largest side a render texture is made with
+  // In a window on screen the 3D view is drawn at a share of the window's size (0.5 to 1) chosen to hold this
+  // many frames a second, and scaled up to it; 0 keeps the share at 1. Offscreen it stays 1, so pictures repeat.
+  float target_frame_rate = 60.0f;
+  // A share to draw at, on screen or not (clamped to 0.5 to 1), in place of the chosen one; 0: none.
+  float render_scale = 0.0f;
 };
 
 // Materials by name, shared by every renderer that names them.

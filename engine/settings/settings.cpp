@@ -1,9 +1,12 @@
 #include "engine/settings/settings.hpp"
 
+#include "engine/render/render_model.hpp"
+
 #include "engine/audio/audio.hpp"
 #include "engine/core/json.hpp"
 #include "engine/core/log.hpp"
 #include "engine/input/input.hpp"
+#include "engine/render/render_model.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/settings/texts.hpp"
 
@@ -194,6 +197,7 @@ void Settings::apply(World& world) const {
     audio->mute = values_.mute || muted_for_this_run;
   }
   world.singleton<Texts>().set_language(world, values_.language);
+  world.singleton<RenderSettings>().target_frame_rate = values_.target_frame_rate;
 }
 
 void Settings::scene_loaded(World& world) { world.singleton<Texts>().set_language(world, values_.language); }

@@ -23,7 +23,8 @@ class OsgRenderer;
 // shown); false, with one log line, when no GL context can be made at all (the world then runs
 // without pictures). install_services calls it first, so that the window outlives the renderer.
 bool open_window(World& world, const WindowOptions& options);
-// Draws the window's HUD over the renderer's frames and resizes the renderer with the window.
+// Draws the window's HUD over the renderer's frames, resizes the renderer with the window and, on screen, lets
+// it choose its render scale from the frame time.
 void attach_renderer(World& world, OsgRenderer& renderer);
 // Game controllers through SDL, with or without a window: the first one plugged in drives the input's gamepad.
 // Installed between the window and the input; false, with one log line, when SDL cannot read them.

@@ -2,6 +2,7 @@
 
 #include "engine/hud/hud.hpp"
 #include "engine/input/input.hpp"
+#include "engine/render/render_scale.hpp"
 #include "engine/scene/world.hpp"
 #include "engine/settings/settings.hpp"
 #include "engine/settings/texts.hpp"
@@ -141,7 +142,8 @@ void visitor_keys::show_bound_keys() {
   text->text = input->with_key_labels(shown_overlay_, french ? french_key_name : nullptr);
 }
 
-// Once a second of real time, the mean frame time of that second.
+// Once a second of real time, the mean frame time of that second and, with a picture, the share of the window's
+// size the 3D view is drawn at.
 void visitor_keys::count_frame() {
   const float now = world().time.real_time;
   ++frames_;
@@ -152,6 +154,9 @@ void visitor_keys::count_frame() {
     text->text.clear();
     fmt::format_to(std::back_inserter(text->text), "{:.1f} ms par image ({:.0f} images/s)",
                    1000.0f * elapsed / static_cast<float>(frames_), static_cast<float>(frames_) / elapsed);
+    if (const auto* scale = world().find_service<engine::RenderScale>()) {
+      fmt::format_to(std::back_inserter(text->text), " · {:.0f} %", 100.0f * scale->render_scale());
+    }
   }
   frames_ = 0;
   second_start_ = now;

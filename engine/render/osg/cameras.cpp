@@ -59,7 +59,7 @@ void OsgRenderer::Impl::update_camera(World& world, const Camera& c, CameraEntry
   osg::Camera& cam = *e.camera;
   const bool rtt = renders_to_texture(c);
   cam.setRenderOrder(rtt ? osg::Camera::PRE_RENDER : osg::Camera::POST_RENDER, order);
-  if (!rtt) cam.setViewport(0, 0, width, height);
+  if (!rtt) cam.setViewport(0, 0, view_width, view_height);
   cam.setClearMask(clear_mask(c.clear_flags));
   cam.setClearColor(osg_frame::color(c.background_color));
   cam.setCullMask(c.culling_mask);

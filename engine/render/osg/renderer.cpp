@@ -15,6 +15,7 @@
 #include <osgViewer/GraphicsWindow>
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 namespace {
@@ -66,7 +67,7 @@ void ReadBack::operator()(osg::RenderInfo& info) const {
   fresh = true;
 }
 
-OsgRenderer::Impl::Impl(int w, int h) : width(w), height(h) {
+OsgRenderer::Impl::Impl(int w, int h) : width(w), height(h), view_width(w), view_height(h) {
   viewer = new osgViewer::Viewer;
   viewer->setThreadingModel(osgViewer::Viewer::SingleThreaded);
   // Configuring the single-threaded viewer would pin the calling thread to one core, and with it every thread
@@ -149,9 +150,11 @@ void OsgRenderer::Impl::render(World& world) {
   sync_renderers(world);
   sync_particles(world);
   sync_guides(world);
+  sync_render_scale(world);
+  // Before the cameras, which draw at its size.
+  sync_screen_buffer(world);
   sync_cameras(world);
   release_gone();
-  sync_screen_buffer(world);
   const Capture* capture = world.find_service<Capture>();
   want_frame = capture && capture->wants_frame();
   viewer->frame(world.time.time);
@@ -173,6 +176,8 @@ void OsgRenderer::Impl::release_gone() {
 // Anti-aliasing of the screen: the screen cameras draw into a multisampled buffer, resolved onto the window at
 // the end of the frame, so that the count can change at any time whatever the window was opened with.
 void OsgRenderer::Impl::sync_screen_buffer(World& world) {
+  view_width = width;
+  view_height = height;
   osg::GLExtensions* gl = context->getState()->get<osg::GLExtensions>();
   // Before the first draw the context has no extensions yet: the buffer waits for the next frame.
   if (!gl) return;
@@ -184,13 +189,21 @@ void OsgRenderer::Impl::sync_screen_buffer(World& world) {
     max_samples = most;
   }
   const int samples = std::min(asked, std::max(max_samples, 0));
-  const bool smoothed = software && !multisample_on_software && samples > 0 && smoothing_program(world, *gl);
+  // A frame drawn smaller is scaled up by the smoothing pass, whatever the anti-aliasing.
+  const bool scaled = governor.scale() < 1.0f;
+  const bool smoothed =
+      (scaled || (software && !multisample_on_software && samples > 0)) && smoothing_program(world, *gl);
+  view_scale = smoothed ? governor.scale() : 1.0f;
+  if (smoothed) {
+    view_width = std::max(static_cast<int>(std::lround(static_cast<float>(width) * view_scale)), 1);
+    view_height = std::max(static_cast<int>(std::lround(static_cast<float>(height) * view_scale)), 1);
+  }
   const ScreenBuffer& b = screen_buffer;
   if (b.samples != samples || (b.texture != 0) != smoothed ||
-      (samples > 0 && (b.width != width || b.height != height))) {
+      ((samples > 0 || smoothed) && (b.width != view_width || b.height != view_height))) {
     delete_screen_buffer();
     if (smoothed) {
-      make_smoothed_buffer(*gl, samples);
+      make_smoothed_buffer(*gl, samples, view_width, view_height);
     } else if (samples > 0) {
       make_screen_buffer(*gl, samples);
     }
@@ -253,6 +266,10 @@ void OsgRenderer::Impl::delete_screen_buffer() {
   if (b.color) gl->glDeleteRenderbuffers(1, &b.color);
   gl->glDeleteRenderbuffers(1, &b.depth);
   if (b.texture) glDeleteTextures(1, &b.texture);
+  if (b.smoothed_fbo) {
+    gl->glDeleteFramebuffers(1, &b.smoothed_fbo);
+    gl->glDeleteRenderbuffers(1, &b.smoothed_color);
+  }
   b = ScreenBuffer{};
   context->setDefaultFboId(0);
 }
@@ -320,11 +337,14 @@ OsgRenderer::Counts OsgRenderer::counts() const {
   const Impl& i = *impl_;
   std::size_t merged = 0;
   for (const auto& [key, batch] : i.batches) merged += batch.members.size();
-  return {i.cameras.size(),        i.renderers.size(),
-          i.materials.size(),      i.render_textures.size(),
-          i.textures.size(),       i.shared_geometry.size(),
-          i.screen_buffer.samples, i.screen_buffer.texture != 0,
-          i.batches.size(),        merged};
+  Counts c{i.cameras.size(),        i.renderers.size(),
+           i.materials.size(),      i.render_textures.size(),
+           i.textures.size(),       i.shared_geometry.size(),
+           i.screen_buffer.samples, i.screen_buffer.texture != 0,
+           i.batches.size(),        merged};
+  c.view_width = i.view_width;
+  c.view_height = i.view_height;
+  return c;
 }
 
 void OsgRenderer::set_multisample_on_software(bool multisample) { impl_->multisample_on_software = multisample; }

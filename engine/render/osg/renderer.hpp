@@ -2,6 +2,7 @@
 // The OpenSceneGraph backend: mirrors the render model into a viewer embedded in the window's GL
 // context, once per frame, comparing every field with what it drew last and rebuilding only what changed.
 #include "engine/capture/capture.hpp"
+#include "engine/render/render_scale.hpp"
 #include "engine/scene/service.hpp"
 
 #include <cstddef>
@@ -10,7 +11,7 @@
 
 namespace engine {
 
-class OsgRenderer : public Service, public FrameSource {
+class OsgRenderer : public Service, public FrameSource, public RenderScale {
  public:
   // Needs the window's GL context current, now and whenever the world renders.
   OsgRenderer(int width, int height);
@@ -42,11 +43,17 @@ class OsgRenderer : public Service, public FrameSource {
     bool screen_smoothed = false;      // met by edge smoothing rather than multisampling (software rasterisers)
     std::size_t static_batches = 0;    // merged draws of static renderers
     std::size_t merged_renderers = 0;  // the renderers they draw
+    int view_width = 0;                // the size the screen cameras draw at: the window's times the render scale
+    int view_height = 0;
   };
   Counts counts() const;
   // Software rasterisers smooth the screen's edges in place of multisampling it, which there costs four times
   // the fragment work; true multisamples them as any other device.
   void set_multisample_on_software(bool multisample);
+  // On screen the render scale follows the frame time (`RenderSettings::target_frame_rate`); off screen it
+  // stays fixed, so that the same run draws the same pictures.
+  void set_on_screen(bool on_screen);
+  float render_scale() const override;
 
   struct Impl;
 

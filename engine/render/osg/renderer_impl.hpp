@@ -6,6 +6,7 @@
 #include "engine/render/osg/renderer.hpp"
 #include "engine/render/osg/shaders.hpp"
 #include "engine/render/render_model.hpp"
+#include "engine/render/resolution_governor.hpp"
 #include "engine/render/skinned.hpp"
 
 #include <osg/Camera>
@@ -18,6 +19,7 @@
 #include <osgViewer/Viewer>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <string>
@@ -173,6 +175,10 @@ struct ScreenBuffer {
   int height = 0;
   int samples = 0;  // the anti-aliasing in effect
   GLuint texture = 0;
+  // Below scale 1 the smoothing pass writes at the frame's own size here, and a linear blit scales the result up:
+  // smoothing each pixel of the window instead would cost as much as a good part of the 3D view.
+  GLuint smoothed_fbo = 0;
+  GLuint smoothed_color = 0;
 };
 
 struct OsgRenderer::Impl {
@@ -183,6 +189,7 @@ struct OsgRenderer::Impl {
   void render(World& world);
   void begin_draw(osg::RenderInfo& info);
   void draw_overlay(osg::RenderInfo& info);
+  void sync_render_scale(World& world);
   void sync_screen_buffer(World& world);
   void check_device();
   void make_screen_buffer(osg::GLExtensions& gl, int samples);
@@ -190,7 +197,7 @@ struct OsgRenderer::Impl {
   void delete_screen_buffer();
   // Edge smoothing in place of multisampling (osg_smoothing.cpp).
   GLuint smoothing_program(World& world, osg::GLExtensions& gl);
-  void make_smoothed_buffer(osg::GLExtensions& gl, int samples);
+  void make_smoothed_buffer(osg::GLExtensions& gl, int samples, int w, int h);
   void draw_smoothed(osg::State& state);
   void forget_gl_state(osg::State& state);
   void release_gone();
@@ -287,6 +294,14 @@ struct OsgRenderer::Impl {
   int logged_samples = 0;  // the anti-aliasing last found unavailable, logged once
   int width;
   int height;
+  // Dynamic resolution: the screen cameras draw at view_width x view_height, the window's size times the scale
+  // in effect, which the smoothing pass scales up to the window.
+  ResolutionGovernor governor;
+  bool on_screen = false;
+  std::chrono::steady_clock::time_point last_render{};  // of the frame before, while governing
+  float view_scale = 1.0f;
+  int view_width;
+  int view_height;
   std::int64_t frame = 0;
   std::function<void()> overlay;
   bool want_frame = false;

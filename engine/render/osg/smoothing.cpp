@@ -88,12 +88,13 @@ GLuint OsgRenderer::Impl::smoothing_program(World& world, osg::GLExtensions& gl)
   return p;
 }
 
-// A single-sampled colour texture and depth buffer that the screen cameras draw into.
-void OsgRenderer::Impl::make_smoothed_buffer(osg::GLExtensions& gl, int samples) {
-  ScreenBuffer n{0, 0, 0, width, height, samples};
+// A single-sampled colour texture and depth buffer that the screen cameras draw into, at the render scale's size,
+// and below scale 1 the buffer the smoothing pass writes at that size.
+void OsgRenderer::Impl::make_smoothed_buffer(osg::GLExtensions& gl, int samples, int w, int h) {
+  ScreenBuffer n{0, 0, 0, w, h, samples};
   glGenTextures(1, &n.texture);
   glBindTexture(GL_TEXTURE_2D, n.texture);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -103,17 +104,28 @@ void OsgRenderer::Impl::make_smoothed_buffer(osg::GLExtensions& gl, int samples)
   gl.glGenRenderbuffers(1, &n.depth);
   gl.glBindFramebuffer(GL_FRAMEBUFFER_EXT, n.fbo);
   gl.glBindRenderbuffer(GL_RENDERBUFFER_EXT, n.depth);
-  gl.glRenderbufferStorage(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, width, height);
+  gl.glRenderbufferStorage(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, w, h);
   gl.glFramebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, n.texture, 0);
   gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, n.depth);
+  if (w != width || h != height) {
+    gl.glGenFramebuffers(1, &n.smoothed_fbo);
+    gl.glGenRenderbuffers(1, &n.smoothed_color);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER_EXT, n.smoothed_fbo);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER_EXT, n.smoothed_color);
+    gl.glRenderbufferStorage(GL_RENDERBUFFER_EXT, GL_RGBA8, w, h);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_RENDERBUFFER_EXT, n.smoothed_color);
+    // The screen buffer is the one the cameras draw into, and the one checked next.
+    gl.glBindFramebuffer(GL_FRAMEBUFFER_EXT, n.fbo);
+  }
   finish_screen_buffer(gl, n);
 }
 
 // Draws the smoothed frame onto the window; OSG is told that its GL state is no longer what it applied.
 void OsgRenderer::Impl::draw_smoothed(osg::State& state) {
   osg::GLExtensions* gl = state.get<osg::GLExtensions>();
-  gl->glBindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
-  glViewport(0, 0, width, height);
+  const ScreenBuffer& b = screen_buffer;
+  gl->glBindFramebuffer(GL_FRAMEBUFFER_EXT, b.smoothed_fbo);
+  glViewport(0, 0, b.width, b.height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
@@ -122,7 +134,7 @@ void OsgRenderer::Impl::draw_smoothed(osg::State& state) {
   state.setActiveTextureUnit(0);
   glBindTexture(GL_TEXTURE_2D, screen_buffer.texture);
   gl->glUseProgram(smoothing);
-  gl->glUniform2f(smoothing_texel, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+  gl->glUniform2f(smoothing_texel, 1.0f / static_cast<float>(b.width), 1.0f / static_cast<float>(b.height));
   state.unbindVertexBufferObject();
   state.unbindElementBufferObject();
   state.disableAllVertexArrays();
@@ -133,6 +145,12 @@ void OsgRenderer::Impl::draw_smoothed(osg::State& state) {
   glVertex2f(1.0f, 1.0f);
   glEnd();
   glBindTexture(GL_TEXTURE_2D, 0);
+  if (b.smoothed_fbo) {
+    gl->glBindFramebuffer(GL_READ_FRAMEBUFFER_EXT, b.smoothed_fbo);
+    gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER_EXT, 0);
+    gl->glBlitFramebuffer(0, 0, b.width, b.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    gl->glBindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
+  }
   forget_gl_state(state);
 }
 

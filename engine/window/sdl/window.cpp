@@ -293,6 +293,7 @@ void attach_renderer(World& world, OsgRenderer& renderer) {
   WindowService* window = world.find_service<WindowService>();
   if (!window) return;
   window->renderer = &renderer;
+  renderer.set_on_screen(!window->offscreen);
   renderer.set_overlay([&world, window] { window->hud.draw(world); });
 }
 

@@ -1,6 +1,7 @@
 // The settings file read and written: each hostile form is told in one line and left at its default,
 // a written file reads back the same, and the drawn texts follow the language with the French as fallback.
 #include "engine/input/input.hpp"
+#include "engine/render/render_model.hpp"
 #include "engine/settings/file_settings.hpp"
 #include "engine/settings/texts.hpp"
 #include "tests/support/world_fixture.hpp"
@@ -156,9 +157,9 @@ TEST_F(SettingsFolder, AChangeIsWrittenOnceItHoldsAFrameAndOnlyInsideTheFolder) 
   EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
 }
 
-TEST_F(SettingsFolder, TheFilesKeysRebindActionsAndOneThatCannotBeBoundKeepsItsDefault) {
+TEST_F(SettingsFolder, TheFilesKeysAndFrameRateReachTheInputAndTheRenderer) {
   const fs::path file = folder() / "settings.json";
-  std::ofstream(file) << R"({"keys": {"jump": "J", "walk_forward": "no such key"}})";
+  std::ofstream(file) << R"({"keys": {"jump": "J", "walk_forward": "no such key"}, "target_frame_rate": 30})";
   engine::ServiceOptions o;
   o.settings_file = file;
   reset(o);
@@ -167,6 +168,7 @@ TEST_F(SettingsFolder, TheFilesKeysRebindActionsAndOneThatCannotBeBoundKeepsItsD
   EXPECT_EQ(b.key(engine::KeyAction::walk_forward), engine::Key::w);
   EXPECT_EQ(world->log.count("walk_forward"), 1u);
   EXPECT_EQ(world->log.count(file.string()), 1u);
+  EXPECT_EQ(world->singleton<engine::RenderSettings>().target_frame_rate, 30.0f);  // the render scale holds it
 }
 
 TEST(DefaultSettingsFile, FollowsXdgThenHome) {

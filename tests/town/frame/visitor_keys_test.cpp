@@ -2,6 +2,7 @@
 // frame-rate readout, the held pointer, and a HUD that stays on screen at any window size.
 #include "town/frame/visitor_keys.hpp"
 
+#include "engine/render/render_scale.hpp"
 #include "engine/assets/assets.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/hud/hud.hpp"
@@ -149,6 +150,25 @@ TEST_F(VisitorKeys, F3ShowsTheFrameTimeOfTheLastSecond) {
   EXPECT_NEAR(std::stof(text), 20.0f, 0.5f) << text;  // frames of 0.02 s
   tap(Key::f3);
   EXPECT_FALSE(active(readout));
+}
+
+// What a renderer drawing the view at three quarters of the window's size says of it.
+class ThreeQuarterScale : public engine::Service, public engine::RenderScale {
+ public:
+  float render_scale() const override { return 0.75f; }
+};
+
+// The scale comes from the renderer: headless there is none to show.
+TEST_F(VisitorKeys, F3ShowsTheRenderScaleWhenARendererDraws) {
+  load_zone("town_gate");
+  const std::string readout = "/App_control_and_GUI/frame_rate";
+  tap(Key::f3);
+  frames(60);
+  EXPECT_EQ(comp<engine::HudText>(readout).text.find('%'), std::string::npos) << comp<engine::HudText>(readout).text;
+  world->add_service<ThreeQuarterScale, engine::RenderScale>();
+  frames(60);
+  const std::string& text = comp<engine::HudText>(readout).text;
+  EXPECT_TRUE(text.ends_with(" images/s) · 75 %")) << text;
 }
 
 struct ScreenCase {
