@@ -91,7 +91,7 @@ TEST_F(VisitorSettingsRun, EveryChoiceComesBackAfterARestart) {
   click("+", 0);  // mouse sensitivity
   click("+", 1);  // field of view
   click("-", 2);  // volume
-  click("Inverser la souris (haut/bas)");
+  click("Inverser haut/bas");
   click("Son coupé");
   click("English");
   EXPECT_TRUE(shown("Reset"));

@@ -77,7 +77,7 @@ void show_settings::look_group(engine::Gui& gui, engine::VisitorSettings& v) {
   gui.label({10.0f, 12.0f, 200.0f, 22.0f}, rebuilt(sensitivity_text, "Sensibilité de la souris : {:.1f}", v.mouse_sensitivity));
   v.mouse_sensitivity = stepped_slider(gui, {10.0f, 32.0f, 150.0f, 20.0f}, v.mouse_sensitivity,
                                        engine::min_mouse_sensitivity, engine::max_mouse_sensitivity, 0.1f);
-  v.invert_y = gui.toggle({10.0f, 54.0f, 160.0f, 22.0f}, v.invert_y, "Inverser la souris (haut/bas)");
+  v.invert_y = gui.toggle({10.0f, 54.0f, 160.0f, 22.0f}, v.invert_y, "Inverser haut/bas");
   const engine::Camera* camera = engine::Camera::main_camera(world());
   // The zone's own view may lie outside the slider's range: showing it there is no choice of the visitor's.
   const float shown = std::clamp(v.field_of_view.value_or(camera ? camera->field_of_view : 60.0f),
