@@ -23,6 +23,7 @@ uniform int u_shadow_light;
 uniform float u_shadow_strength;
 uniform float u_receive_shadows;
 uniform mat4 u_shadow_matrix;
+uniform vec4 u_shadow_offset;  // xyz towards the shadow light, w a map texel's width in metres (per metre for a spot)
 uniform sampler2DShadow u_shadow_map;
 varying vec3 v_world_pos;
 varying vec3 v_world_normal;
@@ -36,7 +37,16 @@ float shadow_factor() {
 #ifdef SIMPLE_LIGHTING
   return 1.0;
 #endif
-  vec4 sc = u_shadow_matrix * vec4(v_world_pos, 1.0);
+  // The map stores a face's depth only at its texel centres, so a face the light grazes reads its own depth as
+  // nearer than itself between them and shadows itself in bands. Looking up from a point moved off the face,
+  // along its geometric normal, by up to two texels as the light grazes it, keeps the face out of its own shadow.
+  // The normal is left as interpolated, a little short inside a face: the offset needs no exact length. The
+  // map's w row gives a spot light's distance (1 for the sun) without a second full product.
+  vec3 n = v_world_normal;
+  float grazing = 1.0 - clamp(dot(n, u_shadow_offset.xyz), 0.0, 1.0);
+  vec4 w_row = vec4(u_shadow_matrix[0][3], u_shadow_matrix[1][3], u_shadow_matrix[2][3], u_shadow_matrix[3][3]);
+  float texel = u_shadow_offset.w * dot(w_row, vec4(v_world_pos, 1.0));
+  vec4 sc = u_shadow_matrix * vec4(v_world_pos + n * (2.0 * grazing * texel), 1.0);
   if (sc.x <= 0.0 || sc.x >= 1.0 || sc.y <= 0.0 || sc.y >= 1.0 || sc.z >= 1.0) return 1.0;
   float lit = shadow2D(u_shadow_map, sc.xyz).r;
   return mix(1.0, lit, u_shadow_strength * u_receive_shadows);

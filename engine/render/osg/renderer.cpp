@@ -125,9 +125,11 @@ OsgRenderer::Impl::Impl(int w, int h) : width(w), height(h), view_width(w), view
   shadow_light = new osg::Uniform("u_shadow_light", -1);
   shadow_strength = new osg::Uniform("u_shadow_strength", 0.0f);
   shadow_matrix = new osg::Uniform("u_shadow_matrix", osg::Matrixf());
+  shadow_offset = new osg::Uniform("u_shadow_offset", osg::Vec4f());
   for (osg::Uniform* u :
        {ambient.get(), fog_color.get(), fog_params.get(), light_count.get(), light_pos.get(), light_color.get(),
-        light_spot.get(), light_range.get(), shadow_light.get(), shadow_strength.get(), shadow_matrix.get()}) {
+        light_spot.get(), light_range.get(), shadow_light.get(), shadow_strength.get(), shadow_matrix.get(),
+        shadow_offset.get()}) {
     root->addUniform(u);
   }
 

@@ -277,7 +277,7 @@ struct OsgRenderer::Impl {
 
   // Scene-wide uniforms.
   osg::ref_ptr<osg::Uniform> ambient, fog_color, fog_params, light_count, light_pos, light_color, light_spot,
-      light_range, shadow_light, shadow_strength, shadow_matrix;
+      light_range, shadow_light, shadow_strength, shadow_matrix, shadow_offset;
   osg::ref_ptr<osg::Camera> shadow_camera;
   osg::ref_ptr<osg::Texture2D> shadow_map;
 

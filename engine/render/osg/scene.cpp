@@ -112,15 +112,21 @@ void OsgRenderer::Impl::sync_lights(World& world) {
                                 : osg::Vec3f();
   const osg::Vec3f up = std::abs(dir.z()) > 0.9f ? osg::Vec3f(0, 1, 0) : osg::Vec3f(0, 0, 1);
   osg::Matrixf view, projection;
+  // A map texel's width in metres: the whole box's for the sun; for a spot light, per metre of distance along its
+  // axis, which the shader multiplies by the looked-up point's.
+  float texel = 0.0f;
   if (shadow_source->type == LightType::directional) {
     view = osg::Matrixf::lookAt(focus - dir * (shadow_depth * 0.5f), focus, up);
     projection = osg::Matrixf::ortho(-shadow_half_extent, shadow_half_extent, -shadow_half_extent, shadow_half_extent,
                                      0.0f, shadow_depth);
+    texel = 2.0f * shadow_half_extent / shadow_map_size;
   } else {
     const osg::Vec3f p = osg_frame::point(o.position());
     view = osg::Matrixf::lookAt(p, p + dir, up);
     projection = osg::Matrixf::perspective(shadow_source->spot_angle, 1.0f, 0.1f, std::max(shadow_source->range, 0.2f));
+    texel = 2.0f * std::tan(glm::radians(shadow_source->spot_angle * 0.5f)) / shadow_map_size;
   }
+  shadow_offset->set(osg::Vec4f(-dir, texel));
   shadow_camera->setNodeMask(~0u);
   shadow_camera->setViewMatrix(view);
   shadow_camera->setProjectionMatrix(projection);

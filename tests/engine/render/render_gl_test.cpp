@@ -248,6 +248,47 @@ TEST_F(RenderGl, LightsThatCastShadowsDarkenWhatLiesBehindTheCaster) {
   }
 }
 
+// A wall seen from a metre and a half under a sun two degrees off its face, bright enough for that light to read
+// as a normal-mapped wall's does: the face must not shadow itself in bands. Under a sun thirty degrees off it, a
+// post just in front of it must still darken it.
+TEST_F(RenderGl, ALowSunLightsAWallEvenlyAndItsPostStillShadowsIt) {
+  world.singleton<RenderSettings>().ambient_light = Vec4(0.2f, 0.2f, 0.2f, 1.0f);
+  SceneObject& sun = world.create_object("sun");
+  sun.set_rotation(look_rotation(glm::normalize(Vec3(-1.0f, -4.0f, std::tan(glm::radians(8.0f))))));
+  Light& light = sun.add_component<Light>();
+  light.shadows = ShadowMode::hard;
+  light.intensity = 8.0f;
+  auto rt = target(64, 64);
+  Camera& c = camera(Vec3(0.0f, 1.5f, -1.5f), rt);
+  MeshRenderer& wall = box(Vec3(0.0f, 2.0f, 0.25f), Vec4(1.0f));
+  wall.game_object().set_local_scale(Vec3(12.0f, 4.0f, 0.5f));
+  wall.material = std::make_shared<Material>("standard");
+  world.frame(0.02f);
+  const auto at = [&](Vec3 q) {
+    const Vec3 v = c.world_to_viewport(q);
+    return rt->pixel(static_cast<int>(v.x * 64.0f), static_cast<int>(v.y * 64.0f)).x;
+  };
+  float darkest = 1.0f, brightest = 0.0f;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const float v = at(Vec3(0.3f + 0.03f * static_cast<float>(x), 0.9f + 0.08f * static_cast<float>(y), 0.0f));
+      darkest = std::min(darkest, v);
+      brightest = std::max(brightest, v);
+    }
+  }
+  EXPECT_GT(brightest, 0.3f) << "the sun reaches the wall";
+  EXPECT_GT(darkest, brightest * 0.97f) << "the lit face, from its darkest pixel to its brightest";
+
+  const Vec3 towards = glm::normalize(Vec3(-1.0f, -0.25f, std::tan(glm::radians(30.0f))));
+  sun.set_rotation(look_rotation(towards));
+  light.intensity = 1.0f;
+  const Vec3 post(0.3f, 1.5f, -0.15f);
+  box(post, Vec4(1.0f), 0, 0.2f).material = std::make_shared<Material>("standard");
+  world.frame(0.02f);
+  const Vec3 shade = post + towards * (post.z / -towards.z);
+  EXPECT_LT(at(shade), at(Vec3(0.6f, 1.5f, 0.0f)) * 0.7f) << "the wall in the post's shadow";
+}
+
 // The point light is enabled before the sun, which must still be the one a simple-lighting camera keeps.
 TEST_F(RenderGl, SimpleLightingDrawsTheFirstDirectionalLightAloneWithoutShadows) {
   world.singleton<RenderSettings>().ambient_light = Vec4(0.2f, 0.2f, 0.2f, 1.0f);
