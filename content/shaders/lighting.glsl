@@ -46,9 +46,11 @@ float shadow_factor() {
   float grazing = 1.0 - clamp(dot(n, u_shadow_offset.xyz), 0.0, 1.0);
   vec4 w_row = vec4(u_shadow_matrix[0][3], u_shadow_matrix[1][3], u_shadow_matrix[2][3], u_shadow_matrix[3][3]);
   float texel = u_shadow_offset.w * dot(w_row, vec4(v_world_pos, 1.0));
-  vec4 sc = u_shadow_matrix * vec4(v_world_pos + n * (2.0 * grazing * texel), 1.0);
+  vec4 h = u_shadow_matrix * vec4(v_world_pos + n * (2.0 * grazing * texel), 1.0);
+  // A spot light's map is a perspective one; the sun's w is 1.
+  vec3 sc = h.xyz / h.w;
   if (sc.x <= 0.0 || sc.x >= 1.0 || sc.y <= 0.0 || sc.y >= 1.0 || sc.z >= 1.0) return 1.0;
-  float lit = shadow2D(u_shadow_map, sc.xyz).r;
+  float lit = shadow2D(u_shadow_map, sc).r;
   return mix(1.0, lit, u_shadow_strength * u_receive_shadows);
 }
 

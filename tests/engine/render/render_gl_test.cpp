@@ -248,6 +248,25 @@ TEST_F(RenderGl, LightsThatCastShadowsDarkenWhatLiesBehindTheCaster) {
   }
 }
 
+// A spot light's map is a perspective one: its look-up must divide by the distance the map's w row gives.
+TEST_F(RenderGl, ASpotLightsShadowFallsUnderItsCaster) {
+  world.singleton<RenderSettings>().ambient_light = Vec4(0.2f, 0.2f, 0.2f, 1.0f);
+  SceneObject& lamp = world.create_object("lamp");
+  lamp.set_position(Vec3(0.0f, 12.0f, 0.0f));
+  lamp.set_rotation(euler(90.0f, 0.0f, 0.0f));  // shining straight down
+  Light& light = lamp.add_component<Light>();
+  light.type = LightType::spot;
+  light.spot_angle = 90.0f;
+  light.range = 60.0f;
+  light.intensity = 2.0f;
+  light.shadows = ShadowMode::hard;
+  const GroundUnderABox stage = ground_under_a_box();
+  world.frame(0.02f);
+  const float lit = stage.at(Vec3(4.0f, 0.0f, 0.0f)).x, shadowed = stage.at(Vec3(0.0f)).x;
+  EXPECT_GT(lit, 0.9f) << "lit ground";
+  EXPECT_NEAR(shadowed, 0.2f, 0.05f) << "ground in the box's shadow: ambient only";
+}
+
 // A wall seen from a metre and a half under a sun two degrees off its face, bright enough for that light to read
 // as a normal-mapped wall's does: the face must not shadow itself in bands. Under a sun thirty degrees off it, a
 // post just in front of it must still darken it.
