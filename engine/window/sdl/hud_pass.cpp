@@ -12,9 +12,9 @@
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
-#include <cmath>
 #include <filesystem>
 
 namespace engine {
@@ -27,14 +27,14 @@ constexpr std::array<float, 14> font_sizes = {8, 9, 10, 11, 12, 13, 14, 16, 18, 
 
 // The baked font nearest to a size by ratio, so that no text is scaled by more than about 10 %.
 ImFont* font_for(float size) {
-  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  const float wanted = std::max(size, 1.0f);
   ImFont* best = ImGui::GetFont();
-  float best_error = FLT_MAX;
-  for (ImFont* f : atlas.Fonts) {
-    const float error = std::abs(std::log(f->FontSize / std::max(size, 1.0f)));
-    if (error < best_error) {
+  float best_ratio = FLT_MAX;
+  for (ImFont* f : ImGui::GetIO().Fonts->Fonts) {
+    const float ratio = std::max(f->FontSize / wanted, wanted / f->FontSize);
+    if (ratio < best_ratio) {
       best = f;
-      best_error = error;
+      best_ratio = ratio;
     }
   }
   return best;
